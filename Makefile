@@ -1,0 +1,28 @@
+# The whole set-up: `make run` builds and starts Cellvane, `make test` builds and runs every test.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build test run clean
+
+all: build
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+
+build: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The program runs in run/, beside a copy of the back end; run/spreadsheets/ survives rebuilds.
+run: build
+	@if [ ! -x $(BUILD_DIR)/cellvane ] || [ ! -f $(BUILD_DIR)/pym.jar ]; then \
+	  echo "The program is not built yet: $(BUILD_DIR)/cellvane and $(BUILD_DIR)/pym.jar are needed."; exit 1; fi
+	mkdir -p run/spreadsheets
+	cp $(BUILD_DIR)/cellvane $(BUILD_DIR)/pym.jar run/
+	cd run && ./cellvane
+
+clean:
+	rm -rf $(BUILD_DIR)
