@@ -1,0 +1,131 @@
+#include "lib/string_utils.h"
+
+#include <cstdio>
+#include <ios>
+#include <ostream>
+#include <sstream>
+
+#include "lib/error.h"
+
+namespace {
+
+bool isWhitespace(int ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+// After a successful extraction: skips trailing whitespace and reports whether the stream
+// is then exhausted. Avoids std::ws, which sets failbit when eof was already reached.
+bool onlyWhitespaceLeft(std::istream& in) {
+    int ch;
+    while ((ch = in.peek()) != EOF && isWhitespace(ch)) {
+        in.get();
+    }
+    return in.peek() == EOF;
+}
+
+}  // namespace
+
+std::string integerToString(int n) {
+    std::ostringstream out;
+    out << n;
+    return out.str();
+}
+
+int stringToInteger(const std::string& str) {
+    std::istringstream in(str);
+    int value;
+    in >> value;  // sets failbit on overflow as well as on a malformed number
+    if (in.fail() || !onlyWhitespaceLeft(in)) {
+        error("stringToInteger: Illegal integer format (" + str + ")");
+    }
+    return value;
+}
+
+std::string realToString(double d) {
+    std::ostringstream out;
+    out << std::uppercase << d;
+    return out.str();
+}
+
+double stringToReal(const std::string& str) {
+    std::istringstream in(str);
+    double value;
+    in >> value;
+    if (in.fail() || !onlyWhitespaceLeft(in)) {
+        error("stringToReal: Illegal floating-point format (" + str + ")");
+    }
+    return value;
+}
+
+std::string toUpperCase(const std::string& str) {
+    std::string result = str;
+    for (char& ch : result) {
+        if (ch >= 'a' && ch <= 'z') {
+            ch = static_cast<char>(ch - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+std::string toLowerCase(const std::string& str) {
+    std::string result = str;
+    for (char& ch : result) {
+        if (ch >= 'A' && ch <= 'Z') {
+            ch = static_cast<char>(ch - 'A' + 'a');
+        }
+    }
+    return result;
+}
+
+bool startsWith(const std::string& str, const std::string& prefix) {
+    return str.size() >= prefix.size() && str.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string trim(const std::string& str) {
+    std::string::size_type start = 0;
+    std::string::size_type end = str.size();
+    while (start < end && isWhitespace(static_cast<unsigned char>(str[start]))) {
+        start++;
+    }
+    while (end > start && isWhitespace(static_cast<unsigned char>(str[end - 1]))) {
+        end--;
+    }
+    return str.substr(start, end - start);
+}
+
+void writeEscapedQuoted(std::ostream& out, const std::string& str) {
+    out << '"';
+    for (char c : str) {
+        unsigned char ch = static_cast<unsigned char>(c);
+        switch (ch) {
+            case 7: out << "\\a"; break;
+            case 8: out << "\\b"; break;
+            case 9: out << "\\t"; break;
+            case 10: out << "\\n"; break;
+            case 11: out << "\\v"; break;
+            case 12: out << "\\f"; break;
+            case 13: out << "\\r"; break;
+            case '"': out << "\\42"; break;
+            case '\\': out << "\\\\"; break;
+            default:
+                if (ch >= 32 && ch <= 126) {
+                    out << c;
+                } else {
+                    // Write the octal digits by hand so the stream's flags are left alone.
+                    char digits[4];
+                    int count = 0;
+                    unsigned value = ch;
+                    do {
+                        digits[count++] = static_cast<char>('0' + (value & 7));
+                        value >>= 3;
+                    } while (value != 0);
+                    out << '\\';
+                    while (count > 0) {
+                        out << digits[--count];
+                    }
+                }
+                break;
+        }
+    }
+    out << '"';
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+// Decimal digits with a leading "-" for negative values.
+std::string integerToString(int n);
+
+// Reads a decimal integer as a default input stream does (optional sign, digits), with
+// whitespace allowed around it. The whole text must be consumed and the value must fit an int;
+// otherwise fails with "stringToInteger: Illegal integer format (" + str + ")".
+int stringToInteger(const std::string& str);
+
+// Writes the number as a default output stream with upper-case letters: six significant
+// digits, plain notation for decimal exponents -4..5, otherwise scientific (1.23457E+06).
+// Infinities and not-a-number come out as the stream writes them ("INF", "NAN").
+std::string realToString(double d);
+
+// Reads a floating-point number as a default input stream does (sign, digits, point, fraction,
+// exponent), with whitespace allowed around it. The whole text must be consumed; otherwise
+// fails with "stringToReal: Illegal floating-point format (" + str + ")".
+double stringToReal(const std::string& str);
+
+// Copies with ASCII letters folded; every other byte (including bytes above 127) unchanged.
+std::string toUpperCase(const std::string& str);
+std::string toLowerCase(const std::string& str);
+
+// True when str begins with prefix, compared exactly; an empty prefix gives true.
+bool startsWith(const std::string& str, const std::string& prefix);
+
+// Copy without leading and trailing space, tab, line feed, vertical tab, form feed and
+// carriage return. Inner whitespace stays.
+std::string trim(const std::string& str);
+
+// Writes str in double quotes. \a \b \t \n \v \f \r use their letter escapes, a backslash is
+// doubled, a double quote becomes \42, other printable ASCII (32..126) stands for itself and
+// every other byte is a backslash followed by its code in octal without leading zeros.
+void writeEscapedQuoted(std::ostream& out, const std::string& str);

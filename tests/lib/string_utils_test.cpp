@@ -1,0 +1,189 @@
+#include "lib/string_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "lib/error.h"
+
+namespace {
+
+// Returns the message of the ErrorException thrown by fn, or "<no error>".
+template <typename Fn>
+std::string errorMessageOf(Fn fn) {
+    try {
+        fn();
+    } catch (const ErrorException& ex) {
+        return ex.getMessage();
+    }
+    return "<no error>";
+}
+
+}  // namespace
+
+TEST(IntegerToStringTest, WritesPlainDecimal) {
+    EXPECT_EQ(integerToString(0), "0");
+    EXPECT_EQ(integerToString(-12), "-12");
+    EXPECT_EQ(integerToString(35), "35");
+    EXPECT_EQ(integerToString(std::numeric_limits<int>::min()), "-2147483648");
+}
+
+TEST(StringToIntegerTest, AcceptsWholeTextWithSurroundingWhitespace) {
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"42", 42},   {" 42 ", 42},        {"\t42\n", 42},          {"+7", 7},
+        {"-0", 0},    {"-12", -12},        {"007", 7},              {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int>::min()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(stringToInteger(c.text), c.expected);
+    }
+}
+
+TEST(StringToIntegerTest, RejectsWithMessageHoldingTheText) {
+    const char* cases[] = {"",     "   ",       "12abc", "1 2",          "12.5",
+                           "0x10", "2147483648", "-2147483649", "+", "99999999999999999999"};
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(errorMessageOf([&] { stringToInteger(text); }),
+                  std::string("stringToInteger: Illegal integer format (") + text + ")");
+    }
+}
+
+TEST(StringToRealTest, AcceptsStreamForms) {
+    struct Case {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"1e5", 100000},   {"1e3", 1000},   {"5.", 5},          {".5", 0.5},
+        {" -2.5 ", -2.5},  {"+3", 3},       {"2E-07", 2e-7},    {"1.e5", 1e5},
+        {"0", 0},          {"12\n", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(stringToReal(c.text), c.expected);
+    }
+}
+
+TEST(StringToRealTest, RejectsWithMessageHoldingTheText) {
+    const char* cases[] = {"", "1,5", "-", "abc", "1.5x", "1 2", "1e400"};
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(errorMessageOf([&] { stringToReal(text); }),
+                  std::string("stringToReal: Illegal floating-point format (") + text + ")");
+    }
+}
+
+TEST(RealToStringTest, SixSignificantDigitsUpperCaseExponent) {
+    struct Case {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {3, "3"},
+        {0, "0"},
+        {0.5, "0.5"},
+        {-2.5, "-2.5"},
+        {1.0 / 3, "0.333333"},
+        {123456, "123456"},
+        {100000, "100000"},
+        {1000000, "1E+06"},
+        {1234567, "1.23457E+06"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {-0.000012345, "-1.2345E-05"},
+        {350, "350"},
+        {1e100, "1E+100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(realToString(c.value), c.expected);
+    }
+}
+
+TEST(RealToStringTest, NonFiniteValuesAreUpperCase) {
+    EXPECT_EQ(realToString(std::numeric_limits<double>::infinity()), "INF");
+    EXPECT_EQ(realToString(-std::numeric_limits<double>::infinity()), "-INF");
+    std::string nan = realToString(std::nan(""));
+    EXPECT_NE(nan.find("NAN"), std::string::npos) << nan;
+}
+
+TEST(RealToStringTest, RoundTripsThroughStringToReal) {
+    for (double d : {3.0, -2.5, 1234567.0, 0.00001, 123456.0}) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(realToString(stringToReal(realToString(d))), realToString(d));
+    }
+}
+
+TEST(CaseConversionTest, FoldsAsciiLettersOnly) {
+    EXPECT_EQ(toUpperCase("a1"), "A1");
+    EXPECT_EQ(toUpperCase("Sum(b2:c3)"), "SUM(B2:C3)");
+    EXPECT_EQ(toLowerCase("SuM"), "sum");
+    std::string high = "\xe9\xc9z";  // bytes above 127 are not letters
+    EXPECT_EQ(toUpperCase(high), "\xe9\xc9Z");
+    EXPECT_EQ(toLowerCase(high), "\xe9\xc9z");
+    EXPECT_EQ(toUpperCase(""), "");
+}
+
+TEST(StartsWithTest, ExactPrefix) {
+    EXPECT_TRUE(startsWith("result:ok", "result:"));
+    EXPECT_TRUE(startsWith("abc", ""));
+    EXPECT_TRUE(startsWith("", ""));
+    EXPECT_TRUE(startsWith("abc", "abc"));
+    EXPECT_FALSE(startsWith("ab", "abc"));
+    EXPECT_FALSE(startsWith("Result:", "result:"));
+}
+
+TEST(TrimTest, RemovesOuterWhitespaceOnly) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"", ""},          {"   ", ""},          {" a b ", "a b"},
+        {"\t\n\v\f\rx\r\n", "x"}, {"x", "x"},       {"a  b", "a  b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(trim(c.text), c.expected);
+    }
+}
+
+TEST(WriteEscapedQuotedTest, EscapeTable) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"", "\"\""},
+        {"\"", "\"\\42\""},
+        {"\t", "\"\\t\""},
+        {"a b~", "\"a b~\""},
+        {"\a\b\n\v\f\r", "\"\\a\\b\\n\\v\\f\\r\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {std::string(1, '\0'), "\"\\0\""},
+        {"\x01", "\"\\1\""},
+        {"\x1f", "\"\\37\""},
+        {"\x7f", "\"\\177\""},
+        {"\xc8", "\"\\310\""},
+        {"\xff", "\"\\377\""},
+        {"'", "\"'\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::ostringstream out;
+        writeEscapedQuoted(out, c.text);
+        EXPECT_EQ(out.str(), c.expected);
+    }
+}
+
+TEST(WriteEscapedQuotedTest, LeavesStreamFormattingAlone) {
+    std::ostringstream out;
+    out << std::hex;
+    writeEscapedQuoted(out, "\x01");
+    out << 255;
+    EXPECT_EQ(out.str(), "\"\\1\"ff");
+}
