@@ -6,7 +6,7 @@
 // The one failure channel of the program: code that finds a failure calls error(message),
 // which throws an ErrorException holding the message.
 class ErrorException : public std::exception {
-public:
+  public:
     // Holds exactly the given message (no prefix, no trailing line break).
     explicit ErrorException(std::string message);
 
@@ -18,7 +18,7 @@ public:
     // A copy of the message as it was passed to error.
     virtual std::string getMessage() const;
 
-private:
+  private:
     std::string message;
     std::string whatText;  // "Error: " + message, kept so what() can hand out a stable pointer
 };

@@ -98,15 +98,33 @@ void writeEscapedQuoted(std::ostream& out, const std::string& str) {
     for (char c : str) {
         unsigned char ch = static_cast<unsigned char>(c);
         switch (ch) {
-            case 7: out << "\\a"; break;
-            case 8: out << "\\b"; break;
-            case 9: out << "\\t"; break;
-            case 10: out << "\\n"; break;
-            case 11: out << "\\v"; break;
-            case 12: out << "\\f"; break;
-            case 13: out << "\\r"; break;
-            case '"': out << "\\42"; break;
-            case '\\': out << "\\\\"; break;
+            case 7:
+                out << "\\a";
+                break;
+            case 8:
+                out << "\\b";
+                break;
+            case 9:
+                out << "\\t";
+                break;
+            case 10:
+                out << "\\n";
+                break;
+            case 11:
+                out << "\\v";
+                break;
+            case 12:
+                out << "\\f";
+                break;
+            case 13:
+                out << "\\r";
+                break;
+            case '"':
+                out << "\\42";
+                break;
+            case '\\':
+                out << "\\\\";
+                break;
             default:
                 if (ch >= 32 && ch <= 126) {
                     out << c;

@@ -36,8 +36,14 @@ TEST(StringToIntegerTest, AcceptsWholeTextWithSurroundingWhitespace) {
         const char* text;
         int expected;
     } cases[] = {
-        {"42", 42},   {" 42 ", 42},        {"\t42\n", 42},          {"+7", 7},
-        {"-0", 0},    {"-12", -12},        {"007", 7},              {"2147483647", 2147483647},
+        {"42", 42},
+        {" 42 ", 42},
+        {"\t42\n", 42},
+        {"+7", 7},
+        {"-0", 0},
+        {"-12", -12},
+        {"007", 7},
+        {"2147483647", 2147483647},
         {"-2147483648", std::numeric_limits<int>::min()},
     };
     for (const Case& c : cases) {
@@ -47,8 +53,8 @@ TEST(StringToIntegerTest, AcceptsWholeTextWithSurroundingWhitespace) {
 }
 
 TEST(StringToIntegerTest, RejectsWithMessageHoldingTheText) {
-    const char* cases[] = {"",     "   ",       "12abc", "1 2",          "12.5",
-                           "0x10", "2147483648", "-2147483649", "+", "99999999999999999999"};
+    const char* cases[] = {"",     "   ",        "12abc",       "1 2", "12.5",
+                           "0x10", "2147483648", "-2147483649", "+",   "99999999999999999999"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(errorMessageOf([&] { stringToInteger(text); }),
@@ -61,9 +67,8 @@ TEST(StringToRealTest, AcceptsStreamForms) {
         const char* text;
         double expected;
     } cases[] = {
-        {"1e5", 100000},   {"1e3", 1000},   {"5.", 5},          {".5", 0.5},
-        {" -2.5 ", -2.5},  {"+3", 3},       {"2E-07", 2e-7},    {"1.e5", 1e5},
-        {"0", 0},          {"12\n", 12},
+        {"1e5", 100000}, {"1e3", 1000},   {"5.", 5},     {".5", 0.5}, {" -2.5 ", -2.5},
+        {"+3", 3},       {"2E-07", 2e-7}, {"1.e5", 1e5}, {"0", 0},    {"12\n", 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -144,8 +149,8 @@ TEST(TrimTest, RemovesOuterWhitespaceOnly) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"", ""},          {"   ", ""},          {" a b ", "a b"},
-        {"\t\n\v\f\rx\r\n", "x"}, {"x", "x"},       {"a  b", "a  b"},
+        {"", ""},   {"   ", ""},      {" a b ", "a b"}, {"\t\n\v\f\rx\r\n", "x"},
+        {"x", "x"}, {"a  b", "a  b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
