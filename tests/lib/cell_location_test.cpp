@@ -1,0 +1,53 @@
+#include "lib/cell_location.h"
+
+#include <gtest/gtest.h>
+
+TEST(CellLocationTest, ParsesNamesAsStreamExtractionReadsThem) {
+    struct Case {
+        const char* name;
+        char column;
+        int row;
+    } cases[] = {
+        {"A1", 'A', 1},  {"a1", 'A', 1},   {"L35", 'L', 35}, {"A01", 'A', 1},
+        {" A1", 'A', 1}, {"A 1", 'A', 1},  {"A-1", 'A', -1}, {"A+1", 'A', 1},
+        {"M1", 'M', 1},  {"A36", 'A', 36}, {"z9", 'Z', 9},   {"\tb\n2", 'B', 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CellPosition pos{'?', -99};
+        ASSERT_TRUE(parseCellName(c.name, pos));
+        EXPECT_EQ(pos.column, c.column);
+        EXPECT_EQ(pos.row, c.row);
+    }
+}
+
+TEST(CellLocationTest, RejectsOtherTextAndLeavesLocationAlone) {
+    const char* cases[] = {"A1 ",
+                           "AA1",
+                           "A1B",
+                           "1A",
+                           "A",
+                           "",
+                           "A1.5",
+                           "#1",
+                           "A 1 ",
+                           "   ",
+                           "A99999999999",
+                           "\xe9"
+                           "1"};
+    for (const char* name : cases) {
+        SCOPED_TRACE(name);
+        CellPosition pos{'Q', 7};
+        EXPECT_FALSE(parseCellName(name, pos));
+        EXPECT_EQ(pos.column, 'Q');
+        EXPECT_EQ(pos.row, 7);
+    }
+}
+
+TEST(CellLocationTest, FormatsCanonicalNames) {
+    EXPECT_EQ(formatCellName({'A', 1}), "A1");
+    EXPECT_EQ(formatCellName({'l', 35}), "L35");
+    CellPosition pos{};
+    ASSERT_TRUE(parseCellName("c007", pos));
+    EXPECT_EQ(formatCellName(pos), "C7");
+}
