@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Process and pipe services of the operating system, used by the transport only.
+// Failures call error() with the system's description of the cause.
+
+struct OsPipe {
+    int readEnd = -1;
+    int writeEnd = -1;
+};
+
+// Creates a pipe whose two ends are close-on-exec and numbered 3 or above (so that they never
+// collide with the standard descriptors a child gets). Fails with failureMessage.
+OsPipe osCreatePipe(const std::string& failureMessage);
+
+// Starts words[0], looked up on PATH as a shell does, with words as its arguments, the
+// program's environment and working directory, standard input = stdinFd and standard output =
+// standard error = stdoutFd. The child gets the default SIGPIPE action back. Returns the
+// child's process id; does not wait for it. Fails with the system's description of the cause
+// (a program not found on PATH included).
+int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd);
+
+// Closes the descriptor; -1 is ignored.
+void osClose(int fd);
+
+// From now on a write to a pipe without reader fails with an error instead of killing the
+// process by SIGPIPE.
+void osIgnoreBrokenPipe();
+
+// Writes every byte of data (retrying after interrupts and partial writes). Fails with the
+// system's description of the cause.
+void osWriteAll(int fd, const std::string& data);
+
+// Reads one byte into c. Returns false at the end of the pipe. Fails with the system's
+// description of the cause.
+bool osReadByte(int fd, char& c);
+
+// Collects what the descriptor delivers until its end, a failure, or a pause of waitMs
+// milliseconds without data. Never fails.
+std::string osReadPending(int fd, int waitMs);

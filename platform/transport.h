@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+
+#include "lib/collections/hash_map.h"
+#include "lib/geometry.h"
+
+class GWindow;
+class GObject;
+class GTimer;
+class TokenScanner;
+
+// The connection to the graphics back end: two pipes, one text line per request and per
+// reply. Everything here runs on the program's single thread.
+//
+// A failed connection never hangs and never dies silently: when the back end cannot be
+// started, when a read meets the end of the pipe or fails, or when a write fails, the fatal
+// handler receives one line naming what happened (and the last line the back end printed that
+// was neither a result nor an event, when there is one). The default handler writes that line
+// to standard error and ends the process with status 1.
+
+// The running program's file name without directory and extension; empty until set.
+// startBackEnd passes it to the back end as its last command-line word.
+void setProgramName(const std::string& name);
+const std::string& getProgramName();
+
+// Creates both pipes and starts "java -jar pym.jar " + getProgramName(), split at blanks, the
+// first word looked up on PATH. The back end's standard input is the read end of the request
+// pipe, its standard output and standard error the write end of the reply pipe; it gets the
+// program's environment and working directory. The program's copies of the back end's ends
+// are closed after the start and the program's own ends are close-on-exec. SIGPIPE is ignored
+// from here on, so a write to a dead back end is reported, not fatal by signal.
+// Fails with "Can't create fromPYM" / "Can't create toPYM" when a pipe cannot be made; a
+// back end that cannot be started goes to the fatal handler.
+void startBackEnd();
+
+// The process id of the back end started by startBackEnd, or -1 when none was started.
+int backEndProcessId();
+
+// Connects the transport to a back end that is already running (tests use it for an
+// in-process back end): replies are read from fromBackEndFd, requests written to toBackEndFd.
+// The descriptors stay owned by the caller. Passing -1, -1 disconnects. Also ignores SIGPIPE.
+void connectBackEnd(int fromBackEndFd, int toBackEndFd);
+
+// Writes the text followed by exactly one "\n" as one line; nothing is escaped here.
+// A failed write goes to the fatal handler.
+void sendRequest(const std::string& text);
+
+// Reads one line, one byte per read call. "\n" or "\r" ends the line and is not part of it,
+// so "\r\n" gives the line and then an empty line. No length limit. The end of the pipe or a
+// failed read goes to the fatal handler.
+std::string readReplyLine();
+
+// Reads lines until one starts with "result:" and returns the text after it (maybe empty).
+// For a line starting with "event:" the installed event-line handler gets the text after
+// "event:" (dropped when no handler is installed); every other line is dropped and the wait
+// goes on. An exception thrown by the handler leaves this call (the event is lost).
+std::string awaitResult();
+
+// awaitResult, then fails with the result text as the whole message unless it is exactly "ok".
+void awaitOk();
+
+// Decodes "GDimension(w, h)" (blanks around tokens ignored, a minus sign allowed before each
+// number); text after ")" is not read. Fails with the messages of expectToken and
+// stringToReal.
+GDimension parseDimension(const std::string& text);
+
+// Reads a token, joins a following token to a lone "-", and converts with stringToReal /
+// stringToInteger (failing with their messages).
+double scanSignedReal(TokenScanner& scanner);
+int scanSignedInteger(TokenScanner& scanner);
+
+// The event hook. The graphics layer installs a handler (during static initialisation) that
+// decodes an event payload and queues the event; awaitResult calls it for every event line,
+// in arrival order. Passing nullptr uninstalls it.
+using EventLineHandler = void (*)(const std::string& payload);
+void setEventLineHandler(EventLineHandler handler);
+
+// The failure hook, replaceable for tests. The handler gets one line without line end; it
+// should not return (a test handler may throw). If it does return, the process ends with
+// status 1. Passing nullptr restores the default (stderr + exit status 1).
+using FatalHandler = void (*)(const std::string& message);
+void setFatalHandler(FatalHandler handler);
+
+// The tables from id text to the program-side object, created empty on first use. Looking up
+// an id that a table does not hold gives nullptr. The catalogue of platform.h fills and
+// empties them before sending the matching request; event decoding reads them.
+HashMap<std::string, GWindow*>& windowTable();
+HashMap<std::string, GTimer*>& timerTable();
+HashMap<std::string, GObject*>& sourceTable();
