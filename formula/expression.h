@@ -1,0 +1,157 @@
+#pragma once
+
+#include <string>
+
+#include "lib/cell_location.h"
+#include "lib/collections/map.h"
+#include "lib/collections/set.h"
+
+// Type codes returned by Expression::getType. FunctionExp reports IDENTIFIER; no class
+// returns 3.
+enum ExpressionType { DOUBLE = 0, TEXTSTRING = 1, IDENTIFIER = 2, COMPOUND = 4 };
+
+// The parsed form of a formula: an abstract node of an expression tree. Trees are built by
+// parseFormula (formula/parser.h), never modified afterwards and never shared; whoever holds
+// the root owns the whole tree. Nodes cannot be copied.
+class Expression {
+  public:
+    Expression() = default;
+    Expression(const Expression&) = delete;
+    Expression& operator=(const Expression&) = delete;
+
+    // Releases the node and everything it owns.
+    virtual ~Expression();
+
+    // The value of the expression, given the current cell values by upper-case cell name; a
+    // name without an entry reads 0. Only reads the table and never changes the tree. Fails
+    // through error (for example an undefined range function); the tree stays as it was.
+    virtual double eval(const Map<std::string, double>& values) const = 0;
+
+    // The text form; every operation is parenthesised, as in "(A1 + (2 * B1))".
+    virtual std::string toString() const = 0;
+
+    // The type code (ExpressionType).
+    virtual int getType() const = 0;
+
+    // Adds the names of the cells this expression refers to into the set. The base version
+    // adds nothing.
+    virtual void collectReferencedCells(Set<std::string>& cells) const;
+};
+
+// A numeric constant.
+class DoubleExp : public Expression {
+  public:
+    explicit DoubleExp(double value);
+
+    // The value.
+    double eval(const Map<std::string, double>& values) const override;
+    // realToString of the value (six significant digits).
+    std::string toString() const override;
+    // DOUBLE.
+    int getType() const override;
+
+    double getValue() const { return value; }
+
+  private:
+    double value;
+};
+
+// A text string: the characters between the quotes exactly as typed, escapes undecoded.
+class TextStringExp : public Expression {
+  public:
+    explicit TextStringExp(const std::string& text);
+
+    // Always 0.
+    double eval(const Map<std::string, double>& values) const override;
+    // The text without quotes.
+    std::string toString() const override;
+    // TEXTSTRING.
+    int getType() const override;
+
+    // A double quote, the text, a double quote; nothing inside is escaped.
+    std::string toQuotedString() const;
+
+  private:
+    std::string text;
+};
+
+// A cell reference. The name is stored in upper case; whether it is a valid cell name is not
+// examined.
+class IdentifierExp : public Expression {
+  public:
+    explicit IdentifierExp(const std::string& name);
+
+    // The table's number for the name, 0 if absent.
+    double eval(const Map<std::string, double>& values) const override;
+    // The upper-case name.
+    std::string toString() const override;
+    // IDENTIFIER.
+    int getType() const override;
+    // Adds the name.
+    void collectReferencedCells(Set<std::string>& cells) const override;
+
+    const std::string& getName() const { return name; }
+
+  private:
+    std::string name;
+};
+
+// A range function over the block of cells from start to end, both inclusive: rows from the
+// start's row to the end's row, columns from the start's column to the end's column. A block
+// whose start lies below or to the right of its end is empty. The block is not limited to the
+// sheet.
+class FunctionExp : public Expression {
+  public:
+    // The name is stored in lower case.
+    FunctionExp(const std::string& name, const CellPosition& start, const CellPosition& end);
+
+    // The function (looked up by name on every call) applied to the values of the block's
+    // cells in ascending order of name ("A10" before "A2"), 0 for a cell without an entry.
+    // Fails with "Function named \"" + name + "\" is not defined." for an unknown name, and
+    // with "Selection index out of range" for min, max or median of an empty block.
+    double eval(const Map<std::string, double>& values) const override;
+    // Name, "(", start cell, ":", end cell, ")", such as "sum(A1:B5)".
+    std::string toString() const override;
+    // IDENTIFIER, like a cell reference.
+    int getType() const override;
+    // Adds the name of every cell of the block (none for an empty block).
+    void collectReferencedCells(Set<std::string>& cells) const override;
+
+    const std::string& getName() const { return name; }
+    const CellPosition& getStart() const { return start; }
+    const CellPosition& getEnd() const { return end; }
+
+  private:
+    std::string name;
+    CellPosition start;
+    CellPosition end;
+};
+
+// An operation on two operands; op is one of "+", "-", "*", "/". The node owns both operands
+// and deletes the left one, then the right one.
+class CompoundExp : public Expression {
+  public:
+    // Takes ownership of lhs and rhs (also when the constructor fails).
+    CompoundExp(const std::string& op, Expression* lhs, Expression* rhs);
+    ~CompoundExp() override;
+
+    // Evaluates the right operand first, then the left, then applies op in double arithmetic;
+    // division by zero gives an infinity or not-a-number without a failure. Any other op fails
+    // with "Illegal operator in expression.".
+    double eval(const Map<std::string, double>& values) const override;
+    // "(" + left + " " + op + " " + right + ")".
+    std::string toString() const override;
+    // COMPOUND.
+    int getType() const override;
+    // The left operand's cells, then the right operand's.
+    void collectReferencedCells(Set<std::string>& cells) const override;
+
+    const std::string& getOperator() const { return op; }
+    const Expression* getLHS() const { return lhs; }
+    const Expression* getRHS() const { return rhs; }
+
+  private:
+    std::string op;
+    Expression* lhs;
+    Expression* rhs;
+};

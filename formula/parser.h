@@ -1,0 +1,40 @@
+#pragma once
+
+#include "formula/expression.h"
+#include "lib/token_scanner.h"
+
+// The deepest formula the parser builds: neither the nesting of parentheses and operands while
+// reading nor the depth of the resulting tree (a leaf counts 1) may exceed it. Evaluating,
+// printing and deleting a tree recurse once per level, so this bound keeps them far from
+// exhausting the stack; no formula a person writes comes near it.
+const int MAX_FORMULA_DEPTH = 2000;
+
+// The largest block of cells a range function may name. Every cell of a block is named when
+// the formula is evaluated or its references are collected, so a range of millions of rows
+// would exhaust time and memory; the whole sheet is a few hundred cells.
+const long long MAX_RANGE_CELLS = 100000;
+
+// Reads a formula from the scanner, which stands at its start, and consumes the rest of the
+// input. The grammar: an expression is a term followed by any number of operator-term pairs,
+// "+" "-" binding less tightly than "*" "/", equal operators grouping to the left; a term is a
+// number, a quoted string, a cell reference (any other word), a range function call such as
+// sum(A1:B5) (function names in any case), or an expression in parentheses. Relies on the
+// caller's scanner options (whitespace skipped, numbers and strings scanned) and changes none.
+//
+// Returns a new tree that the caller owns. On failure throws through error, builds nothing
+// that stays allocated and leaves the scanner where the failure happened. Messages:
+//   "Unexpected token \"" + token + "\""        a ")" left over after a complete formula
+//   "Unexpected token \"" + token + "\"."       a term starts with anything but a number,
+//                                               string, word or "(" (also the empty token)
+//   "Unexpected token of " + token + "."        a term followed by other than an operator,
+//                                               ")" or the end
+//   "Unbalanced parentheses."                   "(" without its ")"
+//   "Open parenthesis expected after function name."
+//   "Argument to function named \"" + name + "\" is not properly formed"
+//   "Colon expected in between range endpoints."
+//   "Closing parenthesis expected at end of function call."
+//   "Formula is too deeply nested"              deeper than MAX_FORMULA_DEPTH
+//   "Range of function named \"" + name + "\" is too large"
+//                                               a block of more than MAX_RANGE_CELLS cells
+// Failures of stringToReal and of the scanner pass through unchanged.
+Expression* parseFormula(TokenScanner& scanner);

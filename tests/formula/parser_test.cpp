@@ -1,0 +1,238 @@
+#include "formula/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "lib/error.h"
+
+namespace {
+
+// A scanner with the settings of the command loop and the sheet reader.
+std::unique_ptr<Expression> parse(const std::string& text) {
+    TokenScanner scanner;
+    scanner.skipSpaces();
+    scanner.numberMode();
+    scanner.quoteMode();
+    scanner.setSource(text);
+    return std::unique_ptr<Expression>(parseFormula(scanner));
+}
+
+std::string parseFailure(const std::string& text) {
+    try {
+        parse(text);
+    } catch (const ErrorException& e) {
+        return e.getMessage();
+    }
+    return "(no failure)";
+}
+
+Map<std::string, double> sampleValues() {
+    Map<std::string, double> values;
+    values.put("A1", 2);
+    values.put("A2", 5);
+    values.put("A3", -1);
+    values.put("B1", 10);
+    values.put("B2", 0.5);
+    return values;
+}
+
+TEST(ParserTest, FormulasEvaluateAndPrint) {
+    const double a1 = 2, a2 = 5, a3 = -1, b1 = 10, b2 = 0.5;
+    struct Case {
+        const char* formula;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"42", 42, "42"},
+        {"1+2*3", 1 + 2 * 3, "(1 + (2 * 3))"},
+        {"(1+2)*3", (1 + 2) * 3, "((1 + 2) * 3)"},
+        {"2*3+4", 2 * 3 + 4, "((2 * 3) + 4)"},
+        {"1+2+3", 1 + 2 + 3, "((1 + 2) + 3)"},
+        {"10-4-3", (10 - 4) - 3, "((10 - 4) - 3)"},
+        {"(3-2)-4", (3 - 2) - 4, "((3 - 2) - 4)"},
+        {"3-(2-4)", 3 - (2 - 4), "(3 - (2 - 4))"},
+        {"8/4/2", (8.0 / 4) / 2, "((8 / 4) / 2)"},
+        {"1-2*3+4/8", 1 - 2 * 3 + 4.0 / 8, "((1 - (2 * 3)) + (4 / 8))"},
+        {"2*3*4-1", 2 * 3 * 4 - 1, "(((2 * 3) * 4) - 1)"},
+        {"((((7))))", 7, "7"},
+        {"0-5", -5, "(0 - 5)"},
+        {"1e3*2", 2000, "(1000 * 2)"},
+        {"2.5E-1", 0.25, "0.25"},
+        {"1234567.8", 1234567.8, "1.23457E+06"},
+        {"a1+2*b1", a1 + 2 * b1, "(A1 + (2 * B1))"},
+        {"A2 / A3 - B2", a2 / a3 - b2, "((A2 / A3) - B2)"},
+        {"total + 1", 1, "(TOTAL + 1)"},
+        {"C9", 0, "C9"},
+        {"\"x\" + 1", 1, "(x + 1)"},
+        {"'x' * 3", 0, "(x * 3)"},
+        {"sum(a1:b2)", a1 + a2 + b1 + b2, "sum(A1:B2)"},
+        {"SUM(A1:A3)*2", (a1 + a2 + a3) * 2, "(sum(A1:A3) * 2)"},
+        {"sum(B2:A1)", 0, "sum(B2:A1)"},
+        {"product(B2:A1)", 1, "product(B2:A1)"},
+        {"average(A1:A4)", (a1 + a2 + a3) / 4, "average(A1:A4)"},
+        {"Mean(B1:B3)", (b1 + b2) / 3, "mean(B1:B3)"},
+        {"MEDIAN(a1:a4)", (0 + a1) / 2, "median(A1:A4)"},  // sorted: A3, A4 (unset), A1, A2
+        {"max(A1:A3) - min(A1:A3)", a2 - a3, "(max(A1:A3) - min(A1:A3))"},
+        {"stdev(A1:A2)", 1.5, "stdev(A1:A2)"},
+        {"1 + max(A3:A3)", 1 + a3, "(1 + max(A3:A3))"},
+    };
+    Map<std::string, double> values = sampleValues();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        std::unique_ptr<Expression> exp = parse(c.formula);
+        EXPECT_DOUBLE_EQ(c.value, exp->eval(values));
+        EXPECT_EQ(c.text, exp->toString());
+    }
+}
+
+TEST(ParserTest, NodeTypes) {
+    struct Case {
+        const char* formula;
+        int type;
+    };
+    const Case cases[] = {
+        {"3", DOUBLE},           {"\"hello\"", TEXTSTRING},  {"'hello'", TEXTSTRING},
+        {"b7", IDENTIFIER},      {"sum(A1:A2)", IDENTIFIER}, {"\"x\" + 1", COMPOUND},
+        {"(\"x\")", TEXTSTRING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        EXPECT_EQ(c.type, parse(c.formula)->getType());
+    }
+}
+
+TEST(ParserTest, TextStringsKeepTheirEscapes) {
+    std::unique_ptr<Expression> exp = parse("\"say \\\"hi\\\"\\n\"");
+    ASSERT_EQ(TEXTSTRING, exp->getType());
+    EXPECT_EQ("say \\\"hi\\\"\\n", exp->toString());
+    EXPECT_EQ("\"say \\\"hi\\\"\\n\"", static_cast<TextStringExp&>(*exp).toQuotedString());
+    EXPECT_EQ("", parse("''")->toString());
+}
+
+TEST(ParserTest, FunctionCallStructure) {
+    std::unique_ptr<Expression> exp = parse("SUM(a1:b2)");
+    const FunctionExp* function = dynamic_cast<const FunctionExp*>(exp.get());
+    ASSERT_NE(nullptr, function);
+    EXPECT_EQ("sum", function->getName());
+    EXPECT_EQ('A', function->getStart().column);
+    EXPECT_EQ(1, function->getStart().row);
+    EXPECT_EQ('B', function->getEnd().column);
+    EXPECT_EQ(2, function->getEnd().row);
+}
+
+TEST(ParserTest, ReferencedCells) {
+    struct Case {
+        const char* formula;
+        const char* cells;  // in the set's order, blank separated
+    };
+    const Case cases[] = {
+        {"1 + 2", ""},
+        {"a1 + A1 * b3", "A1 B3"},
+        {"sum(a1:b2)", "A1 A2 B1 B2"},
+        {"sum(B2:A1) + C1", "C1"},
+        {"max(A9:A11) / A1", "A1 A10 A11 A9"},
+        {"\"A1\" + total", "TOTAL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        Set<std::string> cells;
+        parse(c.formula)->collectReferencedCells(cells);
+        std::string joined;
+        for (const std::string& cell : cells) {
+            joined += (joined.empty() ? "" : " ") + cell;
+        }
+        EXPECT_EQ(c.cells, joined);
+    }
+}
+
+TEST(ParserTest, FailureMessages) {
+    struct Case {
+        const char* formula;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "Unexpected token \"\"."},
+        {"-5", "Unexpected token \"-\"."},
+        {"3 +", "Unexpected token \"\"."},
+        {"3 * * 4", "Unexpected token \"*\"."},
+        {"()", "Unexpected token \")\"."},
+        {"1+2)", "Unexpected token \")\""},
+        {"(1+2))", "Unexpected token \")\""},
+        {"(1+2", "Unbalanced parentheses."},
+        {"((1+2)", "Unbalanced parentheses."},
+        {"A1 B1", "Unexpected token of B1."},
+        {"A1:B1", "Unexpected token of :."},
+        {"1.5.2", "Unexpected token of .."},
+        {"2 = 3", "Unexpected token of =."},
+        {"count(A1:A2)", "Unexpected token of (."},
+        {"sum A1", "Open parenthesis expected after function name."},
+        {"max", "Open parenthesis expected after function name."},
+        {"sum(A1)", "Colon expected in between range endpoints."},
+        {"sum(A1 B2)", "Colon expected in between range endpoints."},
+        {"sum(A1:B)", "Argument to function named \"sum\" is not properly formed"},
+        {"sum(A1:AB1)", "Argument to function named \"sum\" is not properly formed"},
+        {"Sum(1:B2)", "Argument to function named \"Sum\" is not properly formed"},
+        {"sum(:B2)", "Argument to function named \"sum\" is not properly formed"},
+        {"sum(A1:B2", "Closing parenthesis expected at end of function call."},
+        {"sum(A1:B2:C3)", "Closing parenthesis expected at end of function call."},
+        {"\"abc", "TokenScanner found unterminated string"},
+        {"1 + 'abc", "TokenScanner found unterminated string"},
+        {"sum(A1:L100000)", "Range of function named \"sum\" is too large"},
+        {"MAX(A1:A2147483647)", "Range of function named \"MAX\" is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        EXPECT_EQ(c.message, parseFailure(c.formula));
+    }
+}
+
+TEST(ParserTest, RangesUpToTheLimitParse) {
+    // 26 columns of 3846 rows is 99996 cells, just below the limit.
+    std::unique_ptr<Expression> exp = parse("sum(A1:Z3846)");
+    Set<std::string> cells;
+    exp->collectReferencedCells(cells);
+    EXPECT_EQ(26 * 3846, cells.size());
+}
+
+std::string repeated(const std::string& piece, int count) {
+    std::string result;
+    result.reserve(piece.size() * count);
+    for (int i = 0; i < count; i++) {
+        result += piece;
+    }
+    return result;
+}
+
+TEST(ParserTest, DeepFormulasAreRefusedInsteadOfOverflowingTheStack) {
+    const std::string tooDeep = "Formula is too deeply nested";
+    // A million additions would build a tree a million levels deep.
+    EXPECT_EQ(tooDeep, parseFailure("1" + repeated("+1", 1000000)));
+    EXPECT_EQ(tooDeep, parseFailure("1" + repeated("*2-1", 500000)));
+    EXPECT_EQ(tooDeep, parseFailure(repeated("(", 1000000) + "1" + repeated(")", 1000000)));
+    EXPECT_EQ(tooDeep, parseFailure(repeated("1+(", 100000) + "1" + repeated(")", 100000)));
+    // Unclosed parentheses: refused by depth before the missing ")" is noticed.
+    EXPECT_EQ(tooDeep, parseFailure(repeated("(", 1000000)));
+}
+
+TEST(ParserTest, FormulasAtTheDepthLimitWork) {
+    Map<std::string, double> values;
+    // MAX_FORMULA_DEPTH - 1 operators make a tree exactly MAX_FORMULA_DEPTH levels deep.
+    const int operators = MAX_FORMULA_DEPTH - 1;
+    std::unique_ptr<Expression> chain = parse("1" + repeated("+1", operators));
+    EXPECT_EQ(operators + 1, chain->eval(values));
+    EXPECT_EQ("Formula is too deeply nested", parseFailure("1" + repeated("+1", operators + 1)));
+
+    const int nesting = MAX_FORMULA_DEPTH / 2;
+    std::unique_ptr<Expression> parens =
+        parse(repeated("(", nesting) + "A1" + repeated(")", nesting));
+    EXPECT_EQ("A1", parens->toString());
+    std::unique_ptr<Expression> rightDeep =
+        parse(repeated("2*(", nesting / 2) + "1" + repeated(")", nesting / 2));
+    EXPECT_EQ(std::pow(2.0, nesting / 2), rightDeep->eval(values));
+}
+
+}  // namespace

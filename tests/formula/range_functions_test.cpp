@@ -1,0 +1,119 @@
+#include "formula/range_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "lib/error.h"
+
+namespace {
+
+Vector<double> vectorOf(std::initializer_list<double> list) {
+    Vector<double> result;
+    for (double value : list) {
+        result.add(value);
+    }
+    return result;
+}
+
+std::string failureOf(RangeFunction function, const Vector<double>& values) {
+    try {
+        function(values);
+    } catch (const ErrorException& e) {
+        return e.getMessage();
+    }
+    return "(no failure)";
+}
+
+TEST(RangeFunctionsTest, ArithmeticOfEachFunction) {
+    struct Case {
+        const char* name;
+        RangeFunction function;
+        std::initializer_list<double> values;
+        double expected;
+    };
+    const Case cases[] = {
+        {"sum", rangeSum, {1, 2, 3.5}, 6.5},
+        {"sum of none", rangeSum, {}, 0},
+        {"product", rangeProduct, {2, -3, 4}, -24},
+        {"product of none", rangeProduct, {}, 1},
+        {"mean", rangeMean, {1, 2, 3, 4}, 2.5},
+        {"median odd", rangeMedian, {3, 1, 2}, 2},
+        {"median even", rangeMedian, {4, 1, 3, 2}, 2.5},
+        {"median single", rangeMedian, {7}, 7},
+        {"median with duplicates", rangeMedian, {5, 1, 5, 9}, 5},
+        {"stdev", rangeStdev, {2, 4, 4, 4, 5, 5, 7, 9}, 2},
+        {"stdev population of two", rangeStdev, {1, 3}, 1},
+        {"stdev single", rangeStdev, {3}, 0},
+        {"min", rangeMin, {3, -2, 8}, -2},
+        {"min single", rangeMin, {4}, 4},
+        {"max of negatives", rangeMax, {-1, -5}, -1},
+        {"max last", rangeMax, {1, 2, 10}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(c.expected, c.function(vectorOf(c.values)));
+    }
+}
+
+TEST(RangeFunctionsTest, EmptyBlocks) {
+    Vector<double> none;
+    EXPECT_TRUE(std::isnan(rangeMean(none)));
+    EXPECT_TRUE(std::isnan(rangeStdev(none)));
+    EXPECT_EQ("Selection index out of range", failureOf(rangeMin, none));
+    EXPECT_EQ("Selection index out of range", failureOf(rangeMax, none));
+    EXPECT_EQ("Selection index out of range", failureOf(rangeMedian, none));
+}
+
+TEST(RangeFunctionsTest, StdevIsTheOnePassFormEvenWhenRoundingGoesNegative) {
+    // Five equal values of 0.7: n*q - s*s rounds to a small negative number, so the one-pass
+    // form gives not-a-number where a two-pass form would give 0.
+    EXPECT_TRUE(std::isnan(rangeStdev(vectorOf({0.7, 0.7, 0.7, 0.7, 0.7}))));
+    EXPECT_EQ(0, rangeStdev(vectorOf({2, 2, 2})));
+}
+
+TEST(RangeFunctionsTest, MedianLeavesTheCallersOrder) {
+    Vector<double> values = vectorOf({3, 1, 2});
+    EXPECT_EQ(2, rangeMedian(values));
+    EXPECT_EQ(3, values[0]);
+    EXPECT_EQ(1, values[1]);
+    EXPECT_EQ(2, values[2]);
+}
+
+TEST(RangeFunctionsTest, NamesAreCaseInsensitive) {
+    struct Case {
+        const char* name;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"sum", true},   {"SUM", true},     {"Sum", true},    {"product", true},
+        {"mean", true},  {"Average", true}, {"median", true}, {"STDEV", true},
+        {"min", true},   {"max", true},     {"count", false}, {"", false},
+        {"sum ", false}, {"su", false},     {"sums", false},  {"A1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, isFunctionName(c.name));
+    }
+}
+
+TEST(RangeFunctionsTest, LookupFindsTheFunctionBehindEachName) {
+    EXPECT_EQ(rangeMean, lookupFunction("AVERAGE"));
+    EXPECT_EQ(rangeMean, lookupFunction("mean"));
+    EXPECT_EQ(rangeMedian, lookupFunction("Median"));
+    EXPECT_EQ(rangeStdev, lookupFunction("stdev"));
+    EXPECT_EQ(rangeSum, lookupFunction("sum"));
+    EXPECT_EQ(rangeProduct, lookupFunction("product"));
+    EXPECT_EQ(rangeMin, lookupFunction("MIN"));
+    EXPECT_EQ(rangeMax, lookupFunction("max"));
+    try {
+        lookupFunction("Count");
+        FAIL() << "lookup of an unknown name succeeded";
+    } catch (const ErrorException& e) {
+        EXPECT_EQ("Function named \"Count\" is not defined.", e.getMessage());
+    }
+}
+
+}  // namespace
