@@ -11,8 +11,9 @@ const int MAX_FORMULA_DEPTH = 2000;
 
 // The largest block of cells a range function may name. Every cell of a block is named when
 // the formula is evaluated or its references are collected, so a range of millions of rows
-// would exhaust time and memory; the whole sheet is a few hundred cells.
-const long long MAX_RANGE_CELLS = 100000;
+// would exhaust time and memory; the whole sheet is a few hundred cells and every cell beyond
+// it reads 0.
+const long long MAX_RANGE_CELLS = 10000;
 
 // Reads a formula from the scanner, which stands at its start, and consumes the rest of the
 // input. The grammar: an expression is a term followed by any number of operator-term pairs,

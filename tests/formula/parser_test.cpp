@@ -191,11 +191,13 @@ TEST(ParserTest, FailureMessages) {
 }
 
 TEST(ParserTest, RangesUpToTheLimitParse) {
-    // 26 columns of 3846 rows is 99996 cells, just below the limit.
-    std::unique_ptr<Expression> exp = parse("sum(A1:Z3846)");
+    // 10 columns of 1000 rows is exactly the limit; one row more is refused.
+    std::unique_ptr<Expression> exp = parse("sum(A1:J1000)");
     Set<std::string> cells;
     exp->collectReferencedCells(cells);
-    EXPECT_EQ(26 * 3846, cells.size());
+    EXPECT_EQ(10000, cells.size());
+    EXPECT_EQ("Range of function named \"sum\" is too large", parseFailure("sum(A1:J1001)"));
+    EXPECT_EQ("Range of function named \"sum\" is too large", parseFailure("sum(A1:Z385)"));
 }
 
 std::string repeated(const std::string& piece, int count) {
