@@ -14,14 +14,14 @@
 
 // The heap object behind one loop; its only virtual operation is the destructor.
 class Range {
-public:
+  public:
     virtual ~Range() = default;
 };
 
 // A Range over a copy of one collection type, with a begin and an end iterator into the copy.
 template <typename C>
 class CRange : public Range {
-public:
+  public:
     explicit CRange(const C& collection)
         : copy(collection), current(copy.begin()), last(copy.end()) {}
 
@@ -45,10 +45,11 @@ public:
 
     // Moves to the next element.
     void advance() {
-        if (current != last) ++current;
+        if (current != last)
+            ++current;
     }
 
-private:
+  private:
     C copy;
     decltype(copy.begin()) current;
     decltype(copy.end()) last;
@@ -67,7 +68,7 @@ std::unique_ptr<CRange<C>> makeLoopRange(const C& collection) {
 // The outer loop owns the range and advances it; the inner loop binds the element to decl and
 // runs the body once. A break leaves the inner loop with the pass still marked as running, which
 // stops the outer loop too.
-#define FOR_EACH(decl, collection)                                                        \
-    for (auto FOR_EACH_RANGE = makeLoopRange(collection); FOR_EACH_RANGE->more();             \
-         FOR_EACH_RANGE->advance())                                                       \
+#define FOR_EACH(decl, collection)                                                  \
+    for (auto FOR_EACH_RANGE = ::makeLoopRange(collection); FOR_EACH_RANGE->more(); \
+         FOR_EACH_RANGE->advance())                                                 \
         for (decl = FOR_EACH_RANGE->enter(); FOR_EACH_RANGE->running(); FOR_EACH_RANGE->leave())

@@ -25,20 +25,26 @@ struct IsArc<T, std::void_t<decltype(std::declval<T&>().from)>> : std::true_type
 // address. Arcs: 0 for the same arc, else by their from nodes, else by their to nodes, else by
 // address. So the arcs leaving one node come in the order of the names of the nodes they enter.
 class GraphComparator {
-public:
+  public:
     template <typename N>
     static int compareNodes(const N* a, const N* b) {
-        if (a == b) return 0;
-        if (a->name < b->name) return -1;
-        if (a->name > b->name) return 1;
+        if (a == b)
+            return 0;
+        if (a->name < b->name)
+            return -1;
+        if (a->name > b->name)
+            return 1;
         return std::less<const N*>()(a, b) ? -1 : 1;
     }
 
     template <typename A>
     static int compareArcs(const A* a, const A* b) {
-        if (a == b) return 0;
-        if (a->from != b->from) return compareNodes(a->from, b->from);
-        if (a->to != b->to) return compareNodes(a->to, b->to);
+        if (a == b)
+            return 0;
+        if (a->from != b->from)
+            return compareNodes(a->from, b->from);
+        if (a->to != b->to)
+            return compareNodes(a->to, b->to);
         return std::less<const A*>()(a, b) ? -1 : 1;
     }
 
@@ -87,7 +93,7 @@ inline Node::Node(const std::string& name) : name(name), arcs(GraphComparator())
 // before they change anything.
 template <typename NodeType, typename ArcType>
 class Graph {
-public:
+  public:
     Graph() : nodes(GraphComparator()), arcs(GraphComparator()) {}
 
     // A graph owns its nodes and arcs, so it is not copied.
@@ -157,7 +163,7 @@ public:
     // Deletes every node and arc.
     void clear();
 
-private:
+  private:
     // Reads a node name and returns its node (created if new), or null after giving the token
     // back when the token is neither a word nor a quoted string.
     NodeType* scanNode(TokenScanner& scanner);
@@ -171,14 +177,16 @@ private:
 template <typename NodeType, typename ArcType>
 bool Graph<NodeType, ArcType>::scanGraphEntry(TokenScanner& scanner) {
     NodeType* first = scanNode(scanner);
-    if (!first) return false;
+    if (!first)
+        return false;
     std::string token = scanner.readToken();
     if (token != "-" && token != "->") {
         scanner.pushBack(token);
         return true;
     }
     NodeType* second = scanNode(scanner);
-    if (!second) error("scanGraphEntry: Missing node after " + token);
+    if (!second)
+        error("scanGraphEntry: Missing node after " + token);
     ArcType* forward = addArc(first, second);
     ArcType* backward = token == "-" ? addArc(second, first) : nullptr;
     readArcExtras(scanner, forward, backward);
@@ -201,7 +209,8 @@ NodeType* Graph<NodeType, ArcType>::scanNode(TokenScanner& scanner) {
             return nullptr;
     }
     NodeType* node = findNode(name);
-    if (node) return node;
+    if (node)
+        return node;
     node = new NodeType();
     node->name = name;
     node->arcs = Set<ArcType*>(comparator);
@@ -217,7 +226,8 @@ NodeType* Graph<NodeType, ArcType>::scanNode(TokenScanner& scanner) {
 
 template <typename NodeType, typename ArcType>
 NodeType* Graph<NodeType, ArcType>::addNode(const std::string& name) {
-    if (nodeMap.containsKey(name)) error("addNode: node " + name + " already exists");
+    if (nodeMap.containsKey(name))
+        error("addNode: node " + name + " already exists");
     NodeType* node = new NodeType();
     node->name = name;
     node->arcs = Set<ArcType*>(comparator);
@@ -231,7 +241,8 @@ NodeType* Graph<NodeType, ArcType>::addNode(const std::string& name) {
 
 template <typename NodeType, typename ArcType>
 NodeType* Graph<NodeType, ArcType>::addNode(NodeType* node) {
-    if (nodeMap.containsKey(node->name)) error("addNode: node " + node->name + " already exists");
+    if (nodeMap.containsKey(node->name))
+        error("addNode: node " + node->name + " already exists");
     nodes.add(node);
     nodeMap.put(node->name, node);
     return node;
@@ -240,7 +251,8 @@ NodeType* Graph<NodeType, ArcType>::addNode(NodeType* node) {
 template <typename NodeType, typename ArcType>
 NodeType* Graph<NodeType, ArcType>::requireNode(const std::string& name) const {
     NodeType* node = findNode(name);
-    if (!node) error("Graph class: No node named " + name);
+    if (!node)
+        error("Graph class: No node named " + name);
     return node;
 }
 
@@ -283,9 +295,11 @@ void Graph<NodeType, ArcType>::removeArc(NodeType* node1, NodeType* node2) {
     // Collected first: removing from the set while walking it would break the walk.
     Vector<ArcType*> doomed;
     for (ArcType* arc : arcs) {
-        if (arc->from == node1 && arc->to == node2) doomed.add(arc);
+        if (arc->from == node1 && arc->to == node2)
+            doomed.add(arc);
     }
-    for (ArcType* arc : doomed) removeArc(arc);
+    for (ArcType* arc : doomed)
+        removeArc(arc);
 }
 
 template <typename NodeType, typename ArcType>
@@ -306,15 +320,18 @@ bool Graph<NodeType, ArcType>::hasArcBetween(const std::string& name1,
 template <typename NodeType, typename ArcType>
 bool Graph<NodeType, ArcType>::hasArcBetween(NodeType* node1, NodeType* node2) const {
     for (ArcType* arc : node1->arcs) {
-        if (arc->to == node2) return true;
+        if (arc->to == node2)
+            return true;
     }
     return false;
 }
 
 template <typename NodeType, typename ArcType>
 void Graph<NodeType, ArcType>::clear() {
-    for (ArcType* arc : arcs) delete arc;
-    for (NodeType* node : nodes) delete node;
+    for (ArcType* arc : arcs)
+        delete arc;
+    for (NodeType* node : nodes)
+        delete node;
     arcs.clear();
     nodes.clear();
     nodeMap.clear();

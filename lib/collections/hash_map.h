@@ -21,7 +21,9 @@ inline int hashCode(const std::string& key) {
 }
 
 // The value with its sign bit cleared.
-inline int hashCode(int key) { return static_cast<int>(static_cast<std::uint32_t>(key) & 0x7FFFFFFFu); }
+inline int hashCode(int key) {
+    return static_cast<int>(static_cast<std::uint32_t>(key) & 0x7FFFFFFFu);
+}
 
 // The low 31 bits of the value (for values that fit 32 bits: the value with its sign bit cleared).
 inline int hashCode(long key) {
@@ -29,7 +31,9 @@ inline int hashCode(long key) {
 }
 
 // The character's byte value, 0 to 255.
-inline int hashCode(char key) { return static_cast<unsigned char>(key); }
+inline int hashCode(char key) {
+    return static_cast<unsigned char>(key);
+}
 
 // A map from K to V with value semantics, kept in chained hash buckets (101 at first). Keys are
 // found through hashCode(key) and compared with ==. No operation fails: an absent key reads as the
@@ -37,7 +41,7 @@ inline int hashCode(char key) { return static_cast<unsigned char>(key); }
 // the table grows.
 template <typename K, typename V>
 class HashMap {
-public:
+  public:
     class const_iterator;
     using iterator = const_iterator;
 
@@ -79,7 +83,7 @@ public:
     const_iterator begin() const { return const_iterator(this, 0, nullptr); }
     const_iterator end() const { return const_iterator(this, nBuckets, nullptr); }
 
-private:
+  private:
     static constexpr int INITIAL_BUCKETS = 101;
 
     struct Cell {
@@ -103,7 +107,7 @@ private:
 
 template <typename K, typename V>
 class HashMap<K, V>::const_iterator {
-public:
+  public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = K;
     using difference_type = std::ptrdiff_t;
@@ -132,17 +136,19 @@ public:
     }
     friend bool operator!=(const const_iterator& a, const const_iterator& b) { return !(a == b); }
 
-private:
+  private:
     friend class HashMap;
 
     const_iterator(const HashMap* map, int bucket, const Cell* cell)
         : map(map), bucket(bucket), cell(cell) {
-        if (!cell) skipEmpty();
+        if (!cell)
+            skipEmpty();
     }
 
     // Moves to the head of the next non-empty bucket, or to the end.
     void skipEmpty() {
-        while (bucket < map->nBuckets && !map->buckets[bucket]) bucket++;
+        while (bucket < map->nBuckets && !map->buckets[bucket])
+            bucket++;
         cell = bucket < map->nBuckets ? map->buckets[bucket] : nullptr;
     }
 
@@ -181,7 +187,8 @@ HashMap<K, V>& HashMap<K, V>::operator=(const HashMap& other) {
 template <typename K, typename V>
 const typename HashMap<K, V>::Cell* HashMap<K, V>::find(const K& key) const {
     for (const Cell* c = buckets[bucketOf(key)]; c; c = c->next) {
-        if (c->key == key) return c;
+        if (c->key == key)
+            return c;
     }
     return nullptr;
 }
@@ -189,8 +196,10 @@ const typename HashMap<K, V>::Cell* HashMap<K, V>::find(const K& key) const {
 template <typename K, typename V>
 typename HashMap<K, V>::Cell* HashMap<K, V>::findOrInsert(const K& key) {
     Cell* found = const_cast<Cell*>(find(key));
-    if (found) return found;
-    if (nEntries > nBuckets * 70 / 100.0) rehash();
+    if (found)
+        return found;
+    if (nEntries > nBuckets * 70 / 100.0)
+        rehash();
     int b = bucketOf(key);
     buckets[b] = new Cell(key, V(), buckets[b]);
     nEntries++;

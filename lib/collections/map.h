@@ -18,10 +18,10 @@ struct MapInspector;
 // No operation fails: an absent key reads as the default value of V.
 template <typename K, typename V>
 class Map {
-public:
+  public:
     // Ordering of keys, held by the map and cloned when the map is copied.
     class Comparator {
-    public:
+      public:
         virtual bool lessThan(const K& k1, const K& k2) = 0;
         virtual Comparator* clone() = 0;
         // Virtual so that deleting a concrete comparator through this base is well defined.
@@ -31,12 +31,12 @@ public:
     // A Comparator around a comparison function object: lessThan(a, b) is cmp(a, b).
     template <typename Cmp>
     class TemplateComparator : public Comparator {
-    public:
+      public:
         explicit TemplateComparator(Cmp cmp) : cmp(cmp) {}
         bool lessThan(const K& k1, const K& k2) override { return cmp(k1, k2); }
         Comparator* clone() override { return new TemplateComparator(cmp); }
 
-    private:
+      private:
         Cmp cmp;
     };
 
@@ -87,7 +87,7 @@ public:
     iterator begin() const { return iterator(this, true); }
     iterator end() const { return iterator(this, false); }
 
-private:
+  private:
     template <typename M>
     friend struct MapInspector;
 
@@ -127,7 +127,7 @@ private:
 
 template <typename K, typename V>
 class Map<K, V>::iterator {
-public:
+  public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = K;
     using difference_type = std::ptrdiff_t;
@@ -142,7 +142,8 @@ public:
 
     iterator& operator++() {
         NodeMarker done = stack.pop();
-        if (done.node->right) stack.push(NodeMarker{done.node->right, false});
+        if (done.node->right)
+            stack.push(NodeMarker{done.node->right, false});
         descend();
         position++;
         return *this;
@@ -159,7 +160,7 @@ public:
     }
     friend bool operator!=(const iterator& a, const iterator& b) { return !(a == b); }
 
-private:
+  private:
     friend class Map;
 
     iterator(const Map* map, bool atStart) : map(map), position(atStart ? 0 : map->count) {
@@ -174,7 +175,8 @@ private:
         while (!stack.isEmpty() && !stack.peek().leftDone) {
             NodeMarker marker = stack.pop();
             stack.push(NodeMarker{marker.node, true});
-            if (marker.node->left) stack.push(NodeMarker{marker.node->left, false});
+            if (marker.node->left)
+                stack.push(NodeMarker{marker.node->left, false});
         }
     }
 
@@ -227,7 +229,8 @@ const typename Map<K, V>::Node* Map<K, V>::find(const K& key) const {
 template <typename K, typename V>
 typename Map<K, V>::Node* Map<K, V>::findOrInsert(const K& key) {
     Node* found = const_cast<Node*>(find(key));
-    if (!found) insertNode(root, key, found);
+    if (!found)
+        insertNode(root, key, found);
     return found;
 }
 
@@ -240,14 +243,16 @@ bool Map<K, V>::insertNode(Node*& t, const K& key, Node*& found) {
         return true;
     }
     if (less(key, t->key)) {
-        if (!insertNode(t->left, key, found)) return false;
+        if (!insertNode(t->left, key, found))
+            return false;
         if (--t->balance == -2) {
             rotateFromLeft(t);  // restores the height from before the insertion
             return false;
         }
         return t->balance == -1;
     }
-    if (!insertNode(t->right, key, found)) return false;
+    if (!insertNode(t->right, key, found))
+        return false;
     if (++t->balance == 2) {
         rotateFromRight(t);
         return false;
@@ -258,9 +263,12 @@ bool Map<K, V>::insertNode(Node*& t, const K& key, Node*& found) {
 // Removes key from the subtree at t if present; returns whether that subtree became shorter.
 template <typename K, typename V>
 bool Map<K, V>::removeNode(Node*& t, const K& key) {
-    if (!t) return false;
-    if (less(key, t->key)) return removeNode(t->left, key) && leftShrank(t);
-    if (less(t->key, key)) return removeNode(t->right, key) && rightShrank(t);
+    if (!t)
+        return false;
+    if (less(key, t->key))
+        return removeNode(t->left, key) && leftShrank(t);
+    if (less(t->key, key))
+        return removeNode(t->right, key) && rightShrank(t);
     if (t->left && t->right) {
         // Two children: take over the in-order predecessor and remove it from the left subtree.
         Node* pred = nullptr;
@@ -281,7 +289,8 @@ bool Map<K, V>::removeNode(Node*& t, const K& key) {
 // subtree became shorter.
 template <typename K, typename V>
 bool Map<K, V>::removeRightmost(Node*& t, Node*& removed) {
-    if (t->right) return removeRightmost(t->right, removed) && rightShrank(t);
+    if (t->right)
+        return removeRightmost(t->right, removed) && rightShrank(t);
     removed = t;
     t = t->left;
     removed->left = nullptr;
@@ -292,14 +301,16 @@ bool Map<K, V>::removeRightmost(Node*& t, Node*& removed) {
 // The left subtree of t became shorter; returns whether t's subtree did too.
 template <typename K, typename V>
 bool Map<K, V>::leftShrank(Node*& t) {
-    if (++t->balance == 2) return rotateFromRight(t);
+    if (++t->balance == 2)
+        return rotateFromRight(t);
     return t->balance == 0;
 }
 
 // The right subtree of t became shorter; returns whether t's subtree did too.
 template <typename K, typename V>
 bool Map<K, V>::rightShrank(Node*& t) {
-    if (--t->balance == -2) return rotateFromLeft(t);
+    if (--t->balance == -2)
+        return rotateFromLeft(t);
     return t->balance == 0;
 }
 
@@ -356,7 +367,8 @@ bool Map<K, V>::rotateFromLeft(Node*& t) {
 
 template <typename K, typename V>
 typename Map<K, V>::Node* Map<K, V>::copyTree(const Node* t) {
-    if (!t) return nullptr;
+    if (!t)
+        return nullptr;
     Node* copy = new Node(t->key, t->value);
     copy->balance = t->balance;
     try {
@@ -371,7 +383,8 @@ typename Map<K, V>::Node* Map<K, V>::copyTree(const Node* t) {
 
 template <typename K, typename V>
 void Map<K, V>::deleteTree(Node* t) {
-    if (!t) return;
+    if (!t)
+        return;
     deleteTree(t->left);
     deleteTree(t->right);
     delete t;

@@ -10,7 +10,7 @@
 // for 10 slots and doubles whenever an enqueue finds it holding capacity - 1 elements.
 template <typename T>
 class Queue {
-public:
+  public:
     class const_iterator;
 
     Queue() : ring(INITIAL_CAPACITY, T()) {}
@@ -19,7 +19,8 @@ public:
     // Adds value at the back, growing the ring first when it holds capacity - 1 elements.
     void enqueue(const T& value) {
         T item(value);  // value may live in our own ring
-        if (count >= capacity - 1) grow();
+        if (count >= capacity - 1)
+            grow();
         ring[tail] = item;
         tail = (tail + 1) % capacity;
         count++;
@@ -27,7 +28,8 @@ public:
 
     // Removes and returns the front. Fails with "dequeue: Attempting to dequeue an empty queue".
     T dequeue() {
-        if (count == 0) error("dequeue: Attempting to dequeue an empty queue");
+        if (count == 0)
+            error("dequeue: Attempting to dequeue an empty queue");
         T front = ring[head];
         ring[head] = T();  // the slot no longer holds an element
         head = (head + 1) % capacity;
@@ -37,7 +39,8 @@ public:
 
     // The front, left in place. Fails with "peek: Attempting to peek at an empty queue".
     T peek() const {
-        if (count == 0) error("peek: Attempting to peek at an empty queue");
+        if (count == 0)
+            error("peek: Attempting to peek at an empty queue");
         return ring[head];
     }
 
@@ -46,7 +49,8 @@ public:
 
     // Removes every element; the capacity stays.
     void clear() {
-        for (int i = 0; i < capacity; i++) ring[i] = T();
+        for (int i = 0; i < capacity; i++)
+            ring[i] = T();
         head = tail = count = 0;
     }
 
@@ -54,13 +58,14 @@ public:
     const_iterator begin() const { return const_iterator(this, 0); }
     const_iterator end() const { return const_iterator(this, count); }
 
-private:
+  private:
     static constexpr int INITIAL_CAPACITY = 10;
 
     // Doubles the ring; the elements move to slots 0 .. count - 1 in queue order.
     void grow() {
         Vector<T> bigger(2 * capacity, T());
-        for (int i = 0; i < count; i++) bigger[i] = ring[(head + i) % capacity];
+        for (int i = 0; i < count; i++)
+            bigger[i] = ring[(head + i) % capacity];
         ring = bigger;
         head = 0;
         tail = count;
@@ -76,7 +81,7 @@ private:
 
 template <typename T>
 class Queue<T>::const_iterator {
-public:
+  public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = T;
     using difference_type = std::ptrdiff_t;
@@ -86,9 +91,7 @@ public:
     const_iterator() = default;
     const_iterator(const Queue* queue, int offset) : queue(queue), offset(offset) {}
 
-    reference operator*() const {
-        return queue->ring[(queue->head + offset) % queue->capacity];
-    }
+    reference operator*() const { return queue->ring[(queue->head + offset) % queue->capacity]; }
     pointer operator->() const { return &**this; }
     const_iterator& operator++() {
         ++offset;
@@ -104,7 +107,7 @@ public:
     }
     friend bool operator!=(const const_iterator& a, const const_iterator& b) { return !(a == b); }
 
-private:
+  private:
     const Queue* queue = nullptr;
     int offset = 0;  // elements already passed, counted from the front
 };

@@ -9,7 +9,7 @@
 // No operation fails.
 template <typename T>
 class Set {
-public:
+  public:
     using iterator = typename Map<T, bool>::iterator;
     using const_iterator = iterator;
 
@@ -39,6 +39,6 @@ public:
     iterator begin() const { return map.begin(); }
     iterator end() const { return map.end(); }
 
-private:
+  private:
     Map<T, bool> map;
 };

@@ -6,7 +6,7 @@
 // A last-in, first-out stack of T with value semantics; the top is the last element.
 template <typename T>
 class Stack {
-public:
+  public:
     Stack() = default;
     virtual ~Stack() = default;
 
@@ -15,7 +15,8 @@ public:
 
     // Removes and returns the top. Fails with "pop: Attempting to pop an empty stack".
     T pop() {
-        if (elements.isEmpty()) error("pop: Attempting to pop an empty stack");
+        if (elements.isEmpty())
+            error("pop: Attempting to pop an empty stack");
         T top = elements[elements.size() - 1];
         elements.remove(elements.size() - 1);
         return top;
@@ -23,7 +24,8 @@ public:
 
     // The top, left in place. Fails with "peek: Attempting to peek at an empty stack".
     T peek() const {
-        if (elements.isEmpty()) error("peek: Attempting to peek at an empty stack");
+        if (elements.isEmpty())
+            error("peek: Attempting to peek at an empty stack");
         return elements[elements.size() - 1];
     }
 
@@ -34,6 +36,6 @@ public:
     typename Vector<T>::const_iterator begin() const { return elements.begin(); }
     typename Vector<T>::const_iterator end() const { return elements.end(); }
 
-private:
+  private:
     Vector<T> elements;
 };

@@ -11,11 +11,11 @@
 // T must be default-constructible and copy-assignable. Stored pointers are not owned.
 template <typename T>
 class Vector {
-private:
+  private:
     template <bool IsConst>
     class Iter;
 
-public:
+  public:
     // Random-access iterators: a (vector, index) pair. Dereferencing does not check the index;
     // difference and ordering of iterators over different vectors fail with
     // "Iterators are in different vectors".
@@ -66,7 +66,7 @@ public:
     // Exchanges the contents of two vectors without copying elements.
     void swap(Vector& other) noexcept;
 
-private:
+  private:
     void grow();
 
     T* elements = nullptr;  // owned; null while the capacity is 0
@@ -79,7 +79,7 @@ template <bool IsConst>
 class Vector<T>::Iter {
     using VectorPtr = std::conditional_t<IsConst, const Vector*, Vector*>;
 
-public:
+  public:
     using iterator_category = std::random_access_iterator_tag;
     using value_type = T;
     using difference_type = std::ptrdiff_t;
@@ -143,13 +143,14 @@ public:
     friend bool operator<=(const Iter& a, const Iter& b) { return !(b < a); }
     friend bool operator>=(const Iter& a, const Iter& b) { return !(a < b); }
 
-private:
+  private:
     friend class Vector;
     template <bool>
     friend class Iter;
 
     static void sameVector(const Iter& a, const Iter& b) {
-        if (a.vp != b.vp) error("Iterators are in different vectors");
+        if (a.vp != b.vp)
+            error("Iterators are in different vectors");
     }
 
     VectorPtr vp = nullptr;
@@ -158,19 +159,23 @@ private:
 
 template <typename T>
 Vector<T>::Vector(int n, const T& value) {
-    if (n <= 0) return;
+    if (n <= 0)
+        return;
     elements = new T[n];
     cap = n;
-    for (int i = 0; i < n; i++) elements[i] = value;
+    for (int i = 0; i < n; i++)
+        elements[i] = value;
     count = n;
 }
 
 template <typename T>
 Vector<T>::Vector(const Vector& other) {
-    if (other.cap == 0) return;
+    if (other.cap == 0)
+        return;
     T* copy = new T[other.cap];
     try {
-        for (int i = 0; i < other.count; i++) copy[i] = other.elements[i];
+        for (int i = 0; i < other.count; i++)
+            copy[i] = other.elements[i];
     } catch (...) {
         delete[] copy;
         throw;
@@ -191,19 +196,22 @@ Vector<T>& Vector<T>::operator=(const Vector& other) {
 
 template <typename T>
 T Vector<T>::get(int index) const {
-    if (index < 0 || index >= count) error("get: index out of range");
+    if (index < 0 || index >= count)
+        error("get: index out of range");
     return elements[index];
 }
 
 template <typename T>
 T& Vector<T>::operator[](int index) {
-    if (index < 0 || index >= count) error("Selection index out of range");
+    if (index < 0 || index >= count)
+        error("Selection index out of range");
     return elements[index];
 }
 
 template <typename T>
 const T& Vector<T>::operator[](int index) const {
-    if (index < 0 || index >= count) error("Selection index out of range");
+    if (index < 0 || index >= count)
+        error("Selection index out of range");
     return elements[index];
 }
 
@@ -211,17 +219,22 @@ template <typename T>
 void Vector<T>::insert(int index, const T& value) {
     // The value may be one of our own elements, which growing would release.
     T item(value);
-    if (count == cap) grow();
-    if (index < 0 || index > count) error("insert: index out of range");
-    for (int i = count; i > index; i--) elements[i] = elements[i - 1];
+    if (count == cap)
+        grow();
+    if (index < 0 || index > count)
+        error("insert: index out of range");
+    for (int i = count; i > index; i--)
+        elements[i] = elements[i - 1];
     elements[index] = item;
     count++;
 }
 
 template <typename T>
 void Vector<T>::remove(int index) {
-    if (index < 0 || index >= count) error("remove: index out of range");
-    for (int i = index; i < count - 1; i++) elements[i] = elements[i + 1];
+    if (index < 0 || index >= count)
+        error("remove: index out of range");
+    for (int i = index; i < count - 1; i++)
+        elements[i] = elements[i + 1];
     count--;
     elements[count] = T();  // drop what the vacated slot still holds
 }
@@ -231,7 +244,8 @@ void Vector<T>::grow() {
     int newCap = cap * 2 > 1 ? cap * 2 : 1;
     T* bigger = new T[newCap];
     try {
-        for (int i = 0; i < count; i++) bigger[i] = elements[i];
+        for (int i = 0; i < count; i++)
+            bigger[i] = elements[i];
     } catch (...) {
         delete[] bigger;
         throw;

@@ -18,7 +18,8 @@ namespace {
 
 TEST(ForEachTest, MapLoopRemovingEachKeyVisitsAllInOrder) {
     Map<std::string, double> m;
-    for (const char* k : {"b", "A", "a", "B"}) m.put(k, 1.0);
+    for (const char* k : {"b", "A", "a", "B"})
+        m.put(k, 1.0);
     std::string seen;
     FOR_EACH(const std::string& key, m) {
         seen += key + " ";
@@ -80,20 +81,25 @@ TEST(ForEachTest, VisitsEveryKindOfCollectionInItsOrder) {
 
 TEST(ForEachTest, BreakContinueAndNesting) {
     Vector<int> v;
-    for (int i = 0; i < 6; i++) v.add(i);
+    for (int i = 0; i < 6; i++)
+        v.add(i);
     std::string seen;
     FOR_EACH(int x, v) {
-        if (x == 1) continue;
-        if (x == 4) break;
+        if (x == 1)
+            continue;
+        if (x == 4)
+            break;
         seen += std::to_string(x);
     }
     EXPECT_EQ(seen, "023");
 
     std::string pairs;
     FOR_EACH(int a, v) {
-        if (a > 1) break;
+        if (a > 1)
+            break;
         FOR_EACH(int b, v) {
-            if (b > 2) break;
+            if (b > 2)
+                break;
             pairs += std::to_string(a) + std::to_string(b) + " ";
         }
     }
@@ -110,7 +116,8 @@ TEST(ForEachTest, LeavingEarlyReleasesTheCopy) {
 
     FOR_EACH(const std::shared_ptr<int>& p, v) {
         EXPECT_EQ(item.use_count(), 5);  // the copy holds two more
-        if (*p == 7) break;
+        if (*p == 7)
+            break;
     }
     EXPECT_EQ(item.use_count(), 3);
 
@@ -125,10 +132,11 @@ TEST(ForEachTest, LeavingEarlyReleasesTheCopy) {
         {
             FOR_EACH(const std::shared_ptr<int>& p, v) {
                 if (p) throw std::runtime_error("stop");
-            }
-        },
+}
+}  // namespace
+,
         std::runtime_error);
-    EXPECT_EQ(item.use_count(), 3);
+EXPECT_EQ(item.use_count(), 3);
 }
 
 }  // namespace

@@ -24,14 +24,16 @@ std::string failureOf(const std::function<void()>& action) {
 // The names of the nodes the arcs enter, in the set's order.
 std::string targets(const Set<Arc*>& arcs) {
     std::string s;
-    for (Arc* arc : arcs) s += arc->to->name + " ";
+    for (Arc* arc : arcs)
+        s += arc->to->name + " ";
     return s;
 }
 
 // Every arc of the graph as from>to, in the graph's order.
 std::string allArcs(const CellGraph& g) {
     std::string s;
-    for (Arc* arc : g.getArcSet()) s += arc->from->name + ">" + arc->to->name + " ";
+    for (Arc* arc : g.getArcSet())
+        s += arc->from->name + ">" + arc->to->name + " ";
     return s;
 }
 
@@ -53,22 +55,26 @@ TEST(GraphComparatorTest, OrdersArcsByFromThenToThenAddress) {
     Node a("A"), b("B"), c("C");
     Arc arcs[4] = {{&b, &a}, {&a, &c}, {&a, &b}, {&a, &b}};
     Set<Arc*> s{GraphComparator()};
-    for (Arc& arc : arcs) s.add(&arc);
+    for (Arc& arc : arcs)
+        s.add(&arc);
     std::string order;
-    for (Arc* arc : s) order += std::to_string(arc - arcs);
+    for (Arc* arc : s)
+        order += std::to_string(arc - arcs);
     EXPECT_EQ(order, "2310");
 }
 
 TEST(GraphTest, ArcsLeavingANodeComeInNameOrder) {
     CellGraph g;
-    for (const char* n : {"A1", "B1", "A10", "A2"}) g.addNode(n);
+    for (const char* n : {"A1", "B1", "A10", "A2"})
+        g.addNode(n);
     g.addArc("A1", "B1");
     g.addArc("A1", "A10");
     g.addArc("A1", "A2");
     EXPECT_EQ(targets(g.arcsFrom("A1")), "A10 A2 B1 ");
     EXPECT_EQ(targets(g.arcsFrom("B1")), "");
     std::string nodes;
-    for (Node* n : g.getNodeSet()) nodes += n->name + " ";
+    for (Node* n : g.getNodeSet())
+        nodes += n->name + " ";
     EXPECT_EQ(nodes, "A1 A10 A2 B1 ");
 }
 
@@ -134,8 +140,7 @@ TEST(GraphTest, NameOperationsOnMissingNodesFailNamingTheSecondName) {
     };
     const Case cases[] = {
         {"addArc both missing", [&] { g.addArc("X", "Y"); }, "Graph class: No node named Y"},
-        {"removeArc both missing", [&] { g.removeArc("X", "Y"); },
-         "Graph class: No node named Y"},
+        {"removeArc both missing", [&] { g.removeArc("X", "Y"); }, "Graph class: No node named Y"},
         {"hasArcBetween both missing", [&] { g.hasArcBetween("X", "Y"); },
          "Graph class: No node named Y"},
         {"addArc first missing", [&] { g.addArc("X", "A"); }, "Graph class: No node named X"},
@@ -183,11 +188,12 @@ TEST(GraphTest, ClearDeletesEverything) {
 
 // Records what the reading hooks were handed.
 class RecordingGraph : public CellGraph {
-public:
+  public:
     void readNodeExtras(TokenScanner&, Node* node) override { created += node->name + " "; }
     void readArcExtras(TokenScanner&, Arc* forward, Arc* backward) override {
         entries += forward->from->name + ">" + forward->to->name;
-        if (backward) entries += "+" + backward->from->name + ">" + backward->to->name;
+        if (backward)
+            entries += "+" + backward->from->name + ">" + backward->to->name;
         entries += " ";
     }
     std::string created;
@@ -202,7 +208,8 @@ TEST(ScanGraphEntryTest, ReadsEntriesOfEveryForm) {
     scanner.defineOperator("->");
     scanner.setSource("A -> B  B - C  \"two words\" -> A  D  A -> B");
     int entries = 0;
-    while (g.scanGraphEntry(scanner)) entries++;
+    while (g.scanGraphEntry(scanner))
+        entries++;
     EXPECT_EQ(entries, 5);
     EXPECT_EQ(g.created, "A B C two words D ");
     EXPECT_EQ(g.entries, "A>B B>C+C>B two words>A A>B ");

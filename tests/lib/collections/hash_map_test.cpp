@@ -39,26 +39,32 @@ TEST(HashCodeTest, IntegerAndCharHashesAreNonNegative) {
     EXPECT_EQ(hashCode('\xff'), 255);
 }
 
-std::string keyOf(int i) { return "K" + std::to_string(i); }
+std::string keyOf(int i) {
+    return "K" + std::to_string(i);
+}
 
 TEST(HashMapTest, RehashesOnTheSeventySecondKey) {
     HashMap<std::string, int> m;
-    for (int i = 0; i < 71; i++) m.put(keyOf(i), i);
+    for (int i = 0; i < 71; i++)
+        m.put(keyOf(i), i);
     EXPECT_EQ(m.bucketCount(), 101);
     m.put(keyOf(0), -1);  // an existing key never rehashes
     EXPECT_EQ(m.bucketCount(), 101);
     m.put(keyOf(71), 71);
     EXPECT_EQ(m.bucketCount(), 203);
     EXPECT_EQ(m.size(), 72);
-    for (int i = 1; i < 72; i++) EXPECT_EQ(m.get(keyOf(i)), i) << keyOf(i);
+    for (int i = 1; i < 72; i++)
+        EXPECT_EQ(m.get(keyOf(i)), i) << keyOf(i);
     EXPECT_EQ(m.get(keyOf(0)), -1);
 
     // 203 * 0.7 = 142.1: the 144th key is the next to rehash.
-    for (int i = 72; i < 143; i++) m.put(keyOf(i), i);
+    for (int i = 72; i < 143; i++)
+        m.put(keyOf(i), i);
     EXPECT_EQ(m.bucketCount(), 203);
     m.put(keyOf(143), 143);
     EXPECT_EQ(m.bucketCount(), 407);
-    for (int i = 1; i < 144; i++) ASSERT_EQ(m.get(keyOf(i)), i) << keyOf(i);
+    for (int i = 1; i < 144; i++)
+        ASSERT_EQ(m.get(keyOf(i)), i) << keyOf(i);
 }
 
 TEST(HashMapTest, AbsentKeysReadAsDefaultWithoutInserting) {
@@ -80,7 +86,8 @@ TEST(HashMapTest, AbsentKeysReadAsDefaultWithoutInserting) {
 TEST(HashMapTest, RemoveUnlinksFromAnyPlaceInAChain) {
     // With int keys, k and k + 101 share a bucket: build one chain of four.
     HashMap<int, int> m;
-    for (int k : {5, 106, 207, 308}) m.put(k, k);
+    for (int k : {5, 106, 207, 308})
+        m.put(k, k);
     m.remove(207);  // middle of the chain
     m.remove(308);  // head (the newest cell)
     m.remove(5);    // tail
@@ -102,7 +109,8 @@ TEST(HashMapTest, IterationVisitsEveryKeyOnce) {
         expected.insert(keyOf(i));
     }
     std::multiset<std::string> seen;
-    for (const std::string& k : m) seen.insert(k);
+    for (const std::string& k : m)
+        seen.insert(k);
     EXPECT_EQ(seen, expected);
     HashMap<std::string, int> empty;
     EXPECT_EQ(empty.begin(), empty.end());
@@ -110,7 +118,8 @@ TEST(HashMapTest, IterationVisitsEveryKeyOnce) {
 
 TEST(HashMapTest, CopiesAreIndependent) {
     HashMap<std::string, int> a;
-    for (int i = 0; i < 80; i++) a.put(keyOf(i), i);
+    for (int i = 0; i < 80; i++)
+        a.put(keyOf(i), i);
     HashMap<std::string, int> b(a);
     EXPECT_EQ(b.bucketCount(), a.bucketCount());
     b.put(keyOf(0), 100);

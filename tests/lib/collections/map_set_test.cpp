@@ -17,14 +17,19 @@ struct MapInspector<Map<K, V>> {
 
     // Height of the subtree at t, or -1 when some invariant fails below it.
     static int checkedHeight(const Map<K, V>& m, const Node* t, int& nodes) {
-        if (!t) return 0;
+        if (!t)
+            return 0;
         nodes++;
-        if (t->left && !m.less(t->left->key, t->key)) return -1;
-        if (t->right && !m.less(t->key, t->right->key)) return -1;
+        if (t->left && !m.less(t->left->key, t->key))
+            return -1;
+        if (t->right && !m.less(t->key, t->right->key))
+            return -1;
         int hl = checkedHeight(m, t->left, nodes);
         int hr = checkedHeight(m, t->right, nodes);
-        if (hl < 0 || hr < 0) return -1;
-        if (hr - hl != t->balance || t->balance < -1 || t->balance > 1) return -1;
+        if (hl < 0 || hr < 0)
+            return -1;
+        if (hr - hl != t->balance || t->balance < -1 || t->balance > 1)
+            return -1;
         return 1 + std::max(hl, hr);
     }
 
@@ -36,7 +41,8 @@ struct MapInspector<Map<K, V>> {
     }
 
     static std::string shape(const Node* t) {
-        if (!t) return ".";
+        if (!t)
+            return ".";
         return "(" + shape(t->left) + " " + std::to_string(t->key) + ":" +
                std::to_string(t->balance) + " " + shape(t->right) + ")";
     }
@@ -48,14 +54,16 @@ namespace {
 template <typename C>
 std::string keys(const C& c) {
     std::string s;
-    for (const auto& k : c) s += k + " ";
+    for (const auto& k : c)
+        s += k + " ";
     return s;
 }
 
 template <typename C>
 std::vector<int> intKeys(const C& c) {
     std::vector<int> v;
-    for (int k : c) v.push_back(k);
+    for (int k : c)
+        v.push_back(k);
     return v;
 }
 
@@ -63,7 +71,8 @@ using Inspect = MapInspector<Map<int, int>>;
 
 TEST(MapTest, StringKeysIterateInByteOrder) {
     Map<std::string, int> m;
-    for (const char* k : {"b", "A", "a", "B", "A2", "A10", "a1"}) m.put(k, 1);
+    for (const char* k : {"b", "A", "a", "B", "A2", "A10", "a1"})
+        m.put(k, 1);
     EXPECT_EQ(keys(m), "A A10 A2 B a a1 b ");
     EXPECT_EQ(m.size(), 7);
 }
@@ -88,14 +97,16 @@ TEST(MapTest, GetOfAbsentKeyGivesDefaultWithoutInserting) {
 
 TEST(MapTest, RemoveKeepsOrderOfTheRest) {
     Map<int, int> m;
-    for (int k : {50, 30, 70, 20, 40, 60, 80, 35, 45}) m.put(k, k * 10);
+    for (int k : {50, 30, 70, 20, 40, 60, 80, 35, 45})
+        m.put(k, k * 10);
     m.remove(30);  // two children: replaced by its predecessor 20
     m.remove(50);  // the root
     m.remove(99);  // absent: nothing
     EXPECT_EQ(intKeys(m), (std::vector<int>{20, 35, 40, 45, 60, 70, 80}));
     EXPECT_EQ(m.size(), 7);
     EXPECT_TRUE(Inspect::isBalanced(m));
-    for (int k : intKeys(m)) EXPECT_EQ(m.get(k), k * 10) << k;
+    for (int k : intKeys(m))
+        EXPECT_EQ(m.get(k), k * 10) << k;
     EXPECT_FALSE(m.containsKey(30));
 }
 
@@ -149,8 +160,10 @@ TEST(MapTest, KnownRotationsGiveTheExpectedShapes) {
     };
     for (const Case& c : cases) {
         Map<int, int> m;
-        for (int k : c.inserts) m.put(k, 0);
-        for (int k : c.removals) m.remove(k);
+        for (int k : c.inserts)
+            m.put(k, 0);
+        for (int k : c.removals)
+            m.remove(k);
         SCOPED_TRACE(Inspect::shape(m));
         EXPECT_EQ(Inspect::shape(m), c.shape);
     }
@@ -158,7 +171,8 @@ TEST(MapTest, KnownRotationsGiveTheExpectedShapes) {
 
 TEST(MapTest, CopiesAreIndependentAndKeepShape) {
     Map<int, int> a;
-    for (int k = 0; k < 20; k++) a.put(k, k);
+    for (int k = 0; k < 20; k++)
+        a.put(k, k);
     Map<int, int> b(a);
     EXPECT_EQ(Inspect::shape(b), Inspect::shape(a));
     b.put(100, 1);
@@ -184,7 +198,8 @@ TEST(MapTest, CopiesAreIndependentAndKeepShape) {
 
 TEST(MapTest, ComparisonObjectOrdersKeysAndSurvivesCopying) {
     Map<int, std::string> m{std::greater<int>()};
-    for (int k : {3, 1, 4, 5, 9, 2, 6}) m.put(k, std::to_string(k));
+    for (int k : {3, 1, 4, 5, 9, 2, 6})
+        m.put(k, std::to_string(k));
     Map<int, std::string> copy;
     copy = m;
     copy.put(7, "7");
@@ -212,7 +227,8 @@ TEST(MapTest, IteratorEqualityAndAdvance) {
 
 TEST(SetTest, MembershipAndOrder) {
     Set<std::string> s;
-    for (const char* v : {"B1", "A2", "A10", "A2", "b"}) s.add(v);
+    for (const char* v : {"B1", "A2", "A10", "A2", "b"})
+        s.add(v);
     EXPECT_EQ(s.size(), 4);
     EXPECT_EQ(keys(s), "A10 A2 B1 b ");
     EXPECT_TRUE(s.contains("A2"));
@@ -227,7 +243,8 @@ TEST(SetTest, MembershipAndOrder) {
 
 TEST(SetTest, CopiesAreIndependentAndKeepTheirOrdering) {
     Set<int> a{std::greater<int>()};
-    for (int v : {1, 3, 2}) a.add(v);
+    for (int v : {1, 3, 2})
+        a.add(v);
     Set<int> b = a;
     b.add(0);
     a.remove(3);

@@ -50,7 +50,8 @@ TEST(StackTest, CopiesAreIndependentAndIterateBottomToTop) {
     b.push(3);
     a.pop();
     std::string seen;
-    for (int x : b) seen += std::to_string(x);
+    for (int x : b)
+        seen += std::to_string(x);
     EXPECT_EQ(seen, "123");
     EXPECT_EQ(a.size(), 1);
     EXPECT_EQ(a.peek(), 1);
@@ -58,27 +59,33 @@ TEST(StackTest, CopiesAreIndependentAndIterateBottomToTop) {
 
 std::string drain(Queue<int>& q) {
     std::string s;
-    while (!q.isEmpty()) s += std::to_string(q.dequeue()) + " ";
+    while (!q.isEmpty())
+        s += std::to_string(q.dequeue()) + " ";
     return s;
 }
 
 TEST(QueueTest, KeepsOrderAcrossWrapAroundAndGrowth) {
     Queue<int> q;
-    for (int i = 1; i <= 9; i++) q.enqueue(i);
+    for (int i = 1; i <= 9; i++)
+        q.enqueue(i);
     std::string first;
-    for (int i = 1; i <= 5; i++) first += std::to_string(q.dequeue()) + " ";
+    for (int i = 1; i <= 5; i++)
+        first += std::to_string(q.dequeue()) + " ";
     EXPECT_EQ(first, "1 2 3 4 5 ");
     // The ring now wraps (head is 5) and must grow twice, from 10 to 20 to 40, while wrapped.
-    for (int i = 10; i <= 30; i++) q.enqueue(i);
+    for (int i = 10; i <= 30; i++)
+        q.enqueue(i);
     EXPECT_EQ(q.size(), 25);
     std::string expected;
-    for (int i = 6; i <= 30; i++) expected += std::to_string(i) + " ";
+    for (int i = 6; i <= 30; i++)
+        expected += std::to_string(i) + " ";
     EXPECT_EQ(drain(q), expected);
 }
 
 TEST(QueueTest, TenthEnqueueIntoFreshQueueKeepsAllTen) {
     Queue<int> q;
-    for (int i = 0; i < 10; i++) q.enqueue(i);
+    for (int i = 0; i < 10; i++)
+        q.enqueue(i);
     EXPECT_EQ(q.size(), 10);
     EXPECT_EQ(drain(q), "0 1 2 3 4 5 6 7 8 9 ");
 }
@@ -88,11 +95,14 @@ TEST(QueueTest, LongRunOfMixedOperationsStaysFirstInFirstOut) {
     int next = 0;
     int expected = 0;
     for (int round = 0; round < 200; round++) {
-        for (int i = 0; i < round % 7; i++) q.enqueue(next++);
-        for (int i = 0; i < round % 5 && !q.isEmpty(); i++) ASSERT_EQ(q.dequeue(), expected++);
+        for (int i = 0; i < round % 7; i++)
+            q.enqueue(next++);
+        for (int i = 0; i < round % 5 && !q.isEmpty(); i++)
+            ASSERT_EQ(q.dequeue(), expected++);
         ASSERT_EQ(q.size(), next - expected);
     }
-    while (!q.isEmpty()) ASSERT_EQ(q.dequeue(), expected++);
+    while (!q.isEmpty())
+        ASSERT_EQ(q.dequeue(), expected++);
     EXPECT_EQ(expected, next);
 }
 
@@ -109,13 +119,16 @@ TEST(QueueTest, EmptyQueueFailures) {
 
 TEST(QueueTest, CopiesAreIndependentAndIterateFrontToBack) {
     Queue<int> a;
-    for (int i = 0; i < 12; i++) a.enqueue(i);
-    for (int i = 0; i < 8; i++) a.dequeue();
+    for (int i = 0; i < 12; i++)
+        a.enqueue(i);
+    for (int i = 0; i < 8; i++)
+        a.dequeue();
     Queue<int> b(a);
     b.enqueue(99);
     a.dequeue();
     std::string seen;
-    for (int x : b) seen += std::to_string(x) + " ";
+    for (int x : b)
+        seen += std::to_string(x) + " ";
     EXPECT_EQ(seen, "8 9 10 11 99 ");
     EXPECT_EQ(drain(a), "9 10 11 ");
     a = b;

@@ -12,13 +12,15 @@ namespace {
 
 Vector<int> makeVector(std::initializer_list<int> values) {
     Vector<int> v;
-    for (int x : values) v.add(x);
+    for (int x : values)
+        v.add(x);
     return v;
 }
 
 std::string contents(const Vector<int>& v) {
     std::string s;
-    for (int x : v) s += std::to_string(x) + " ";
+    for (int x : v)
+        s += std::to_string(x) + " ";
     return s;
 }
 
@@ -150,10 +152,12 @@ TEST(VectorTest, CopiesAreIndependent) {
 
 TEST(VectorTest, IteratorsWorkWithStandardSort) {
     Vector<double> v;
-    for (double d : {3.5, -1.0, 2.0, 10.0, 0.0, 2.0}) v.add(d);
+    for (double d : {3.5, -1.0, 2.0, 10.0, 0.0, 2.0})
+        v.add(d);
     std::sort(v.begin(), v.end());
     std::string s;
-    for (double d : v) s += std::to_string(static_cast<int>(d * 2)) + " ";
+    for (double d : v)
+        s += std::to_string(static_cast<int>(d * 2)) + " ";
     EXPECT_EQ(s, "-2 0 4 4 7 20 ");
     std::sort(v.begin(), v.end(), std::greater<double>());
     EXPECT_EQ(v[0], 10.0);
