@@ -38,12 +38,13 @@ std::string promptForFile(std::ifstream& stream, const std::string& prompt = "")
 std::string promptForFile(std::ofstream& stream, const std::string& prompt = "");
 
 // Empties the list, then appends every line read until a read fails. The template serves any
-// list type with clear() and add(line), such as the library's Vector.
+// default-constructible, assignable list type with add(line), such as the library's Vector
+// (which has no clear(): the list is emptied by assigning a fresh one).
 void readAllLines(std::istream& is, std::vector<std::string>& lines);
 
 template <typename List>
 void readAllLines(std::istream& is, List& lines) {
-    lines.clear();
+    lines = List();
     std::string line;
     while (std::getline(is, line)) {
         lines.add(line);

@@ -161,11 +161,12 @@ TEST(ReadAllLinesTest, FillsStandardAndOtherLists) {
     readAllLines(in, lines);
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "", "three"}));
 
+    // A list with add() only, emptied by assignment like the library's Vector.
     struct AddList {
-        std::vector<std::string> items{"stale"};
-        void clear() { items.clear(); }
+        std::vector<std::string> items;
         void add(const std::string& s) { items.push_back(s); }
     } list;
+    list.add("stale");
     std::istringstream in2("x\ny\n");
     readAllLines(in2, list);
     EXPECT_EQ(list.items, (std::vector<std::string>{"x", "y"}));
