@@ -22,6 +22,7 @@ struct Connection {
     int fromBackEnd = -1;  // read end of fromPYM
     int toBackEnd = -1;    // write end of toPYM
     int pid = -1;
+    bool owned = false;         // the descriptors were opened by startBackEnd
     bool failed = false;        // set once the fatal path has begun
     std::string lastOtherLine;  // last line that was neither a result nor an event
 };
@@ -67,6 +68,16 @@ void noteOtherLine(const std::string& line) {
     std::exit(1);
 }
 
+// Forgets the current connection, closing the descriptors that startBackEnd opened.
+void dropConnection() {
+    Connection& state = connection();
+    if (state.owned) {
+        osClose(state.fromBackEnd);
+        osClose(state.toBackEnd);
+    }
+    state = Connection();
+}
+
 std::vector<std::string> splitAtBlanks(const std::string& commandLine) {
     std::vector<std::string> words;
     std::string word;
@@ -108,9 +119,10 @@ void startBackEnd() {
 
     std::string commandLine = BACK_END_COMMAND + getProgramName();
     Connection& state = connection();
-    state = Connection();
+    dropConnection();
     state.fromBackEnd = fromPYM.readEnd;
     state.toBackEnd = toPYM.writeEnd;
+    state.owned = true;
     std::string failure;
     try {
         state.pid = osSpawn(splitAtBlanks(commandLine), toPYM.readEnd, fromPYM.writeEnd);
@@ -132,7 +144,7 @@ int backEndProcessId() {
 void connectBackEnd(int fromBackEndFd, int toBackEndFd) {
     osIgnoreBrokenPipe();
     Connection& state = connection();
-    state = Connection();
+    dropConnection();
     state.fromBackEnd = fromBackEndFd;
     state.toBackEnd = toBackEndFd;
 }

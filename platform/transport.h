@@ -39,7 +39,9 @@ int backEndProcessId();
 
 // Connects the transport to a back end that is already running (tests use it for an
 // in-process back end): replies are read from fromBackEndFd, requests written to toBackEndFd.
-// The descriptors stay owned by the caller. Passing -1, -1 disconnects. Also ignores SIGPIPE.
+// The descriptors stay owned by the caller; those of a back end that startBackEnd started are
+// closed (which lets that back end see the end of its input). Passing -1, -1 disconnects.
+// Also ignores SIGPIPE.
 void connectBackEnd(int fromBackEndFd, int toBackEndFd);
 
 // Writes the text followed by exactly one "\n" as one line; nothing is escaped here.

@@ -1,0 +1,261 @@
+#include "platform/transport.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/error.h"
+#include "lib/token_scanner.h"
+
+namespace {
+
+// Pipes connected to the transport with no back end behind them: a test writes the reply
+// bytes up front and reads the request bytes afterwards.
+class RawPipes : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(pipe2(replies, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(requests, O_CLOEXEC), 0);
+        connectBackEnd(replies[0], requests[1]);
+        setFatalHandler(throwFatal);
+        setEventLineHandler(recordEvent);
+        events().clear();
+    }
+
+    void TearDown() override {
+        connectBackEnd(-1, -1);
+        setFatalHandler(nullptr);
+        setEventLineHandler(nullptr);
+        for (int fd : {replies[0], replies[1], requests[0], requests[1]}) {
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+
+    void reply(const std::string& bytes) {
+        ASSERT_EQ(write(replies[1], bytes.data(), bytes.size()),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+
+    void closeReplies() {
+        close(replies[1]);
+        replies[1] = -1;
+    }
+
+    // Everything written to the back end so far.
+    std::string sentBytes() {
+        close(requests[1]);
+        requests[1] = -1;
+        connectBackEnd(replies[0], -1);
+        std::string bytes;
+        char c;
+        while (read(requests[0], &c, 1) == 1)
+            bytes += c;
+        return bytes;
+    }
+
+    static std::vector<std::string>& events() {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+
+    static void recordEvent(const std::string& payload) { events().push_back(payload); }
+
+    struct Fatal {
+        std::string message;
+    };
+
+    static void throwFatal(const std::string& message) { throw Fatal{message}; }
+
+    int replies[2] = {-1, -1};
+    int requests[2] = {-1, -1};
+};
+
+TEST_F(RawPipes, RequestIsSentByteForByteWithOneLineFeed) {
+    sendRequest("GWindow.draw(\"0x1\", \"0x2\")");
+    sendRequest("");
+    sendRequest("raw \"quote\" \\ stays\ttab");
+    EXPECT_EQ(sentBytes(), "GWindow.draw(\"0x1\", \"0x2\")\n\nraw \"quote\" \\ stays\ttab\n");
+}
+
+TEST_F(RawPipes, ReadReplyLineEndsAtLineFeedOrCarriageReturn) {
+    reply("one\ntwo\r\nthree\rfour\n");
+    EXPECT_EQ(readReplyLine(), "one");
+    EXPECT_EQ(readReplyLine(), "two");
+    EXPECT_EQ(readReplyLine(), "");
+    EXPECT_EQ(readReplyLine(), "three");
+    EXPECT_EQ(readReplyLine(), "four");
+}
+
+TEST_F(RawPipes, AwaitResultSkipsOtherLinesAndPassesEventsInOrder) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string result;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"plain", "result:42\n", "42", {}},
+        {"empty result", "result:\n", "", {}},
+        {"events first", "event:a(1)\nevent:b(2)\nresult:x\n", "x", {"a(1)", "b(2)"}},
+        {"crlf", "event:a(1)\r\nresult:x y\r\n", "x y", {"a(1)"}},
+        {"noise dropped", "\nhello\nResult:no\n event:no\nresult:yes\n", "yes", {}},
+        {"result text keeps colons", "result:result:event:\n", "result:event:", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events().clear();
+        reply(c.bytes);
+        EXPECT_EQ(awaitResult(), c.result);
+        EXPECT_EQ(events(), c.events);
+    }
+}
+
+TEST_F(RawPipes, CrlfReplyLeavesNothingBehindForTheNextWait) {
+    reply("result:first\r\nresult:second\r\n");
+    EXPECT_EQ(awaitResult(), "first");
+    EXPECT_EQ(awaitResult(), "second");
+}
+
+TEST_F(RawPipes, EventLinesWithoutHandlerAreDropped) {
+    setEventLineHandler(nullptr);
+    reply("event:mouseClicked(\"0x1\", 1, 0, 2, 3)\nresult:done\n");
+    EXPECT_EQ(awaitResult(), "done");
+    EXPECT_TRUE(events().empty());
+}
+
+TEST_F(RawPipes, HandlerFailureLeavesTheWait) {
+    setEventLineHandler([](const std::string& payload) { error("bad event " + payload); });
+    reply("event:zzz\nresult:late\n");
+    try {
+        awaitResult();
+        FAIL() << "no failure";
+    } catch (const ErrorException& ex) {
+        EXPECT_EQ(ex.getMessage(), "bad event zzz");
+    }
+}
+
+TEST_F(RawPipes, AwaitOkAcceptsExactlyOk) {
+    reply("result:ok\n");
+    EXPECT_NO_THROW(awaitOk());
+    for (const std::string text : {"OK", "ok ", "", "Can't find sound file x.wav"}) {
+        SCOPED_TRACE(text);
+        reply("result:" + text + "\n");
+        try {
+            awaitOk();
+            ADD_FAILURE() << "accepted";
+        } catch (const ErrorException& ex) {
+            EXPECT_EQ(ex.getMessage(), text);
+        }
+    }
+}
+
+TEST_F(RawPipes, EndOfPipeIsFatalAndNamesTheLastOtherLine) {
+    reply("event:x\nError: Unable to access jarfile pym.jar\n\nresult:1\nlast words");
+    closeReplies();
+    EXPECT_EQ(awaitResult(), "1");
+    try {
+        awaitResult();
+        FAIL() << "no failure";
+    } catch (const Fatal& fatal) {
+        EXPECT_EQ(fatal.message,
+                  "The graphics back end has ended (its reply pipe is closed); its last message "
+                  "was: last words");
+    }
+}
+
+TEST_F(RawPipes, EndOfPipeWithoutMessageSaysOnlyWhatHappened) {
+    closeReplies();
+    try {
+        readReplyLine();
+        FAIL() << "no failure";
+    } catch (const Fatal& fatal) {
+        EXPECT_EQ(fatal.message, "The graphics back end has ended (its reply pipe is closed)");
+    }
+}
+
+TEST_F(RawPipes, FailedWriteIsFatalAndNamesWhatTheBackEndSaid) {
+    reply("java: something went wrong\n");
+    closeReplies();
+    close(requests[0]);
+    requests[0] = -1;
+    try {
+        sendRequest("GWindow.clear(\"0x1\")");
+        FAIL() << "no failure";
+    } catch (const Fatal& fatal) {
+        EXPECT_EQ(fatal.message,
+                  "Writing to the graphics back end failed: Broken pipe; its last message was: "
+                  "java: something went wrong");
+    }
+}
+
+TEST(ParseDimension, DecodesSizeReplies) {
+    struct Case {
+        const char* text;
+        double width;
+        double height;
+    };
+    const Case cases[] = {
+        {"GDimension(96, 15)", 96, 15},
+        {"GDimension(-3, 4.5)", -3, 4.5},
+        {"  GDimension ( 7 ,-0.25 )  ", 7, -0.25},
+        {"GDimension(1e3, 2)trailing ignored", 1000, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GDimension size = parseDimension(c.text);
+        EXPECT_EQ(size.getWidth(), c.width);
+        EXPECT_EQ(size.getHeight(), c.height);
+    }
+}
+
+TEST(ParseDimension, FailsWithTheScannerOrNumberMessage) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"GDimension(3 4)", "Found \"4\" when expecting \",\""},
+        {"Dimension(3, 4)", "Found \"Dimension\" when expecting \"GDimension\""},
+        {"GDimension(3, 4", "Found \"\" when expecting \")\""},
+        {"GDimension(x, 4)", "stringToReal: Illegal floating-point format (x)"},
+        {"", "Found \"\" when expecting \"GDimension\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            parseDimension(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ErrorException& ex) {
+            EXPECT_EQ(ex.getMessage(), c.message);
+        }
+    }
+}
+
+TEST(ScanSigned, JoinsALoneMinusToTheNextToken) {
+    TokenScanner scanner("- 12 7 -3.5 -");
+    scanner.numberMode();
+    scanner.skipSpaces();
+    EXPECT_EQ(scanSignedInteger(scanner), -12);
+    EXPECT_EQ(scanSignedInteger(scanner), 7);
+    EXPECT_EQ(scanSignedReal(scanner), -3.5);
+    EXPECT_THROW(scanSignedReal(scanner), ErrorException);  // "-" and the end of input
+}
+
+TEST(ScanSigned, IntegerRejectsAFraction) {
+    TokenScanner scanner("2.5");
+    scanner.numberMode();
+    EXPECT_THROW(scanSignedInteger(scanner), ErrorException);
+}
+
+TEST(ProgramName, IsKept) {
+    setProgramName("cellvane");
+    EXPECT_EQ(getProgramName(), "cellvane");
+    setProgramName("");
+    EXPECT_EQ(getProgramName(), "");
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// The scripted back end as a program named "java": started as "java -jar pym.jar NAME" by the
+// real transport when its folder comes first on PATH. Environment (all optional):
+//   CELLVANE_SCRIPT        file with the script (format in README.md); none: no typed lines
+//   CELLVANE_TRANSCRIPT    file that receives the console text as the user would see it
+//   CELLVANE_REQUEST_LOG   file that receives every request line
+// Exit status: 0 at the end of the request stream, 3 after a @die step, 2 on misuse.
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/scripted_back_end.h"
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? "" : value;
+}
+
+// Messages go to standard output, which is the program's reply pipe: the program reports
+// the last such line when it gives up, as it would for a message of the real back end.
+int misuse(const std::string& message) {
+    std::cout << "scripted back end: " << message << std::endl;
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The program's name is the last word; it is missing when the program has none.
+    if (argc < 3 || argc > 4 || std::string(argv[1]) != "-jar" ||
+        std::string(argv[2]) != "pym.jar") {
+        return misuse("usage: java -jar pym.jar PROGRAM");
+    }
+    BackEndScript script;
+    std::string scriptPath = environment("CELLVANE_SCRIPT");
+    if (!scriptPath.empty()) {
+        std::ifstream in(scriptPath, std::ios::binary);
+        if (!in)
+            return misuse("can't read the script " + scriptPath);
+        std::ostringstream text;
+        text << in.rdbuf();
+        try {
+            script = BackEndScript::parse(text.str());
+        } catch (const std::runtime_error& ex) {
+            return misuse(ex.what());
+        }
+    }
+    ScriptedBackEnd backEnd(script);
+    std::string transcript = environment("CELLVANE_TRANSCRIPT");
+    if (!transcript.empty())
+        backEnd.setTranscriptFile(transcript);
+    std::string requestLog = environment("CELLVANE_REQUEST_LOG");
+    if (!requestLog.empty())
+        backEnd.setRequestLogFile(requestLog);
+    return backEnd.serve(0, 1) ? 0 : 3;
+}
