@@ -263,7 +263,7 @@ class GCompound : public GObject {
   public:
     // "GCompound.create(".
     GCompound();
-    // The held objects stay alive and lose their parent.
+    // Deletes none of the held objects (their parent field still names this compound).
     ~GCompound() override;
 
     // Spans the top-left corners of the held objects only (their sizes take no part); an empty

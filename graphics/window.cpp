@@ -1,0 +1,207 @@
+#include "graphics/window.h"
+
+#include <iostream>
+
+#include "graphics/colors.h"
+#include "graphics/events.h"
+#include "graphics/objects.h"
+#include "platform/platform.h"
+
+namespace {
+
+Platform* pp = getPlatform();
+
+const double DEFAULT_WIDTH = 500;
+const double DEFAULT_HEIGHT = 300;
+
+}  // namespace
+
+GWindow::GWindow() {
+    createWindow(DEFAULT_WIDTH, DEFAULT_HEIGHT, true);
+}
+
+GWindow::GWindow(bool visible) {
+    createWindow(DEFAULT_WIDTH, DEFAULT_HEIGHT, visible);
+}
+
+GWindow::GWindow(double width, double height) {
+    createWindow(width, height, true);
+}
+
+GWindow::GWindow(double width, double height, bool visible) {
+    createWindow(width, height, visible);
+}
+
+void GWindow::createWindow(double newWidth, double newHeight, bool newVisible) {
+    // Events naming this window must reach the queue from its first reply on.
+    installEventDecoder();
+    width = newWidth;
+    height = newHeight;
+    visible = newVisible;
+    top = new GCompound();
+    pp->createWindow(this, width, height, top);
+    setColor("BLACK");
+    setVisible(newVisible);
+}
+
+GWindow::~GWindow() {
+    pp->deleteWindow(this);
+    delete top;
+}
+
+void GWindow::close() {
+    pp->closeWindow(this);
+}
+
+void GWindow::requestFocus() {
+    pp->requestFocus(this);
+}
+
+void GWindow::clear() {
+    top->removeAll();
+    pp->clearWindow(this);
+}
+
+void GWindow::repaint() {
+    pp->repaintWindow(this);
+}
+
+void GWindow::setVisible(bool flag) {
+    visible = flag;
+    pp->setWindowVisible(this, flag);
+}
+
+void GWindow::setTitle(const std::string& newTitle) {
+    title = newTitle;
+    pp->setWindowTitle(this, title);
+}
+
+void GWindow::setColor(const std::string& newColor) {
+    color = formatColor(parseColor(newColor));
+}
+
+void GWindow::setColor(int rgb) {
+    color = formatColor(rgb);
+}
+
+void GWindow::draw(GObject* gobj) {
+    pp->draw(this, gobj);
+}
+
+void GWindow::draw(GObject* gobj, double x, double y) {
+    gobj->setLocation(x, y);
+    draw(gobj);
+}
+
+void GWindow::add(GObject* gobj) {
+    top->add(gobj);
+}
+
+void GWindow::add(GObject* gobj, double x, double y) {
+    gobj->setLocation(x, y);
+    add(gobj);
+}
+
+void GWindow::remove(GObject* gobj) {
+    top->remove(gobj);
+}
+
+GObject* GWindow::objectAt(double x, double y) const {
+    for (int i = top->elementCount() - 1; i >= 0; i--) {
+        GObject* gobj = top->elementAt(i);
+        if (gobj->contains(x, y))
+            return gobj;
+    }
+    return nullptr;
+}
+
+void GWindow::addToRegion(GObject* gobj, const std::string& region) {
+    pp->addToRegion(this, gobj, region);
+}
+
+void GWindow::setRegionAlignment(const std::string& region, const std::string& align) {
+    pp->setRegionAlignment(this, region, align);
+}
+
+void GWindow::drawLine(double x0, double y0, double x1, double y1) {
+    GLine line(x0, y0, x1, y1);
+    line.setColor(color);
+    draw(&line);
+}
+
+void GWindow::drawLine(const GPoint& p0, const GPoint& p1) {
+    drawLine(p0.getX(), p0.getY(), p1.getX(), p1.getY());
+}
+
+GPoint GWindow::drawLineAtAngle(double x0, double y0, double r, double theta) {
+    double x1 = x0 + r * cosineOfDegrees(theta);
+    double y1 = y0 - r * sineOfDegrees(theta);
+    drawLine(x0, y0, x1, y1);
+    return GPoint(x1, y1);
+}
+
+GPoint GWindow::drawLineAtAngle(const GPoint& p0, double r, double theta) {
+    return drawLineAtAngle(p0.getX(), p0.getY(), r, theta);
+}
+
+void GWindow::drawRect(double x, double y, double rectWidth, double rectHeight) {
+    GRect rect(x, y, rectWidth, rectHeight);
+    rect.setColor(color);
+    draw(&rect);
+}
+
+void GWindow::drawRect(const GRectangle& bounds) {
+    drawRect(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+}
+
+void GWindow::fillRect(double x, double y, double rectWidth, double rectHeight) {
+    GRect rect(x, y, rectWidth, rectHeight);
+    rect.setColor(color);
+    rect.setFilled(true);
+    draw(&rect);
+}
+
+void GWindow::fillRect(const GRectangle& bounds) {
+    fillRect(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+}
+
+void GWindow::drawOval(double x, double y, double ovalWidth, double ovalHeight) {
+    GOval oval(x, y, ovalWidth, ovalHeight);
+    oval.setColor(color);
+    draw(&oval);
+}
+
+void GWindow::drawOval(const GRectangle& bounds) {
+    drawOval(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+}
+
+void GWindow::fillOval(double x, double y, double ovalWidth, double ovalHeight) {
+    GOval oval(x, y, ovalWidth, ovalHeight);
+    oval.setColor(color);
+    oval.setFilled(true);
+    draw(&oval);
+}
+
+void GWindow::fillOval(const GRectangle& bounds) {
+    fillOval(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
+}
+
+void pause(double milliseconds) {
+    pp->pause(milliseconds);
+}
+
+double getScreenWidth() {
+    return pp->getScreenWidth();
+}
+
+double getScreenHeight() {
+    return pp->getScreenHeight();
+}
+
+void exitGraphics() {
+    // Console text still buffered would otherwise be lost: nothing is sent after the exit
+    // request.
+    std::cout.flush();
+    pp->exitGraphics();
+    endGraphicsProgram(0);
+}
