@@ -3,6 +3,7 @@
 //   CELLVANE_SCRIPT        file with the script (format in README.md); none: no typed lines
 //   CELLVANE_TRANSCRIPT    file that receives the console text as the user would see it
 //   CELLVANE_REQUEST_LOG   file that receives every request line
+//   CELLVANE_COMMAND_LINE  file that receives the back end's own command line
 // Exit status: 0 at the end of the request stream, 3 after a @die step, 2 on misuse.
 
 #include <cstdlib>
@@ -35,6 +36,13 @@ int main(int argc, char** argv) {
     if (argc < 3 || argc > 4 || std::string(argv[1]) != "-jar" ||
         std::string(argv[2]) != "pym.jar") {
         return misuse("usage: java -jar pym.jar PROGRAM");
+    }
+    std::string commandLog = environment("CELLVANE_COMMAND_LINE");
+    if (!commandLog.empty()) {
+        std::ofstream out(commandLog, std::ios::binary);
+        for (int i = 0; i < argc; i++)
+            out << (i == 0 ? "" : " ") << argv[i];
+        out << '\n';
     }
     BackEndScript script;
     std::string scriptPath = environment("CELLVANE_SCRIPT");

@@ -238,7 +238,9 @@ void ScriptedBackEnd::setRequestLogFile(const std::string& path) {
 }
 
 void ScriptedBackEnd::writeLine(std::string& out, const std::string& line) const {
-    out += line;
+    // A line break inside a reply would split it in two; a blank stands in for it.
+    for (char c : line)
+        out += (c == '\n' || c == '\r') ? ' ' : c;
     out += script.useCrlf ? "\r\n" : "\n";
 }
 

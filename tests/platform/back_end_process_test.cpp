@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/platform.h"
+#include "platform/transport.h"
+
+// The real start of the back end, with the scripted back end standing in for java (first on
+// PATH) or with no java at all. Failures end the process, so they run as death tests.
+
+namespace {
+
+class BackEndProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        char pattern[] = "/tmp/cellvane-process-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        const char* path = getenv("PATH");
+        oldPath = path == nullptr ? "" : path;
+    }
+
+    void TearDown() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        for (const char* name : {"CELLVANE_SCRIPT", "CELLVANE_REQUEST_LOG", "CELLVANE_TRANSCRIPT",
+                                 "CELLVANE_COMMAND_LINE"}) {
+            unsetenv(name);
+        }
+        std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+
+    // Puts the scripted back end first on PATH with the given script.
+    void useScriptedJava(const std::string& script) {
+        std::string scriptFile = dir + "/script.txt";
+        std::ofstream(scriptFile) << script;
+        setenv("CELLVANE_SCRIPT", scriptFile.c_str(), 1);
+        setenv("PATH", (std::string(CELLVANE_FAKE_JAVA_DIR) + ":" + oldPath).c_str(), 1);
+    }
+
+    static std::string readFile(const std::string& name) {
+        std::ifstream in(name);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Waits for the back end to end (bounded, so that a back end that never sees the end of
+    // its input fails the test instead of hanging it). Returns the wait status, -1 on timeout.
+    static int waitForExit(int pid) {
+        for (int i = 0; i < 1000; i++) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+                return status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return -1;
+    }
+
+    std::string dir;
+    std::string oldPath;
+};
+
+TEST_F(BackEndProcess, ScriptedJavaServesTheRealTransport) {
+    useScriptedJava("set A1 = 2\n");
+    setenv("CELLVANE_REQUEST_LOG", (dir + "/requests.txt").c_str(), 1);
+    setenv("CELLVANE_TRANSCRIPT", (dir + "/transcript.txt").c_str(), 1);
+    setenv("CELLVANE_COMMAND_LINE", (dir + "/command.txt").c_str(), 1);
+    setProgramName("cellvane");
+    startBackEnd();
+    int pid = backEndProcessId();
+    ASSERT_GT(pid, 0);
+
+    printToConsole("Enter command: ");
+    EXPECT_EQ(getConsoleLine(), "set A1 = 2");
+    getPlatform()->pause(10);
+    EXPECT_EQ(getPlatform()->getFontAscent(nullptr), 11);
+
+    // Closing the program's ends is the back end's end of input: it must exit, which it can
+    // only see if it holds no copy of the program's own ends.
+    connectBackEnd(-1, -1);
+    int status = waitForExit(pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(readFile(dir + "/command.txt"), "java -jar pym.jar cellvane\n");
+    EXPECT_EQ(readFile(dir + "/requests.txt"),
+              "PYMConsole.print(\"Enter command: \")\nPYMConsole.getLine()\nGTimer.pause(10)\n"
+              "GLabel.getFontAscent(\"0\")\n");
+    EXPECT_EQ(readFile(dir + "/transcript.txt"), "Enter command: set A1 = 2\n");
+    setProgramName("");
+}
+
+TEST_F(BackEndProcess, MissingFromPathEndsWithOneLineAndStatusOne) {
+    setenv("PATH", dir.c_str(), 1);  // an empty folder: no java anywhere
+    setProgramName("cellvane");
+    EXPECT_EXIT(startBackEnd(), ::testing::ExitedWithCode(1),
+                "^Can't start the graphics back end \"java -jar pym.jar cellvane\": No such file "
+                "or directory\n$");
+    setProgramName("");
+}
+
+TEST_F(BackEndProcess, BackEndThatExitsAtOnceIsReportedWithItsMessage) {
+    useScriptedJava("@on start @line Error: Unable to access jarfile pym.jar\n@on start @die\n");
+    EXPECT_EXIT(
+        {
+            startBackEnd();
+            getPlatform()->pause(10);
+            getPlatform()->pause(10);
+        },
+        ::testing::ExitedWithCode(1),
+        "^(Writing to the graphics back end failed: Broken pipe|The graphics back end has ended "
+        "\\(its reply pipe is closed\\)); its last message was: Error: Unable to access jarfile "
+        "pym.jar\n$");
+}
+
+TEST_F(BackEndProcess, BackEndDyingMidWaitEndsWithStatusOne) {
+    useScriptedJava("@on PYMConsole.getLine @die\nnever typed\n");
+    EXPECT_EXIT(
+        {
+            startBackEnd();
+            getConsoleLine();
+        },
+        ::testing::ExitedWithCode(1),
+        "^The graphics back end has ended \\(its reply pipe is closed\\)\n$");
+}
+
+TEST_F(BackEndProcess, KilledBackEndMakesTheNextWriteFail) {
+    useScriptedJava("");
+    EXPECT_EXIT(
+        {
+            startBackEnd();
+            kill(backEndProcessId(), SIGKILL);
+            waitpid(backEndProcessId(), nullptr, 0);
+            getPlatform()->clearConsole();
+        },
+        ::testing::ExitedWithCode(1), "^Writing to the graphics back end failed: Broken pipe\n$");
+}
+
+TEST_F(BackEndProcess, KilledBackEndEndsAWaitWithStatusOne) {
+    useScriptedJava("@on GTimer.pause @line still alive\n");
+    EXPECT_EXIT(
+        {
+            startBackEnd();
+            int pid = backEndProcessId();
+            getPlatform()->pause(1);
+            sendRequest("PYMConsole.getLine()");
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            awaitResult();
+        },
+        ::testing::ExitedWithCode(1),
+        "^The graphics back end has ended \\(its reply pipe is closed\\); its last message was: "
+        "still alive\n$");
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "platform/console_streambuf.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/transport.h"
+#include "tests/support/in_process_back_end.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// One buffer serving an input and an output stream, the input tied to the output, as the
+// standard streams are once redirected.
+struct Console {
+    ConsoleStreambuf buffer;
+    std::ostream out{&buffer};
+    std::istream in{&buffer};
+    Console() { in.tie(&out); }
+};
+
+std::string print(const std::string& text) {
+    return "PYMConsole.print(\"" + text + "\")";
+}
+
+const std::string PRINTLN = "PYMConsole.println()";
+const std::string GETLINE = "PYMConsole.getLine()";
+
+TEST(ConsoleStreambuf, ConstructionSendsNothing) {
+    InProcessBackEnd backEnd;
+    Console console;
+    EXPECT_TRUE(backEnd.requests().empty());
+}
+
+TEST(ConsoleStreambuf, PromptGoesOutAsOnePrintBeforeTheLineIsAskedFor) {
+    InProcessBackEnd backEnd(BackEndScript().typed("set A1 = 2"));
+    Console console;
+    console.out << "Enter command: ";
+    std::string line;
+    ASSERT_TRUE(std::getline(console.in, line));
+    EXPECT_EQ(line, "set A1 = 2");
+    EXPECT_EQ(backEnd.requests(), (Lines{print("Enter command: "), GETLINE}));
+    EXPECT_EQ(backEnd.transcript(), "Enter command: set A1 = 2\n");
+}
+
+TEST(ConsoleStreambuf, FlushSendsEachLineAsPrintAndPrintln) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"empty line between", "a\n\nb", {print("a"), PRINTLN, print(""), PRINTLN, print("b")}},
+        {"ends with line end", "x\n", {print("x"), PRINTLN}},
+        {"quote escaped", "say \"hi\"", {print("say \\42hi\\42")}},
+        {"nothing", "", {}},
+    };
+    InProcessBackEnd backEnd;
+    Console console;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.out << c.text << std::flush;
+        EXPECT_EQ(backEnd.takeRequests(), c.expected);
+    }
+}
+
+TEST(ConsoleStreambuf, FullPutAreaGoesOutInOnePrintAndTheNextCharacterStartsAnew) {
+    InProcessBackEnd backEnd;
+    Console console;
+    const std::string block(1024, 'x');
+    console.out << block;
+    EXPECT_TRUE(backEnd.requests().empty()) << "the put area holds exactly 1024 characters";
+    console.out << 'y';
+    EXPECT_EQ(backEnd.takeRequests(), (Lines{print(block)}));
+    console.out << std::flush;
+    EXPECT_EQ(backEnd.takeRequests(), (Lines{print("y")}));
+}
+
+TEST(ConsoleStreambuf, EmptyTypedLineReachesTheReaderAsOneLineEnd) {
+    InProcessBackEnd backEnd(BackEndScript().typed("").typed("b"));
+    Console console;
+    EXPECT_EQ(console.in.get(), '\n');
+    EXPECT_EQ(console.in.get(), 'b');
+    EXPECT_EQ(console.in.get(), '\n');
+    EXPECT_EQ(backEnd.requests(), (Lines{GETLINE, GETLINE}));
+}
+
+TEST(ConsoleStreambuf, LongestLineThatFitsIsAccepted) {
+    const std::string longest(1022, 'k');
+    InProcessBackEnd backEnd(BackEndScript().typed(longest));
+    Console console;
+    std::string line;
+    ASSERT_TRUE(std::getline(console.in, line));
+    EXPECT_EQ(line, longest);
+}
+
+TEST(ConsoleStreambuf, TooLongLineIsRefusedShownAndReadingGoesOn) {
+    const std::string tooLong(1023, 'k');
+    InProcessBackEnd backEnd(BackEndScript().typed(tooLong).typed(tooLong + "more").typed("ok"));
+    Console console;
+    console.out << "> ";
+    std::string line;
+    ASSERT_TRUE(std::getline(console.in, line));
+    EXPECT_EQ(line, "ok");
+    EXPECT_TRUE(console.in.good());
+    EXPECT_EQ(backEnd.requests(), (Lines{print("> "), GETLINE, print("String too long"), PRINTLN,
+                                         GETLINE, print("String too long"), PRINTLN, GETLINE}));
+}
+
+TEST(ConsoleStreambuf, DestructorSendsNothing) {
+    InProcessBackEnd backEnd;
+    {
+        Console console;
+        console.out << "pending";
+    }
+    EXPECT_TRUE(backEnd.requests().empty());
+}
+
+// Run in a child so that the test's own standard streams stay as they are.
+TEST(ConsoleStreambuf, RedirectBindsInputAndOutputButNotStandardError) {
+    int replies[2], requests[2], errors[2];
+    ASSERT_EQ(pipe(replies), 0);
+    ASSERT_EQ(pipe(requests), 0);
+    ASSERT_EQ(pipe(errors), 0);
+    const std::string answer = "result:typed\n";
+    ASSERT_EQ(write(replies[1], answer.data(), answer.size()), (ssize_t)answer.size());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(errors[1], 2);
+        connectBackEnd(replies[0], requests[1]);
+        redirectConsole();
+        std::cerr << "to stderr" << std::flush;
+        std::cout << "Prompt: ";
+        std::string line;
+        std::getline(std::cin, line);
+        std::cout << line << std::endl;
+        _exit(0);
+    }
+    close(requests[1]);
+    close(errors[1]);
+    std::string sent, written;
+    char c;
+    while (read(requests[0], &c, 1) == 1)
+        sent += c;
+    while (read(errors[0], &c, 1) == 1)
+        written += c;
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(sent,
+              print("Prompt: ") + "\n" + GETLINE + "\n" + print("typed") + "\n" + PRINTLN + "\n");
+    EXPECT_EQ(written, "to stderr");
+    for (int fd : {replies[0], replies[1], requests[0], errors[0]})
+        close(fd);
+}
+
+}  // namespace
