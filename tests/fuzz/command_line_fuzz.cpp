@@ -1,0 +1,154 @@
+// Fuzz target: one typed command line through the token scanner and the formula parser.
+//
+// The first byte picks extra scanner options so that the paths the program itself never
+// switches on (comments, registered operators, extra word characters, a caller's stream) are
+// reached too; the rest is the line. The line is read the way the command loop reads it and,
+// when it is a set command, its formula is parsed, evaluated, printed and parsed again.
+// Anything but an ErrorException escaping, a sanitizer report, or a printed formula that does
+// not read back as itself is a finding.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "formula/expression.h"
+#include "formula/parser.h"
+#include "lib/collections/map.h"
+#include "lib/collections/set.h"
+#include "lib/error.h"
+#include "lib/token_scanner.h"
+
+namespace {
+
+void configure(TokenScanner& scanner, uint8_t flags) {
+    scanner.skipSpaces();
+    scanner.numberMode();
+    scanner.quoteMode();
+    if (flags & 0x01) scanner.skipComments();
+    if (flags & 0x02) {
+        scanner.defineOperator("<=");
+        scanner.defineOperator("<<=");
+        scanner.defineOperator("==");
+    }
+    if (flags & 0x04) scanner.addWordChars("_.$");
+}
+
+// Depth of the tree (a leaf counts 1) and whether every leaf reads back as itself: text
+// strings do not (their quotes are gone once printed inside a larger formula).
+void measure(const Expression* e, int level, int& depth, bool& hasText) {
+    if (level > depth) depth = level;
+    if (e->getType() == TEXTSTRING) hasText = true;
+    if (e->getType() == COMPOUND) {
+        auto c = static_cast<const CompoundExp*>(e);
+        measure(c->getLHS(), level + 1, depth, hasText);
+        measure(c->getRHS(), level + 1, depth, hasText);
+    }
+}
+
+[[noreturn]] void finding(const std::string& what, const std::string& detail) {
+    std::cerr << "FINDING: " << what << "\n" << detail << std::endl;
+    std::abort();
+}
+
+std::string parsedText(const std::string& formula, uint8_t flags) {
+    TokenScanner scanner;
+    configure(scanner, flags);
+    scanner.setSource(formula);
+    std::unique_ptr<Expression> e(parseFormula(scanner));
+    return e->toString();
+}
+
+// The set command's path: name, "=", then the formula through the parser.
+void runSetCommand(TokenScanner& scanner, uint8_t flags) {
+    std::string name = scanner.readToken();
+    if (scanner.readToken() != "=") return;
+    std::unique_ptr<Expression> e(parseFormula(scanner));
+    if (scanner.hasNextToken()) finding("parser left tokens unread", name);
+
+    Map<std::string, double> values;
+    values.put("A1", 2.5);
+    values.put("B2", -1);
+    values.put("L35", 1e300);
+    try {
+        e->eval(values);
+    } catch (const ErrorException&) {
+        // An empty block for min, max or median is a legitimate failure.
+    }
+    Set<std::string> cells;
+    e->collectReferencedCells(cells);
+
+    std::string text = e->toString();
+    int depth = 0;
+    bool hasText = false;
+    measure(e.get(), 1, depth, hasText);
+    // Printing adds a pair of parentheses per operation, so a tree near the depth limit may be
+    // refused when read back; only shallower trees must round-trip.
+    if (!hasText && depth < MAX_FORMULA_DEPTH / 2) {
+        std::string again;
+        try {
+            again = parsedText(text, flags);
+        } catch (const ErrorException& ex) {
+            finding("printed formula does not parse", text + "\n" + ex.getMessage());
+        }
+        if (again != text) finding("printed formula reads back differently", text + "\n" + again);
+    }
+}
+
+void runLine(TokenScanner& scanner, uint8_t flags) {
+    try {
+        std::string word = scanner.readToken();
+        if (word == "set" || word == "SET") {
+            runSetCommand(scanner, flags);
+        } else {
+            // Every token of the rest of the line, classified and decoded.
+            while (scanner.hasNextToken()) {
+                std::string token = scanner.readToken();
+                if (token.empty()) finding("hasNextToken true but empty token", word);
+                if (scanner.classifyToken(token) == TK_QUOTED) scanner.decodeQuoted(token);
+            }
+            if (scanner.readToken() != "") finding("token after the end of input", word);
+        }
+    } catch (const ErrorException&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    uint8_t flags = data[0];
+    std::string line(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    // The command loop's own scanner, reused across lines as the loop reuses it.
+    static TokenScanner loopScanner;
+    static bool configured = false;
+    if (!configured) {
+        configure(loopScanner, 0);
+        configured = true;
+    }
+    loopScanner.setSource(line);
+    runLine(loopScanner, 0);
+
+    // The whole line as a formula, as a sheet file line after "=" is read.
+    try {
+        TokenScanner scanner;
+        configure(scanner, flags);
+        scanner.setSource(line);
+        delete parseFormula(scanner);
+    } catch (const ErrorException&) {
+    }
+
+    // A scanner with the extra options, over a caller's stream.
+    std::istringstream in(line);
+    TokenScanner streamScanner;
+    configure(streamScanner, flags);
+    streamScanner.setSource(in);
+    runLine(streamScanner, flags);
+    return 0;
+}
