@@ -398,6 +398,8 @@ TEST_F(ObjectsTest, Containment) {
     reversed.setFilled(true);
     GArc wrapping(0, 0, 100, 100, 300, 120);  // 300 through 360 to 60
     wrapping.setFilled(true);
+    GArc justWrapping(0, 0, 100, 100, 300, 65);  // 300 through 360 to 5
+    justWrapping.setFilled(true);
     GArc negative(0, 0, 100, 100, -30, 60);  // -30 to 30
     negative.setFilled(true);
     GCompound compound;
@@ -442,6 +444,8 @@ TEST_F(ObjectsTest, Containment) {
         {"wrapping sweep above", wrapping, 80, 20, true},
         {"wrapping sweep below", wrapping, 80, 80, true},
         {"wrapping sweep left", wrapping, 20, 50, false},
+        {"sweep just past 360", justWrapping, 90, 49, true},
+        {"sweep just past 360, beyond its end", justWrapping, 90, 40, false},
         {"negative start", negative, 90, 55, true},
         {"negative start outside", negative, 55, 90, false},
         {"compound holds it", compound, 102, 102, true},
