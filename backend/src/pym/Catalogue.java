@@ -1,0 +1,485 @@
+package pym;
+
+import static pym.Dispatcher.MAY_BLOCK;
+import static pym.Dispatcher.WAITS;
+import static pym.Dispatcher.define;
+
+import java.awt.FontMetrics;
+import java.awt.Toolkit;
+import java.awt.image.BufferedImage;
+import java.io.File;
+import java.io.IOException;
+import javax.imageio.ImageIO;
+
+/** Every request the back end understands: its argument kinds, and what it does. */
+final class Catalogue {
+    private Catalogue() {}
+
+    static void install() {
+        windows();
+        objects();
+        shapes();
+        labels();
+        Interactors.install();
+        Timers.install();
+        Sounds.install();
+        events();
+        console();
+    }
+
+    private static void windows() {
+        define("GWindow.create", "IDDI", 0, r -> {
+            String id = r.id(0);
+            Win old = Model.WINDOWS.get(id);
+            if (old != null) {
+                WinFrame.dispose(old);
+            }
+            int w = (int) Math.round(Math.max(1, Math.min(20000, r.real(1))));
+            int h = (int) Math.round(Math.max(1, Math.min(20000, r.real(2))));
+            Win win = new Win(id, Model.CREATED.size() + 1, w, h, r.id(3));
+            Model.WINDOWS.put(id, win);
+            Model.CREATED.add(win);
+            WinFrame.open(win);
+            return null;
+        });
+        define("GWindow.delete", "I", 0, r -> {
+            Win w = Model.WINDOWS.remove(r.id(0));
+            if (w != null) {
+                w.deleted = true;
+                w.closed = true;
+                WinFrame.dispose(w);
+            }
+            return null;
+        });
+        define("GWindow.close", "I", 0, r -> {
+            Win w = Model.WINDOWS.get(r.id(0));
+            if (w != null && !w.closed) {
+                w.closed = true;
+                WinFrame.hide(w);
+            }
+            return null;
+        });
+        define("GWindow.requestFocus", "I", 0, r -> {
+            WinFrame.focus(Model.window(r.id(0)));
+            return null;
+        });
+        define("GWindow.clear", "I", 0, r -> {
+            Model.window(r.id(0)).clear();
+            return null;
+        });
+        define("GWindow.repaint", "I", 0, r -> {
+            WinFrame.repaint(Model.window(r.id(0)));
+            return null;
+        });
+        define("GWindow.setTitle", "IS", 0, r -> {
+            Win w = Model.window(r.id(0));
+            w.title = r.text(1);
+            WinFrame.title(w);
+            return null;
+        });
+        define("GWindow.getScreenWidth", "", WAITS, r -> Wire.num(screen(true)));
+        define("GWindow.getScreenHeight", "", WAITS, r -> Wire.num(screen(false)));
+        define("GWindow.setRegionAlignment", "IWW", 0, r -> {
+            WinFrame.align(Model.window(r.id(0)), r.raw(1), r.raw(2));
+            return null;
+        });
+        define("GWindow.addToRegion", "IIW", 0, r -> {
+            Win w = Model.window(r.id(0));
+            Shape s = Model.object(r.id(1));
+            if (s.kind == Shape.Kind.INTERACTOR) {
+                WinFrame.addToRegion(w, s, r.raw(2));
+            } else {
+                throw new Failure("only interactors can go into a region");
+            }
+            return null;
+        });
+        define("GWindow.draw", "II", 0, r -> {
+            Win w = Model.window(r.id(0));
+            w.draw(Model.object(r.id(1)));
+            WinFrame.changed(w);
+            return null;
+        });
+        define("GWindow.exitGraphics", "", 0, r -> {
+            Main.exit();
+            return null;
+        });
+    }
+
+    private static double screen(boolean width) {
+        if (Gui.on) {
+            java.awt.Dimension d = Toolkit.getDefaultToolkit().getScreenSize();
+            return width ? d.width : d.height;
+        }
+        return width ? 1920 : 1080;
+    }
+
+    private static void objects() {
+        define("GObject.delete", "I", 0, r -> {
+            Shape s = Model.OBJECTS.remove(r.id(0));
+            if (s != null && s.kind == Shape.Kind.INTERACTOR) {
+                Interactors.removed(s);
+            }
+            return null;
+        });
+        define("GCompound.add", "II", 0, r -> {
+            Shape c = Model.object(r.id(0), Shape.Kind.COMPOUND);
+            Shape s = Model.object(r.id(1));
+            if (s == c) {
+                throw new Failure("a compound cannot hold itself");
+            }
+            for (Shape p = c; p != null; p = p.parent) {
+                if (p == s) {
+                    throw new Failure("a compound cannot hold a compound that holds it");
+                }
+            }
+            detach(s);
+            c.children.add(s);
+            s.parent = c;
+            changed(s);
+            return null;
+        });
+        define("GCompound.remove", "I", 0, r -> {
+            Shape s = Model.object(r.id(0));
+            changed(s);
+            detach(s);
+            return null;
+        });
+        define("GObject.sendForward", "I", 0, r -> order(r, 1));
+        define("GObject.sendToFront", "I", 0, r -> order(r, 2));
+        define("GObject.sendBackward", "I", 0, r -> order(r, -1));
+        define("GObject.sendToBack", "I", 0, r -> order(r, -2));
+        define("GObject.setVisible", "IB", 0, r -> {
+            Shape s = Model.object(r.id(0));
+            s.visible = r.flag(1);
+            if (s.kind == Shape.Kind.INTERACTOR) {
+                Interactors.visible(s);
+            }
+            changed(s);
+            return null;
+        });
+        define("GObject.setColor", "IW", 0, r -> {
+            Shape s = Model.object(r.id(0));
+            s.color = Colors.parse(r.raw(1));
+            changed(s);
+            return null;
+        });
+        define("GObject.setFillColor", "IW", 0, r -> {
+            Shape s = Model.object(r.id(0));
+            s.fillColor = Colors.parse(r.raw(1));
+            changed(s);
+            return null;
+        });
+        define("GObject.setFilled", "IB", 0, r -> {
+            Shape s = Model.object(r.id(0));
+            s.filled = r.flag(1);
+            changed(s);
+            return null;
+        });
+        define("GObject.setLocation", "IDD", 0, r -> {
+            Shape s = Model.object(r.id(0));
+            changed(s);
+            s.x = r.real(1);
+            s.y = r.real(2);
+            if (s.kind == Shape.Kind.INTERACTOR) {
+                Interactors.moved(s);
+            }
+            changed(s);
+            return null;
+        });
+        define("GObject.setSize", "IDD", 0, r -> {
+            Shape s = Model.object(r.id(0));
+            changed(s);
+            s.width = r.real(1);
+            s.height = r.real(2);
+            if (s.kind == Shape.Kind.INTERACTOR) {
+                Interactors.resized(s);
+            }
+            changed(s);
+            return null;
+        });
+    }
+
+    /** Takes an object out of the compound that holds it, if any. */
+    static void detach(Shape s) {
+        if (s.parent != null) {
+            s.parent.children.remove(s);
+            if (s.kind == Shape.Kind.INTERACTOR) {
+                Interactors.moved(s);
+            }
+            s.parent = null;
+        }
+    }
+
+    /** Marks the window showing the object (through its top compound) for repainting. */
+    static void changed(Shape s) {
+        if (s.parent == null) {
+            return;
+        }
+        Win w = Model.windowShowing(s);
+        if (w != null) {
+            synchronized (w) {
+                w.touch(null);
+            }
+            WinFrame.changed(w);
+        }
+    }
+
+    private static String order(Request r, int how) throws Failure {
+        Shape s = Model.object(r.id(0));
+        Shape p = s.parent;
+        if (p == null) {
+            return null;
+        }
+        int i = p.children.indexOf(s);
+        int last = p.children.size() - 1;
+        p.children.remove(i);
+        int to;
+        switch (how) {
+            case 1: to = Math.min(i + 1, last); break;
+            case 2: to = last; break;
+            case -1: to = Math.max(i - 1, 0); break;
+            default: to = 0; break;
+        }
+        p.children.add(to, s);
+        changed(s);
+        return null;
+    }
+
+    private static Shape create(Request r, Shape.Kind kind) {
+        Shape s = new Shape(r.id(0), kind);
+        Model.add(s);
+        return s;
+    }
+
+    private static void shapes() {
+        define("GRect.create", "IDD", 0, r -> {
+            Shape s = create(r, Shape.Kind.RECT);
+            s.width = r.real(1);
+            s.height = r.real(2);
+            return null;
+        });
+        define("GRoundRect.create", "IDDD", 0, r -> {
+            Shape s = create(r, Shape.Kind.ROUND_RECT);
+            s.width = r.real(1);
+            s.height = r.real(2);
+            s.corner = r.real(3);
+            return null;
+        });
+        define("G3DRect.create", "IDDB", 0, r -> {
+            Shape s = create(r, Shape.Kind.RECT_3D);
+            s.width = r.real(1);
+            s.height = r.real(2);
+            s.raised = r.flag(3);
+            return null;
+        });
+        define("G3DRect.setRaised", "IB", 0, r -> {
+            Shape s = Model.object(r.id(0), Shape.Kind.RECT_3D);
+            s.raised = r.flag(1);
+            changed(s);
+            return null;
+        });
+        define("GOval.create", "IDD", 0, r -> {
+            Shape s = create(r, Shape.Kind.OVAL);
+            s.width = r.real(1);
+            s.height = r.real(2);
+            return null;
+        });
+        define("GLine.create", "IDDDD", 0, r -> {
+            Shape s = create(r, Shape.Kind.LINE);
+            s.x = r.real(1);
+            s.y = r.real(2);
+            s.dx = r.real(3) - s.x;
+            s.dy = r.real(4) - s.y;
+            return null;
+        });
+        define("GLine.setStartPoint", "IDD", 0, r -> {
+            Shape s = Model.object(r.id(0), Shape.Kind.LINE);
+            changed(s);
+            s.dx += s.x - r.real(1);
+            s.dy += s.y - r.real(2);
+            s.x = r.real(1);
+            s.y = r.real(2);
+            changed(s);
+            return null;
+        });
+        define("GLine.setEndPoint", "IDD", 0, r -> {
+            Shape s = Model.object(r.id(0), Shape.Kind.LINE);
+            changed(s);
+            s.dx = r.real(1) - s.x;
+            s.dy = r.real(2) - s.y;
+            changed(s);
+            return null;
+        });
+        define("GArc.create", "IDDDD", 0, r -> {
+            Shape s = create(r, Shape.Kind.ARC);
+            s.width = r.real(1);
+            s.height = r.real(2);
+            s.start = r.real(3);
+            s.sweep = r.real(4);
+            return null;
+        });
+        define("GArc.setStartAngle", "ID", 0, r -> {
+            Shape s = Model.object(r.id(0), Shape.Kind.ARC);
+            s.start = r.real(1);
+            changed(s);
+            return null;
+        });
+        define("GArc.setSweepAngle", "ID", 0, r -> {
+            Shape s = Model.object(r.id(0), Shape.Kind.ARC);
+            s.sweep = r.real(1);
+            changed(s);
+            return null;
+        });
+        define("GArc.setFrameRectangle", "IDDDD", 0, r -> {
+            Shape s = Model.object(r.id(0), Shape.Kind.ARC);
+            changed(s);
+            s.x = r.real(1);
+            s.y = r.real(2);
+            s.width = r.real(3);
+            s.height = r.real(4);
+            changed(s);
+            return null;
+        });
+        define("GPolygon.create", "I", 0, r -> {
+            create(r, Shape.Kind.POLYGON);
+            return null;
+        });
+        define("GPolygon.addVertex", "IDD", 0, r -> {
+            Shape s = Model.object(r.id(0), Shape.Kind.POLYGON);
+            s.vertices.add(new double[] {r.real(1), r.real(2)});
+            changed(s);
+            return null;
+        });
+        define("GCompound.create", "I", 0, r -> {
+            create(r, Shape.Kind.COMPOUND);
+            return null;
+        });
+        define("GImage.create", "IW", WAITS, r -> {
+            String name = r.raw(1);
+            BufferedImage img = loadImage(name);
+            Shape s = create(r, Shape.Kind.IMAGE);
+            s.image = img;
+            s.width = img.getWidth();
+            s.height = img.getHeight();
+            return Wire.dimension(s.width, s.height);
+        });
+    }
+
+    private static BufferedImage loadImage(String name) throws Failure {
+        File[] tries = {new File(name), new File("images", name)};
+        for (File f : tries) {
+            if (f.isFile()) {
+                try {
+                    BufferedImage img = ImageIO.read(f);
+                    if (img != null) {
+                        return img;
+                    }
+                    throw new Failure("cannot read the image file " + name
+                            + " (not a known image format)");
+                } catch (IOException e) {
+                    throw new Failure("cannot read the image file " + name + ": "
+                            + e.getMessage());
+                }
+            }
+        }
+        throw new Failure("cannot find the image file " + name);
+    }
+
+    private static void labels() {
+        define("GLabel.create", "IS", 0, r -> {
+            Shape s = create(r, Shape.Kind.LABEL);
+            s.setLabel(r.bytes(1));
+            return null;
+        });
+        define("GLabel.setFont", "IW", 0, r -> {
+            Shape s = Model.object(r.id(0), Shape.Kind.LABEL);
+            changed(s);
+            s.setFont(r.raw(1));
+            changed(s);
+            return null;
+        });
+        define("GLabel.setLabel", "IS", 0, r -> {
+            Shape s = Model.object(r.id(0), Shape.Kind.LABEL);
+            changed(s);
+            s.setLabel(r.bytes(1));
+            changed(s);
+            return null;
+        });
+        define("GLabel.getFontAscent", "I", WAITS, r -> {
+            FontMetrics fm = Model.object(r.id(0), Shape.Kind.LABEL).metrics();
+            return Wire.num(fm.getAscent());
+        });
+        define("GLabel.getFontDescent", "I", WAITS, r -> {
+            FontMetrics fm = Model.object(r.id(0), Shape.Kind.LABEL).metrics();
+            return Wire.num(fm.getDescent());
+        });
+        define("GLabel.getGLabelSize", "I", WAITS, r -> {
+            Shape s = Model.object(r.id(0), Shape.Kind.LABEL);
+            return Wire.dimension(s.labelWidth(), s.labelHeight());
+        });
+    }
+
+    private static void events() {
+        define("GEvent.getNextEvent", "", WAITS | MAY_BLOCK, r -> handOut(EventHub.Wait.NONE));
+        define("GEvent.waitForEvent", "", WAITS | MAY_BLOCK, r -> handOut(EventHub.Wait.ANY));
+        define("GEvent.waitForClick", "", WAITS | MAY_BLOCK, r -> handOut(EventHub.Wait.CLICK));
+        define("GTimer.pause", "D", WAITS | MAY_BLOCK, r -> {
+            double ms = r.real(0);
+            WinFrame.showPending();
+            if (ms > 0 && !Double.isNaN(ms)) {
+                long end = System.nanoTime() + (long) (Math.min(ms, 1e9) * 1e6);
+                long left;
+                while ((left = end - System.nanoTime()) > 0) {
+                    if (Main.inputEnded() && ms > 100) {
+                        break;
+                    }
+                    long step = Math.min(left, 200_000_000L);
+                    Thread.sleep(step / 1_000_000, (int) (step % 1_000_000));
+                }
+            }
+            return "ok";
+        });
+    }
+
+    private static String handOut(EventHub.Wait mode) throws InterruptedException {
+        EventHub.handOut(mode);
+        return null;
+    }
+
+    private static void console() {
+        define("PYMConsole.clear", "", 0, r -> {
+            Main.console.clear();
+            return null;
+        });
+        define("PYMConsole.setFont", "W", 0, r -> {
+            Main.console.setFont(r.raw(0));
+            return null;
+        });
+        define("PYMConsole.setSize", "DD", 0, r -> {
+            Main.console.setSize(r.real(0), r.real(1));
+            return null;
+        });
+        define("PYMConsole.print", "S", 0, r -> {
+            Main.console.print(r.bytes(0));
+            return null;
+        });
+        define("PYMConsole.println", "", 0, r -> {
+            Main.console.println();
+            return null;
+        });
+        define("PYMConsole.getLine", "", WAITS | MAY_BLOCK, r -> {
+            byte[] line = Main.console.readLine();
+            if (line == null) {
+                if (!Main.inputEnded()) {
+                    // No more can be typed: as if the user closed the last window.
+                    Main.lastWindowClosed();
+                }
+                return null;
+            }
+            Wire.resultBytes(line);
+            return null;
+        });
+        define("File.openFileDialog", "SWW", WAITS | MAY_BLOCK,
+                r -> WinFrame.chooseFile(r.text(0), r.raw(1), r.raw(2)));
+    }
+}

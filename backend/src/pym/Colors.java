@@ -1,0 +1,56 @@
+package pym;
+
+import java.awt.Color;
+import java.util.HashMap;
+import java.util.Locale;
+import java.util.Map;
+
+/** Colour texts: "#RRGGBB" (any number of hexadecimal digits), names, or empty for none. */
+final class Colors {
+    private static final Map<String, Color> NAMES = new HashMap<>();
+
+    static {
+        NAMES.put("black", new Color(0x000000));
+        NAMES.put("darkgray", new Color(0x595959));
+        NAMES.put("gray", new Color(0x999999));
+        NAMES.put("lightgray", new Color(0xBFBFBF));
+        NAMES.put("white", new Color(0xFFFFFF));
+        NAMES.put("red", new Color(0xFF0000));
+        NAMES.put("yellow", new Color(0xFFFF00));
+        NAMES.put("green", new Color(0x00FF00));
+        NAMES.put("cyan", new Color(0x00FFFF));
+        NAMES.put("blue", new Color(0x0000FF));
+        NAMES.put("magenta", new Color(0xFF00FF));
+        NAMES.put("orange", new Color(0xFFC800));
+        NAMES.put("pink", new Color(0xFFAFAF));
+    }
+
+    private Colors() {}
+
+    /** The colour, or null for the empty text; fails with a message for anything else. */
+    static Color parse(String text) throws Failure {
+        String t = text.trim();
+        if (t.isEmpty()) {
+            return null;
+        }
+        if (t.charAt(0) == '#') {
+            String hex = t.substring(1).trim();
+            if (hex.isEmpty() || hex.length() > 8 || !hex.matches("[0-9A-Fa-f]+")) {
+                throw new Failure("Illegal color - " + text);
+            }
+            long v = Long.parseLong(hex, 16);
+            return new Color((int) (v & 0xFFFFFF));
+        }
+        StringBuilder key = new StringBuilder();
+        for (char c : t.toCharArray()) {
+            if (!Character.isWhitespace(c) && c != '_') {
+                key.append(Character.toLowerCase(c));
+            }
+        }
+        Color c = NAMES.get(key.toString().toLowerCase(Locale.ROOT));
+        if (c == null) {
+            throw new Failure("Undefined color - " + text);
+        }
+        return c;
+    }
+}

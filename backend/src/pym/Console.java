@@ -1,0 +1,126 @@
+package pym;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayDeque;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.TimeUnit;
+
+/**
+ * The console the program prints to and reads typed lines from. It keeps the whole text as
+ * shown (printed text and typed lines) for the transcript. Typed lines come from a script
+ * file when one is given, otherwise from the user.
+ */
+abstract class Console {
+    /** Marks the end of typed input in a queue of lines. */
+    static final byte[] END = new byte[0];
+
+    private final StringBuilder shown = new StringBuilder();
+    private ArrayDeque<byte[]> script;
+    /** Lines typed by the user, in order; END once the user can type no more. */
+    protected final BlockingQueue<byte[]> typed = new LinkedBlockingQueue<>();
+
+    void useScript(Path file) throws IOException {
+        script = new ArrayDeque<>();
+        byte[] all = Files.readAllBytes(file);
+        int start = 0;
+        for (int i = 0; i <= all.length; i++) {
+            if (i == all.length || all[i] == '\n') {
+                if (i == all.length && start == i) {
+                    break;
+                }
+                int end = i;
+                if (end > start && all[end - 1] == '\r') {
+                    end--;
+                }
+                byte[] line = new byte[end - start];
+                System.arraycopy(all, start, line, 0, line.length);
+                script.add(line);
+                start = i + 1;
+            }
+        }
+    }
+
+    /** A script that could not be read: nothing will be typed. */
+    void useNoScript() {
+        script = new ArrayDeque<>();
+    }
+
+    boolean scripted() {
+        return script != null;
+    }
+
+    final void print(byte[] text) {
+        String s = Text.show(text);
+        synchronized (shown) {
+            shown.append(s);
+        }
+        show(s);
+    }
+
+    final void println() {
+        synchronized (shown) {
+            shown.append('\n');
+        }
+        show("\n");
+    }
+
+    /** The next typed line without its line end, or null when no more can come. */
+    final byte[] readLine() throws InterruptedException {
+        byte[] line;
+        if (script != null) {
+            line = script.poll();
+            if (line == null) {
+                return null;
+            }
+            showTyped(new String(line, StandardCharsets.UTF_8));
+        } else {
+            line = nextTyped();
+            if (line == null) {
+                return null;
+            }
+        }
+        synchronized (shown) {
+            shown.append(Text.show(line)).append('\n');
+        }
+        return line;
+    }
+
+    /** Waits for a line in the typed queue; null at its end or when the program has gone. */
+    protected byte[] nextTyped() throws InterruptedException {
+        while (true) {
+            byte[] line = typed.poll(200, TimeUnit.MILLISECONDS);
+            if (line == END) {
+                typed.add(END);
+                return null;
+            }
+            if (line != null) {
+                return line;
+            }
+            if (Main.inputEnded()) {
+                return null;
+            }
+        }
+    }
+
+    String transcript() {
+        synchronized (shown) {
+            return shown.toString();
+        }
+    }
+
+    /** Shows printed text. */
+    protected abstract void show(String text);
+
+    /** Shows a scripted line as if the user had typed it, line end included. */
+    protected abstract void showTyped(String line);
+
+    void clear() {}
+
+    void setFont(String font) {}
+
+    void setSize(double width, double height) {}
+}

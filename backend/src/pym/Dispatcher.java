@@ -1,0 +1,207 @@
+package pym;
+
+import java.io.FileDescriptor;
+import java.io.FileInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.util.ArrayDeque;
+import java.util.Arrays;
+import java.util.HashMap;
+import java.util.Map;
+
+/**
+ * Reads request lines from standard input and carries them out in order. Requests are run on
+ * the reading thread, which keeps the round trip short; one that may wait long (a typed line,
+ * an event) runs on a worker thread while the reader goes on watching the input, so that the
+ * end of the input is noticed at once. Lines that arrive meanwhile wait their turn.
+ */
+final class Dispatcher {
+    interface Handler {
+        /** Carries out the request; for a waiting request, the result text or null if sent. */
+        String handle(Request r) throws Failure, InterruptedException;
+    }
+
+    static final int WAITS = 1;
+    static final int MAY_BLOCK = 2;
+
+    static final class Entry {
+        final String kinds;
+        final int flags;
+        final Handler handler;
+
+        Entry(String kinds, int flags, Handler handler) {
+            this.kinds = kinds;
+            this.flags = flags;
+            this.handler = handler;
+        }
+
+        boolean waits() {
+            return (flags & WAITS) != 0;
+        }
+    }
+
+    private static final Map<String, Entry> TABLE = new HashMap<>();
+    private static final Object SEQ = new Object();
+    private static final ArrayDeque<byte[]> PENDING = new ArrayDeque<>();
+    private static boolean busy;
+
+    private Dispatcher() {}
+
+    static void define(String name, String kinds, int flags, Handler h) {
+        TABLE.put(name, new Entry(kinds, flags, h));
+    }
+
+    static boolean known(String name) {
+        return TABLE.containsKey(name);
+    }
+
+    /** Reads standard input to its end. */
+    static void readInput() {
+        InputStream in = new FileInputStream(FileDescriptor.in);
+        byte[] buf = new byte[1 << 16];
+        byte[] line = new byte[256];
+        int len = 0;
+        try {
+            int n;
+            while ((n = in.read(buf)) > 0) {
+                for (int i = 0; i < n; i++) {
+                    byte b = buf[i];
+                    if (b == '\n') {
+                        int end = len;
+                        if (end > 0 && line[end - 1] == '\r') {
+                            end--;
+                        }
+                        submit(Arrays.copyOf(line, end));
+                        len = 0;
+                    } else {
+                        if (len == line.length) {
+                            line = Arrays.copyOf(line, len * 2);
+                        }
+                        line[len++] = b;
+                    }
+                }
+            }
+        } catch (IOException e) {
+            Wire.warn("reading requests failed: " + e.getMessage());
+        }
+        if (len > 0) {
+            submit(Arrays.copyOf(line, len));
+        }
+        synchronized (SEQ) {
+            Main.markInputEnded();
+            // A request still running ends the back end once it is done.
+            while (busy) {
+                try {
+                    SEQ.wait();
+                } catch (InterruptedException e) {
+                    break;
+                }
+            }
+        }
+        Main.exit();
+    }
+
+    private static void submit(byte[] line) {
+        synchronized (SEQ) {
+            if (busy) {
+                PENDING.add(line);
+                return;
+            }
+        }
+        dispatch(line, true);
+    }
+
+    private static void dispatch(byte[] line, boolean onReader) {
+        String name = Request.nameOf(line);
+        if (name.isEmpty()) {
+            if (!isBlank(line)) {
+                Wire.warn("unusable request line: " + Wire.quote(line));
+            }
+            return;
+        }
+        Entry e = TABLE.get(name);
+        if (e == null) {
+            Wire.warn("unknown request: " + Wire.quote(line));
+            return;
+        }
+        Request r;
+        try {
+            r = Request.parse(line, name, e.kinds);
+        } catch (Request.Malformed m) {
+            if (e.waits()) {
+                Wire.result(m.getMessage());
+            } else {
+                Wire.warn(m.getMessage());
+            }
+            return;
+        }
+        boolean blocks = (e.flags & MAY_BLOCK) != 0
+                && !(name.equals("GTimer.pause") && r.real(0) <= 100);
+        if (blocks && onReader) {
+            synchronized (SEQ) {
+                busy = true;
+            }
+            Thread t = new Thread(() -> work(e, r), "request");
+            t.setDaemon(true);
+            t.start();
+            return;
+        }
+        run(e, r);
+    }
+
+    private static void work(Entry first, Request r) {
+        run(first, r);
+        while (true) {
+            byte[] next;
+            synchronized (SEQ) {
+                next = PENDING.poll();
+                if (next == null) {
+                    busy = false;
+                    SEQ.notifyAll();
+                    return;
+                }
+            }
+            dispatch(next, false);
+        }
+    }
+
+    private static void run(Entry e, Request r) {
+        try {
+            String result;
+            if ((e.flags & MAY_BLOCK) != 0) {
+                result = e.handler.handle(r);
+            } else {
+                synchronized (Model.LOCK) {
+                    result = e.handler.handle(r);
+                }
+            }
+            if (e.waits() && result != null) {
+                Wire.result(result);
+            }
+        } catch (Failure f) {
+            String message = r.name + ": " + f.getMessage();
+            if (e.waits()) {
+                Wire.result(message);
+            } else {
+                Wire.warn(message);
+            }
+        } catch (InterruptedException ie) {
+            Thread.currentThread().interrupt();
+        } catch (RuntimeException | LinkageError x) {
+            String message = r.name + ": " + x;
+            Wire.warn(message);
+            if (e.waits()) {
+                Wire.result(message);
+            }
+        }
+    }
+
+    private static boolean isBlank(byte[] line) {
+        for (byte b : line) {
+            if (b != ' ' && b != '\t') {
+                return false;
+            }
+        }
+        return true;
+    }
+}

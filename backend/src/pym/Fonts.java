@@ -1,0 +1,105 @@
+package pym;
+
+import java.awt.Font;
+import java.awt.FontMetrics;
+import java.awt.Graphics2D;
+import java.awt.RenderingHints;
+import java.awt.image.BufferedImage;
+import java.util.HashMap;
+import java.util.Locale;
+import java.util.Map;
+
+/** Font names of the form "Family-STYLE-size" and their metrics. */
+final class Fonts {
+    static final String DEFAULT = "Dialog-13";
+    private static final Map<String, Font> CACHE = new HashMap<>();
+    private static final Map<Font, FontMetrics> METRICS = new HashMap<>();
+    private static Graphics2D measure;
+
+    private Fonts() {}
+
+    /** Hints shared by measuring and drawing, so that measured and drawn widths agree. */
+    static void hint(Graphics2D g) {
+        g.setRenderingHint(RenderingHints.KEY_TEXT_ANTIALIASING,
+                RenderingHints.VALUE_TEXT_ANTIALIAS_ON);
+        g.setRenderingHint(RenderingHints.KEY_FRACTIONALMETRICS,
+                RenderingHints.VALUE_FRACTIONALMETRICS_OFF);
+    }
+
+    /**
+     * The font for a name such as "Courier-PLAIN-12", "Courier-BOLD-12", "Dialog-13" or
+     * "SansSerif-18". Courier and its kin map to the monospaced font; a missing style means
+     * plain and a missing size 12.
+     */
+    static synchronized Font get(String spec) {
+        Font f = CACHE.get(spec);
+        if (f == null) {
+            f = decode(spec);
+            CACHE.put(spec, f);
+        }
+        return f;
+    }
+
+    static synchronized FontMetrics metrics(Font f) {
+        FontMetrics fm = METRICS.get(f);
+        if (fm == null) {
+            if (measure == null) {
+                measure = new BufferedImage(1, 1, BufferedImage.TYPE_INT_RGB).createGraphics();
+                hint(measure);
+            }
+            fm = measure.getFontMetrics(f);
+            METRICS.put(f, fm);
+        }
+        return fm;
+    }
+
+    private static Font decode(String spec) {
+        String s = spec.trim();
+        int style = Font.PLAIN;
+        int size = 12;
+        String[] parts = s.split("-", -1);
+        int n = parts.length;
+        if (n >= 2 && parts[n - 1].matches("\\d+")) {
+            size = Math.max(1, Math.min(400, Integer.parseInt(parts[n - 1])));
+            n--;
+        }
+        if (n >= 2) {
+            Integer st = style(parts[n - 1]);
+            if (st != null) {
+                style = st;
+                n--;
+            }
+        }
+        String family = String.join("-", java.util.Arrays.copyOf(parts, n)).trim();
+        return new Font(family(family), style, size);
+    }
+
+    private static Integer style(String word) {
+        switch (word.toUpperCase(Locale.ROOT)) {
+            case "PLAIN": return Font.PLAIN;
+            case "BOLD": return Font.BOLD;
+            case "ITALIC": return Font.ITALIC;
+            case "BOLDITALIC": case "ITALICBOLD": return Font.BOLD | Font.ITALIC;
+            default: return null;
+        }
+    }
+
+    private static String family(String name) {
+        String key = name.toLowerCase(Locale.ROOT).replace(" ", "");
+        switch (key) {
+            case "courier": case "couriernew": case "monospaced": case "monospace":
+            case "mono":
+                return Font.MONOSPACED;
+            case "times": case "timesroman": case "timesnewroman": case "serif":
+                return Font.SERIF;
+            case "helvetica": case "arial": case "sansserif": case "sans":
+                return Font.SANS_SERIF;
+            case "dialoginput":
+                return Font.DIALOG_INPUT;
+            case "dialog": case "":
+                return Font.DIALOG;
+            default:
+                return name;
+        }
+    }
+}

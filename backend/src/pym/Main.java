@@ -1,0 +1,152 @@
+package pym;
+
+import java.awt.GraphicsEnvironment;
+import java.awt.image.BufferedImage;
+import java.io.File;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.List;
+import javax.imageio.ImageIO;
+
+/**
+ * The graphics back end. Started as "java -jar pym.jar NAME", it reads requests on standard
+ * input and writes results and events on standard output until its input ends, the program
+ * asks it to exit, or the user closes the last window.
+ *
+ * System properties: pym.headless=true (no windows even with a display), pym.script=FILE
+ * (typed lines come from FILE; once they are used up, the user is taken to have closed the
+ * last window), pym.transcript=FILE (the console text as shown, written at the end),
+ * pym.snapshot=DIR (each window's picture as DIR/window-N.png, written at the end).
+ */
+public final class Main {
+    static String programName = "pym";
+    static Console console;
+    private static volatile boolean inputEnded;
+    private static boolean finished;
+    private static Path transcript;
+    private static Path snapshots;
+
+    private Main() {}
+
+    public static void main(String[] args) {
+        if (args.length > 0 && args[0].equals("--screenshot")) {
+            Screenshot.main(java.util.Arrays.copyOfRange(args, 1, args.length));
+            return;
+        }
+        if (args.length > 0 && !args[0].isEmpty()) {
+            programName = args[0];
+        }
+        Thread.setDefaultUncaughtExceptionHandler(
+                (t, e) -> Wire.warn("unexpected failure in " + t.getName() + ": " + e));
+        String display = System.getenv("DISPLAY");
+        boolean headless = Boolean.getBoolean("pym.headless") || display == null
+                || display.isEmpty();
+        if (headless) {
+            System.setProperty("java.awt.headless", "true");
+        }
+        transcript = path("pym.transcript");
+        snapshots = path("pym.snapshot");
+        Catalogue.install();
+        if (!headless && !GraphicsEnvironment.isHeadless()) {
+            try {
+                console = SwingConsole.open(programName);
+                Gui.on = true;
+            } catch (Throwable e) {
+                Wire.warn("no windows can be shown (" + e + "); running without them");
+                Gui.on = false;
+            }
+        }
+        if (console == null) {
+            console = new TerminalConsole();
+        }
+        Path script = path("pym.script");
+        if (script != null) {
+            try {
+                console.useScript(script);
+            } catch (IOException e) {
+                Wire.warn("cannot read the script " + script + ": " + e.getMessage());
+                console.useNoScript();
+            }
+        }
+        Runtime.getRuntime().addShutdownHook(new Thread(Main::finish, "finish"));
+        Dispatcher.readInput();
+    }
+
+    private static Path path(String property) {
+        String v = System.getProperty(property);
+        return v == null || v.isEmpty() ? null : Paths.get(v);
+    }
+
+    static void markInputEnded() {
+        inputEnded = true;
+        EventHub.wake();
+    }
+
+    static boolean inputEnded() {
+        return inputEnded;
+    }
+
+    /** Tells the program that the last window has gone, then ends. */
+    static void lastWindowClosed() {
+        EventHub.sendNow("lastWindowClosed()");
+        exitSoon();
+    }
+
+    /** Ends the back end from any thread, without waiting on the caller's locks. */
+    static void exitSoon() {
+        Thread t = new Thread(Main::exit, "exit");
+        t.start();
+    }
+
+    /** Writes the transcript and snapshots, then ends the process. */
+    static void exit() {
+        finish();
+        Runtime.getRuntime().halt(0);
+    }
+
+    private static void finish() {
+        // Same lock order as the requests: the model first.
+        synchronized (Model.LOCK) {
+            synchronized (Main.class) {
+                if (!finished) {
+                    finished = true;
+                    save();
+                }
+            }
+        }
+    }
+
+    private static void save() {
+        if (transcript != null && console != null) {
+            try {
+                Files.write(transcript, console.transcript().getBytes(StandardCharsets.UTF_8));
+            } catch (IOException e) {
+                Wire.warn("cannot write the transcript " + transcript + ": " + e.getMessage());
+            }
+        }
+        if (snapshots != null) {
+            writeSnapshots();
+        }
+    }
+
+    private static void writeSnapshots() {
+        List<BufferedImage> pictures = new ArrayList<>();
+        for (Win w : Model.CREATED) {
+            pictures.add(w.composite(Model.OBJECTS.get(w.topId)));
+        }
+        File dir = snapshots.toFile();
+        dir.mkdirs();
+        for (int i = 0; i < pictures.size(); i++) {
+            File f = new File(dir, "window-" + (i + 1) + ".png");
+            try {
+                ImageIO.write(pictures.get(i), "png", f);
+            } catch (IOException e) {
+                Wire.warn("cannot write the snapshot " + f + ": " + e.getMessage());
+            }
+        }
+    }
+}

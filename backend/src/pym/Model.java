@@ -1,0 +1,127 @@
+package pym;
+
+import java.awt.FontMetrics;
+import java.awt.Rectangle;
+import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.ConcurrentHashMap;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * Everything the program has created, by id. Requests change it one at a time under LOCK;
+ * the screen reads it under the same lock when it paints.
+ */
+final class Model {
+    static final Object LOCK = new Object();
+    static final Map<String, Shape> OBJECTS = new ConcurrentHashMap<>();
+    static final Map<String, Win> WINDOWS = new ConcurrentHashMap<>();
+    /** Every window in creation order, deleted ones included, for the snapshots. */
+    static final List<Win> CREATED = new CopyOnWriteArrayList<>();
+
+    private Model() {}
+
+    static Shape object(String id) throws Failure {
+        Shape s = OBJECTS.get(id);
+        if (s == null) {
+            throw new Failure("no object with id \"" + id + "\"");
+        }
+        return s;
+    }
+
+    static Shape object(String id, Shape.Kind... kinds) throws Failure {
+        Shape s = object(id);
+        for (Shape.Kind k : kinds) {
+            if (s.kind == k) {
+                return s;
+            }
+        }
+        throw new Failure("the object \"" + id + "\" is not of the right kind for this request");
+    }
+
+    static Win window(String id) throws Failure {
+        Win w = WINDOWS.get(id);
+        if (w == null) {
+            throw new Failure("no window with id \"" + id + "\"");
+        }
+        return w;
+    }
+
+    static void add(Shape s) {
+        Shape old = OBJECTS.put(s.id, s);
+        if (old != null && old.parent != null) {
+            old.parent.children.remove(old);
+        }
+    }
+
+    /** The window whose top compound holds the object, directly or through compounds. */
+    static Win windowShowing(Shape s) {
+        Shape top = s;
+        while (top.parent != null) {
+            top = top.parent;
+        }
+        if (top == s && s.kind != Shape.Kind.COMPOUND) {
+            return null;
+        }
+        for (Win w : WINDOWS.values()) {
+            if (top.id.equals(w.topId)) {
+                return w;
+            }
+        }
+        return null;
+    }
+
+    /** The area an object covers on its window, generously rounded; null if unknown. */
+    static Rectangle bounds(Shape s) {
+        double x = s.x;
+        double y = s.y;
+        double w = s.width;
+        double h = s.height;
+        switch (s.kind) {
+            case LABEL: {
+                FontMetrics fm = s.metrics();
+                y -= fm.getAscent();
+                w = fm.stringWidth(s.label);
+                h = fm.getAscent() + fm.getDescent();
+                break;
+            }
+            case LINE:
+                x = Math.min(s.x, s.x + s.dx);
+                y = Math.min(s.y, s.y + s.dy);
+                w = Math.abs(s.dx);
+                h = Math.abs(s.dy);
+                break;
+            case POLYGON: {
+                if (s.vertices.isEmpty()) {
+                    return new Rectangle();
+                }
+                double x0 = Double.MAX_VALUE;
+                double y0 = Double.MAX_VALUE;
+                double x1 = -Double.MAX_VALUE;
+                double y1 = -Double.MAX_VALUE;
+                for (double[] v : s.vertices) {
+                    x0 = Math.min(x0, v[0]);
+                    y0 = Math.min(y0, v[1]);
+                    x1 = Math.max(x1, v[0]);
+                    y1 = Math.max(y1, v[1]);
+                }
+                x = x0 + s.x;
+                y = y0 + s.y;
+                w = x1 - x0;
+                h = y1 - y0;
+                break;
+            }
+            case COMPOUND:
+            case INTERACTOR:
+                return null;
+            default:
+                break;
+        }
+        if (!(Math.abs(x) < 1e7 && Math.abs(y) < 1e7 && Math.abs(w) < 1e7 && Math.abs(h) < 1e7)) {
+            return null;
+        }
+        int left = (int) Math.floor(Math.min(x, x + w)) - 3;
+        int top = (int) Math.floor(Math.min(y, y + h)) - 3;
+        return new Rectangle(left, top, (int) Math.ceil(Math.abs(w)) + 7,
+                (int) Math.ceil(Math.abs(h)) + 7);
+    }
+}

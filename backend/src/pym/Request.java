@@ -1,0 +1,299 @@
+package pym;
+
+import java.io.ByteArrayOutputStream;
+import java.nio.charset.StandardCharsets;
+
+/**
+ * One request line split into its name and its arguments, read by the argument kinds that the
+ * request's entry in the catalogue lists:
+ * I id, S quoted text (escapes decoded), W raw text, D real, N integer, B truth value.
+ */
+final class Request {
+    /** A line that does not fit its request's form; the message says what was wrong. */
+    static final class Malformed extends Exception {
+        private static final long serialVersionUID = 1L;
+
+        Malformed(String message) {
+            super(message);
+        }
+    }
+
+    final String name;
+    private final Object[] args;
+
+    private Request(String name, Object[] args) {
+        this.name = name;
+        this.args = args;
+    }
+
+    String id(int i) {
+        return (String) args[i];
+    }
+
+    byte[] bytes(int i) {
+        return (byte[]) args[i];
+    }
+
+    String text(int i) {
+        return Text.show((byte[]) args[i]);
+    }
+
+    String raw(int i) {
+        return (String) args[i];
+    }
+
+    double real(int i) {
+        return (Double) args[i];
+    }
+
+    int integer(int i) {
+        return (Integer) args[i];
+    }
+
+    boolean flag(int i) {
+        return (Boolean) args[i];
+    }
+
+    /** The request name: the bytes before the first '(' (or the whole line), trimmed. */
+    static String nameOf(byte[] line) {
+        int end = 0;
+        while (end < line.length && line[end] != '(') {
+            end++;
+        }
+        return new String(line, 0, end, StandardCharsets.ISO_8859_1).trim();
+    }
+
+    /** Reads the arguments of a line whose name is known to take the given kinds. */
+    static Request parse(byte[] line, String name, String kinds) throws Malformed {
+        Cursor c = new Cursor(line);
+        c.skipSpaces();
+        c.pos += name.length();
+        c.skipSpaces();
+        if (!c.take('(')) {
+            throw new Malformed(name + ": missing '(' after the request name");
+        }
+        Object[] args = new Object[kinds.length()];
+        for (int k = 0; k < kinds.length(); k++) {
+            c.skipSpaces();
+            if (k > 0 && !c.take(',')) {
+                throw new Malformed(name + ": expected " + kinds.length() + " arguments, found "
+                        + k + (c.peek() == ')' ? "" : " and then '" + c.rest() + "'"));
+            }
+            c.skipSpaces();
+            boolean last = k == kinds.length() - 1;
+            args[k] = c.argument(name, k + 1, kinds.charAt(k), last);
+        }
+        c.skipSpaces();
+        if (!c.take(')')) {
+            if (c.peek() == ',') {
+                throw new Malformed(name + ": too many arguments (expected " + kinds.length()
+                        + ")");
+            }
+            throw new Malformed(name + ": expected ')' but found "
+                    + (c.atEnd() ? "the end of the line" : "'" + c.rest() + "'"));
+        }
+        c.skipSpaces();
+        if (!c.atEnd()) {
+            throw new Malformed(name + ": unexpected text after ')': '" + c.rest() + "'");
+        }
+        return new Request(name, args);
+    }
+
+    private static final class Cursor {
+        final byte[] b;
+        int pos;
+
+        Cursor(byte[] b) {
+            this.b = b;
+        }
+
+        boolean atEnd() {
+            return pos >= b.length;
+        }
+
+        int peek() {
+            return atEnd() ? -1 : b[pos];
+        }
+
+        boolean take(char ch) {
+            if (peek() == ch) {
+                pos++;
+                return true;
+            }
+            return false;
+        }
+
+        void skipSpaces() {
+            while (!atEnd() && (b[pos] == ' ' || b[pos] == '\t')) {
+                pos++;
+            }
+        }
+
+        String rest() {
+            String s = new String(b, pos, b.length - pos, StandardCharsets.ISO_8859_1);
+            return s.length() > 40 ? s.substring(0, 40) + "..." : s;
+        }
+
+        Object argument(String name, int n, char kind, boolean last) throws Malformed {
+            String where = name + ": argument " + n;
+            switch (kind) {
+                case 'I':
+                    return new String(plain(where, false), StandardCharsets.ISO_8859_1);
+                case 'W':
+                    return new String(plain(where, last), StandardCharsets.UTF_8);
+                case 'S':
+                    return quoted(where);
+                case 'D':
+                    return real(where);
+                case 'N':
+                    return integer(where);
+                case 'B':
+                    return flag(where);
+                default:
+                    throw new IllegalStateException("kind " + kind);
+            }
+        }
+
+        /** An id or raw text: everything up to the closing quote, nothing escaped. */
+        byte[] plain(String where, boolean last) throws Malformed {
+            if (!take('"')) {
+                throw new Malformed(where + " should be a text in double quotes");
+            }
+            int start = pos;
+            int end = -1;
+            if (last) {
+                // A raw text may itself hold a quote: the last one before the final ')' ends it.
+                int close = b.length - 1;
+                while (close > start && (b[close] == ' ' || b[close] == '\t')) {
+                    close--;
+                }
+                if (close >= start && b[close] == ')') {
+                    int q = close - 1;
+                    while (q >= start && (b[q] == ' ' || b[q] == '\t')) {
+                        q--;
+                    }
+                    if (q >= start && b[q] == '"') {
+                        end = q;
+                    }
+                }
+            }
+            if (end < 0) {
+                end = start;
+                while (end < b.length && b[end] != '"') {
+                    end++;
+                }
+                if (end >= b.length) {
+                    throw new Malformed(where + ": the closing double quote is missing");
+                }
+            }
+            pos = end + 1;
+            byte[] out = new byte[end - start];
+            System.arraycopy(b, start, out, 0, out.length);
+            return out;
+        }
+
+        byte[] quoted(String where) throws Malformed {
+            if (!take('"')) {
+                throw new Malformed(where + " should be a text in double quotes");
+            }
+            ByteArrayOutputStream out = new ByteArrayOutputStream();
+            while (true) {
+                if (atEnd()) {
+                    throw new Malformed(where + ": the closing double quote is missing");
+                }
+                int c = b[pos++] & 0xFF;
+                if (c == '"') {
+                    return out.toByteArray();
+                }
+                if (c != '\\') {
+                    out.write(c);
+                    continue;
+                }
+                if (atEnd()) {
+                    throw new Malformed(where + ": the text ends in a lone backslash");
+                }
+                int e = b[pos++] & 0xFF;
+                switch (e) {
+                    case 'a': out.write(7); break;
+                    case 'b': out.write(8); break;
+                    case 't': out.write(9); break;
+                    case 'n': out.write(10); break;
+                    case 'v': out.write(11); break;
+                    case 'f': out.write(12); break;
+                    case 'r': out.write(13); break;
+                    case '\\': out.write('\\'); break;
+                    case '"': out.write('"'); break;
+                    case '\'': out.write('\''); break;
+                    case '?': out.write('?'); break;
+                    case 'x': {
+                        int v = 0;
+                        int digits = 0;
+                        while (digits < 2 && !atEnd() && Character.digit(b[pos], 16) >= 0) {
+                            v = v * 16 + Character.digit(b[pos++], 16);
+                            digits++;
+                        }
+                        if (digits == 0) {
+                            throw new Malformed(where + ": \\x without hexadecimal digits");
+                        }
+                        out.write(v);
+                        break;
+                    }
+                    default:
+                        if (e >= '0' && e <= '7') {
+                            int v = e - '0';
+                            int digits = 1;
+                            while (digits < 3 && !atEnd() && b[pos] >= '0' && b[pos] <= '7'
+                                    && v * 8 + (b[pos] - '0') <= 255) {
+                                v = v * 8 + (b[pos++] - '0');
+                                digits++;
+                            }
+                            out.write(v);
+                        } else {
+                            throw new Malformed(where + ": unknown escape \\" + (char) e);
+                        }
+                }
+            }
+        }
+
+        String token() {
+            int start = pos;
+            while (!atEnd() && b[pos] != ',' && b[pos] != ')' && b[pos] != ' ') {
+                pos++;
+            }
+            return new String(b, start, pos - start, StandardCharsets.ISO_8859_1);
+        }
+
+        Double real(String where) throws Malformed {
+            String t = token();
+            switch (t) {
+                case "inf": case "+inf": return Double.POSITIVE_INFINITY;
+                case "-inf": return Double.NEGATIVE_INFINITY;
+                case "nan": case "-nan": return Double.NaN;
+                default: break;
+            }
+            if (t.isEmpty() || !t.matches("[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?")) {
+                throw new Malformed(where + " should be a number, not '" + t + "'");
+            }
+            return Double.parseDouble(t);
+        }
+
+        Integer integer(String where) throws Malformed {
+            String t = token();
+            try {
+                return Integer.parseInt(t.startsWith("+") ? t.substring(1) : t);
+            } catch (NumberFormatException e) {
+                throw new Malformed(where + " should be an integer, not '" + t + "'");
+            }
+        }
+
+        Boolean flag(String where) throws Malformed {
+            String t = token();
+            switch (t) {
+                case "true": case "1": return Boolean.TRUE;
+                case "false": case "0": return Boolean.FALSE;
+                default:
+                    throw new Malformed(where + " should be true or false, not '" + t + "'");
+            }
+        }
+    }
+}

@@ -1,0 +1,208 @@
+package pym;
+
+import java.awt.Color;
+import java.awt.Component;
+import java.awt.Font;
+import java.awt.FontMetrics;
+import java.awt.Graphics2D;
+import java.awt.Image;
+import java.awt.geom.Arc2D;
+import java.awt.geom.Ellipse2D;
+import java.awt.geom.Line2D;
+import java.awt.geom.Path2D;
+import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.List;
+import javax.swing.JComponent;
+
+/** The back end's twin of one graphical object or interactor. */
+final class Shape {
+    enum Kind { RECT, ROUND_RECT, RECT_3D, OVAL, ARC, LINE, POLYGON, LABEL, IMAGE, COMPOUND,
+        INTERACTOR }
+
+    final String id;
+    final Kind kind;
+    double x;
+    double y;
+    double width;
+    double height;
+    Color color;
+    Color fillColor;
+    boolean filled;
+    boolean visible = true;
+    Shape parent;
+    final List<Shape> children = new CopyOnWriteArrayList<>();
+
+    double corner;
+    boolean raised;
+    double start;
+    double sweep;
+    double dx;
+    double dy;
+    final List<double[]> vertices = new CopyOnWriteArrayList<>();
+
+    byte[] labelBytes = new byte[0];
+    String label = "";
+    String fontName = Fonts.DEFAULT;
+    Font font = Fonts.get(Fonts.DEFAULT);
+
+    Image image;
+
+    JComponent component;
+    String actionCommand = "";
+
+    Shape(String id, Kind kind) {
+        this.id = id;
+        this.kind = kind;
+    }
+
+    void setLabel(byte[] bytes) {
+        labelBytes = bytes;
+        label = Text.show(bytes);
+    }
+
+    void setFont(String name) {
+        fontName = name;
+        font = Fonts.get(name);
+    }
+
+    FontMetrics metrics() {
+        return Fonts.metrics(font);
+    }
+
+    double labelWidth() {
+        return metrics().stringWidth(label);
+    }
+
+    double labelHeight() {
+        FontMetrics fm = metrics();
+        return fm.getAscent() + fm.getDescent();
+    }
+
+    /** Paints the object with its location shifted by (ox, oy). */
+    void paint(Graphics2D g, double ox, double oy) {
+        if (!visible) {
+            return;
+        }
+        Color c = color == null ? Color.BLACK : color;
+        Color fill = fillColor == null ? c : fillColor;
+        double px = x + ox;
+        double py = y + oy;
+        int ix = (int) Math.round(px);
+        int iy = (int) Math.round(py);
+        int iw = (int) Math.round(width);
+        int ih = (int) Math.round(height);
+        switch (kind) {
+            case RECT:
+                if (filled) {
+                    g.setColor(fill);
+                    g.fillRect(ix, iy, iw, ih);
+                }
+                g.setColor(c);
+                g.drawRect(ix, iy, iw, ih);
+                break;
+            case ROUND_RECT: {
+                int arc = (int) Math.round(corner);
+                if (filled) {
+                    g.setColor(fill);
+                    g.fillRoundRect(ix, iy, iw, ih, arc, arc);
+                }
+                g.setColor(c);
+                g.drawRoundRect(ix, iy, iw, ih, arc, arc);
+                break;
+            }
+            case RECT_3D:
+                if (filled) {
+                    g.setColor(fill);
+                    g.fill3DRect(ix, iy, iw, ih, raised);
+                }
+                g.setColor(c);
+                g.draw3DRect(ix, iy, iw, ih, raised);
+                break;
+            case OVAL: {
+                Ellipse2D e = new Ellipse2D.Double(px, py, width, height);
+                if (filled) {
+                    g.setColor(fill);
+                    g.fill(e);
+                }
+                g.setColor(c);
+                g.draw(e);
+                break;
+            }
+            case ARC: {
+                if (filled) {
+                    g.setColor(fill);
+                    g.fill(new Arc2D.Double(px, py, width, height, start, sweep, Arc2D.PIE));
+                }
+                g.setColor(c);
+                g.draw(new Arc2D.Double(px, py, width, height, start, sweep,
+                        filled ? Arc2D.PIE : Arc2D.OPEN));
+                break;
+            }
+            case LINE:
+                g.setColor(c);
+                g.draw(new Line2D.Double(px, py, px + dx, py + dy));
+                break;
+            case POLYGON: {
+                if (vertices.isEmpty()) {
+                    break;
+                }
+                Path2D.Double path = new Path2D.Double();
+                boolean first = true;
+                for (double[] v : vertices) {
+                    if (first) {
+                        path.moveTo(v[0] + px, v[1] + py);
+                        first = false;
+                    } else {
+                        path.lineTo(v[0] + px, v[1] + py);
+                    }
+                }
+                path.closePath();
+                if (filled) {
+                    g.setColor(fill);
+                    g.fill(path);
+                }
+                g.setColor(c);
+                g.draw(path);
+                break;
+            }
+            case LABEL:
+                g.setColor(c);
+                g.setFont(font);
+                g.drawString(label, (float) px, (float) py);
+                break;
+            case IMAGE:
+                if (image != null) {
+                    g.drawImage(image, ix, iy, iw, ih, null);
+                }
+                break;
+            case COMPOUND:
+                for (Shape s : children) {
+                    s.paint(g, px, py);
+                }
+                break;
+            case INTERACTOR:
+                paintComponent(g, ix, iy);
+                break;
+            default:
+                break;
+        }
+    }
+
+    /** An interactor drawn as a picture (off-screen pictures and snapshots). */
+    private void paintComponent(Graphics2D g, int ix, int iy) {
+        if (component == null || component.getParent() != null && component.isShowing()) {
+            return;
+        }
+        Component c = component;
+        if (c.getWidth() <= 0 || c.getHeight() <= 0) {
+            c.setSize(c.getPreferredSize());
+        }
+        c.doLayout();
+        Graphics2D cg = (Graphics2D) g.create(ix, iy, c.getWidth(), c.getHeight());
+        try {
+            c.printAll(cg);
+        } finally {
+            cg.dispose();
+        }
+    }
+}

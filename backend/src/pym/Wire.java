@@ -1,0 +1,137 @@
+package pym;
+
+import java.io.FileDescriptor;
+import java.io.FileOutputStream;
+import java.io.IOException;
+import java.io.OutputStream;
+import java.math.BigDecimal;
+import java.nio.charset.StandardCharsets;
+
+/**
+ * The one writer of reply lines. Standard output and standard error usually share one pipe,
+ * so both go through the same lock and every line leaves whole in a single write.
+ */
+final class Wire {
+    private static final Object LOCK = new Object();
+    private static final OutputStream OUT = new FileOutputStream(FileDescriptor.out);
+    private static final OutputStream ERR = new FileOutputStream(FileDescriptor.err);
+    private static volatile boolean broken;
+
+    private Wire() {}
+
+    /** Writes "result:" and the text; line breaks inside the text become blanks. */
+    static void result(String text) {
+        line(OUT, "result:" + oneLine(text));
+    }
+
+    /** Writes "result:" followed by raw bytes (a typed line or a text field's text). */
+    static void resultBytes(byte[] text) {
+        byte[] head = "result:".getBytes(StandardCharsets.US_ASCII);
+        byte[] all = new byte[head.length + text.length + 1];
+        System.arraycopy(head, 0, all, 0, head.length);
+        for (int i = 0; i < text.length; i++) {
+            byte b = text[i];
+            all[head.length + i] = (b == '\n' || b == '\r') ? (byte) ' ' : b;
+        }
+        all[all.length - 1] = '\n';
+        write(OUT, all);
+    }
+
+    /** Writes "event:" and the payload. */
+    static void event(String payload) {
+        line(OUT, "event:" + oneLine(payload));
+    }
+
+    /** Writes several event lines and then one result line without anything in between. */
+    static void eventsThenResult(Iterable<String> events, String result) {
+        synchronized (LOCK) {
+            for (String e : events) {
+                event(e);
+            }
+            result(result);
+        }
+    }
+
+    /** A diagnostic on standard error; never begins with "result:" or "event:". */
+    static void warn(String message) {
+        line(ERR, "pym: " + oneLine(message));
+    }
+
+    private static void line(OutputStream out, String text) {
+        write(out, (text + "\n").getBytes(StandardCharsets.UTF_8));
+    }
+
+    private static void write(OutputStream out, byte[] bytes) {
+        synchronized (LOCK) {
+            if (broken) {
+                return;
+            }
+            try {
+                out.write(bytes);
+                out.flush();
+            } catch (IOException e) {
+                // The program has gone: nothing can be told to it any more.
+                broken = true;
+            }
+        }
+    }
+
+    private static String oneLine(String s) {
+        if (s.indexOf('\n') < 0 && s.indexOf('\r') < 0) {
+            return s;
+        }
+        return s.replace('\n', ' ').replace('\r', ' ');
+    }
+
+    /** A number as plain decimal text: 7, 0.5, -3, 1234567 (never an exponent). */
+    static String num(double d) {
+        if (Double.isNaN(d) || Double.isInfinite(d)) {
+            return "0";
+        }
+        if (d == Math.rint(d) && Math.abs(d) < 1e15) {
+            return Long.toString((long) d);
+        }
+        return BigDecimal.valueOf(d).stripTrailingZeros().toPlainString();
+    }
+
+    static String dimension(double w, double h) {
+        return "GDimension(" + num(w) + ", " + num(h) + ")";
+    }
+
+    /** A string in double quotes with the escapes the program's decoder understands. */
+    static String quote(byte[] bytes) {
+        StringBuilder sb = new StringBuilder(bytes.length + 2);
+        sb.append('"');
+        for (int i = 0; i < bytes.length; i++) {
+            int b = bytes[i] & 0xFF;
+            switch (b) {
+                case 7: sb.append("\\a"); break;
+                case 8: sb.append("\\b"); break;
+                case 9: sb.append("\\t"); break;
+                case 10: sb.append("\\n"); break;
+                case 11: sb.append("\\v"); break;
+                case 12: sb.append("\\f"); break;
+                case 13: sb.append("\\r"); break;
+                case 34: sb.append("\\42"); break;
+                case 92: sb.append("\\\\"); break;
+                default:
+                    if (b >= 32 && b <= 126) {
+                        sb.append((char) b);
+                    } else {
+                        // Padded to three digits when a digit follows, so it reads back alone.
+                        String oct = Integer.toOctalString(b);
+                        int next = i + 1 < bytes.length ? bytes[i + 1] : -1;
+                        if (next >= '0' && next <= '7') {
+                            oct = "00".substring(0, 3 - oct.length()) + oct;
+                        }
+                        sb.append('\\').append(oct);
+                    }
+            }
+        }
+        return sb.append('"').toString();
+    }
+
+    static String quote(String s) {
+        return quote(s.getBytes(StandardCharsets.UTF_8));
+    }
+}
