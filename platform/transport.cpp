@@ -51,20 +51,22 @@ void noteOtherLine(const std::string& line) {
 
 [[noreturn]] void fail(const std::string& what) {
     static bool exiting = false;
-    if (exiting)
+    if (exiting) {
         _exit(1);  // a failure while exit handlers run after the first one
+    }
     Connection& state = connection();
     std::string message = what;
     if (!state.lastOtherLine.empty()) {
         message += "; its last message was: " + state.lastOtherLine;
     }
-    state.failed = true;
-    if (fatalHandler != nullptr)
-        fatalHandler(message);
+    if (fatalHandler != nullptr) {
+        fatalHandler(message);  // a test's handler may throw; the connection stays usable
+    }
     std::cerr << message << std::endl;
-    exiting = true;
     // Exit handlers may still flush the console streams; with failed set, further requests
     // are dropped instead of failing again.
+    state.failed = true;
+    exiting = true;
     std::exit(1);
 }
 

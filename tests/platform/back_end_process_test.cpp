@@ -105,7 +105,12 @@ TEST_F(BackEndProcess, ScriptedJavaServesTheRealTransport) {
 TEST_F(BackEndProcess, MissingFromPathEndsWithOneLineAndStatusOne) {
     setenv("PATH", dir.c_str(), 1);  // an empty folder: no java anywhere
     setProgramName("cellvane");
-    EXPECT_EXIT(startBackEnd(), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(
+        {
+            alarm(30);
+            startBackEnd();
+        },
+        ::testing::ExitedWithCode(1),
                 "^Can't start the graphics back end \"java -jar pym.jar cellvane\": No such file "
                 "or directory\n$");
     setProgramName("");
@@ -115,6 +120,7 @@ TEST_F(BackEndProcess, BackEndThatExitsAtOnceIsReportedWithItsMessage) {
     useScriptedJava("@on start @line Error: Unable to access jarfile pym.jar\n@on start @die\n");
     EXPECT_EXIT(
         {
+            alarm(30);  // a lost end of pipe shows as a failed test, not a hung one
             startBackEnd();
             getPlatform()->pause(10);
             getPlatform()->pause(10);
@@ -129,6 +135,7 @@ TEST_F(BackEndProcess, BackEndDyingMidWaitEndsWithStatusOne) {
     useScriptedJava("@on PYMConsole.getLine @die\nnever typed\n");
     EXPECT_EXIT(
         {
+            alarm(30);  // a lost end of pipe shows as a failed test, not a hung one
             startBackEnd();
             getConsoleLine();
         },
@@ -140,6 +147,7 @@ TEST_F(BackEndProcess, KilledBackEndMakesTheNextWriteFail) {
     useScriptedJava("");
     EXPECT_EXIT(
         {
+            alarm(30);  // a lost end of pipe shows as a failed test, not a hung one
             startBackEnd();
             kill(backEndProcessId(), SIGKILL);
             waitpid(backEndProcessId(), nullptr, 0);
@@ -152,6 +160,7 @@ TEST_F(BackEndProcess, KilledBackEndEndsAWaitWithStatusOne) {
     useScriptedJava("@on GTimer.pause @line still alive\n");
     EXPECT_EXIT(
         {
+            alarm(30);  // a lost end of pipe shows as a failed test, not a hung one
             startBackEnd();
             int pid = backEndProcessId();
             getPlatform()->pause(1);

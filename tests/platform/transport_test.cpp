@@ -9,6 +9,8 @@
 
 #include "lib/error.h"
 #include "lib/token_scanner.h"
+#include "platform/platform.h"
+#include "tests/support/in_process_back_end.h"
 
 namespace {
 
@@ -190,6 +192,24 @@ TEST_F(RawPipes, FailedWriteIsFatalAndNamesWhatTheBackEndSaid) {
                   "Writing to the graphics back end failed: Broken pipe; its last message was: "
                   "java: something went wrong");
     }
+}
+
+// Every use of a dead back end fails again (nothing is silently dropped while the process
+// lives on), and a new connection works as before.
+TEST(DeadBackEnd, EveryLaterRequestFailsUntilReconnected) {
+    {
+        InProcessBackEnd backEnd;
+        getPlatform()->pause(1);
+        backEnd.kill();
+        for (int round = 0; round < 2; round++) {
+            SCOPED_TRACE(round);
+            EXPECT_THROW(getPlatform()->clearConsole(), BackEndFailure);
+            EXPECT_THROW(awaitResult(), BackEndFailure);
+        }
+    }
+    InProcessBackEnd backEnd;
+    EXPECT_NO_THROW(getPlatform()->pause(1));
+    EXPECT_EQ(backEnd.requests(), std::vector<std::string>{"GTimer.pause(1)"});
 }
 
 TEST(ParseDimension, DecodesSizeReplies) {
