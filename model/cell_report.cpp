@@ -1,0 +1,38 @@
+#include <iostream>
+
+#include "model/ss_model.h"
+
+void SSModel::printCellList(const Set<Arc*>& arcs) const {
+    if (arcs.isEmpty()) {
+        std::cout << "[none]";
+        return;
+    }
+    for (Arc* arc : arcs) {
+        std::cout << arc->to->name << " ";
+    }
+}
+
+void SSModel::printCellReport(const std::string& name) const {
+    std::cout << std::endl;
+    if (!isValidCellName(name)) {
+        std::cout << "   Cell " << name << " isn't even valid." << std::endl;
+        std::cout << std::endl;
+        return;
+    }
+    if (formulas.containsKey(name)) {
+        std::cout << "   " << name << " = " << formulas.get(name)->toString() << std::endl;
+        std::cout << "   Cells that " << name << " directly depends on: ";
+        printCellList(precedents.requireNode(name)->arcs);
+        std::cout << std::endl;
+    } else {
+        std::cout << "   Cell " << name << " is empty." << std::endl;
+    }
+    std::cout << "   Cells that directly depend on " << name << ": ";
+    if (dependents.findNode(name) != nullptr) {
+        printCellList(dependents.requireNode(name)->arcs);
+    } else {
+        printCellList(Set<Arc*>());
+    }
+    std::cout << std::endl;
+    std::cout << std::endl;
+}

@@ -1,0 +1,89 @@
+#include <vector>
+
+#include "lib/error.h"
+#include "lib/string_utils.h"
+#include "model/ss_model.h"
+
+void SSModel::ensureCellNodes(const std::string& name) {
+    // Both graphs always hold the same names, so testing one suffices.
+    if (precedents.findNode(name) == nullptr) {
+        precedents.addNode(name);
+        dependents.addNode(name);
+    }
+}
+
+void SSModel::linkCells(const std::string& cell, const std::string& ref) {
+    if (!precedents.hasArcBetween(cell, ref))
+        precedents.addArc(cell, ref);
+    if (!dependents.hasArcBetween(ref, cell))
+        dependents.addArc(ref, cell);
+}
+
+void SSModel::addDependencies(const std::string& cell, const Set<std::string>& references) {
+    ensureCellNodes(cell);
+    for (const std::string& ref : references) {
+        ensureCellNodes(ref);
+        linkCells(cell, ref);
+    }
+}
+
+void SSModel::removeDependencies(const std::string& cell) {
+    // Names are taken first: the live arc set shrinks, and a removed arc may be released.
+    std::vector<std::string> refs;
+    for (Arc* arc : precedents.arcsFrom(cell)) {
+        refs.push_back(arc->to->name);
+    }
+    for (const std::string& ref : refs) {
+        precedents.removeArc(cell, ref);
+        dependents.removeArc(ref, cell);
+    }
+}
+
+bool SSModel::wouldCreateCycle(const std::string& cell, const Set<std::string>& references) const {
+    Set<std::string> searched;
+    return wouldCreateCycle(cell, references, searched);
+}
+
+// Searches the stored formulas depth first. A name already searched in this test cannot lead
+// to the cell when its first search did not, so each name is searched once: the answer is
+// that of a search along every path, at a cost linear in the size of the sheet.
+bool SSModel::wouldCreateCycle(const std::string& cell, const Set<std::string>& references,
+                               Set<std::string>& searched) const {
+    if (references.contains(cell))
+        return true;
+    for (const std::string& name : references) {
+        if (searched.contains(name))
+            continue;
+        searched.add(name);
+        if (!formulas.containsKey(name))
+            continue;
+        Set<std::string> next;
+        formulas.get(name)->collectReferencedCells(next);
+        if (wouldCreateCycle(cell, next, searched))
+            return true;
+    }
+    return false;
+}
+
+void SSModel::recalculateCell(const std::string& name) {
+    const Expression* exp = formulas.get(name);
+    double value;
+    std::string text;
+    if (exp->getType() == TEXTSTRING) {
+        value = 0;
+        text = exp->toString();
+    } else {
+        value = exp->eval(values);
+        text = realToString(value);
+    }
+    values.put(name, value);
+    view->displayCell(name, text, true);
+
+    std::vector<std::string> cells;
+    for (Arc* arc : dependents.arcsFrom(name)) {
+        cells.push_back(arc->to->name);
+    }
+    for (const std::string& cell : cells) {
+        recalculateCell(cell);
+    }
+}

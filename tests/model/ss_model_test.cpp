@@ -1,0 +1,415 @@
+#include "model/ss_model.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lib/error.h"
+#include "tests/model/view_log.h"
+#include "tests/support/in_process_back_end.h"
+#include "view/ss_view.h"
+
+namespace {
+
+// A model of the program's size on a real view, whose requests go to an in-process scripted
+// back end. What the view showed is read back from those requests.
+class SheetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        view = std::make_unique<SSView>();
+        model = std::make_unique<SSModel>(35, 12, view.get());
+        backEnd.takeRequests();  // the empty grid
+    }
+
+    // What the set command does after "set name =".
+    void set(const std::string& name, const std::string& formula) {
+        TokenScanner scanner;
+        scanner.skipSpaces();
+        scanner.numberMode();
+        scanner.quoteMode();
+        scanner.setSource(formula);
+        model->setCellFormula(name, scanner);
+    }
+
+    // The message of the ErrorException that set raises, or "no error".
+    std::string setFails(const std::string& name, const std::string& formula) {
+        try {
+            set(name, formula);
+        } catch (const ErrorException& ex) {
+            return ex.getMessage();
+        }
+        return "no error";
+    }
+
+    // The cells shown since the last call, one entry per displayCell (see view_log.h).
+    std::vector<std::string> shown() { return view_log::displayedCells(backEnd.takeRequests()); }
+
+    // The value a formula referring to the cell reads, shown in the spare cell L35.
+    std::string valueOf(const std::string& name) {
+        set("L35", name);
+        std::vector<std::string> cells = shown();
+        return cells.empty() ? "nothing shown" : cells.back().substr(cells.back().find('*') + 1);
+    }
+
+    std::string report(const std::string& name) {
+        std::ostringstream out;
+        std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+        model->printCellReport(name);
+        std::cout.rdbuf(old);
+        return out.str();
+    }
+
+    std::string sheetText() {
+        std::ostringstream out;
+        model->writeSheet(out);
+        return out.str();
+    }
+
+    // The message of readSheet's failure over the text, or "no error".
+    std::string readFails(const std::string& text) {
+        std::istringstream in(text);
+        try {
+            model->readSheet(in);
+        } catch (const ErrorException& ex) {
+            return ex.getMessage();
+        }
+        return "no error";
+    }
+
+    InProcessBackEnd backEnd;
+    std::unique_ptr<SSView> view;
+    std::unique_ptr<SSModel> model;
+};
+
+using Cells = std::vector<std::string>;
+
+TEST(CellNames, ValidWithinTheSheetBounds) {
+    struct Case {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"A1", true},   {"a1", true},   {"L35", true},  {"A01", true},  {"A0", false},
+        {"A36", false}, {"M1", false},  {"AA1", false}, {"A1B", false}, {"1A", false},
+        {"", false},    {"A-1", false}, {"A1 ", false}, {"@1", false},
+    };
+    SSModel model(35, 12, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(model.isValidCellName(c.name), c.valid);
+    }
+}
+
+TEST(CellNames, BoundsComeFromTheModelSize) {
+    SSModel small(5, 3, nullptr);
+    EXPECT_TRUE(small.isValidCellName("C5"));
+    EXPECT_FALSE(small.isValidCellName("D1"));
+    EXPECT_FALSE(small.isValidCellName("A6"));
+}
+
+TEST_F(SheetTest, NewValueIsShownWithAFlash) {
+    set("A1", "5");
+    EXPECT_EQ(shown(), (Cells{"A1 *5"}));
+    set("B1", "A1 * 2 / 3");
+    EXPECT_EQ(shown(), (Cells{"B1 *3.33333"}));
+}
+
+TEST_F(SheetTest, ReplacedFormulaIsErasedWithoutFlashThenShown) {
+    set("A1", "5");
+    shown();
+    set("A1", "7");
+    EXPECT_EQ(shown(), (Cells{"A1 -", "A1 *7"}));
+}
+
+TEST_F(SheetTest, TextCellShowsItsTextAndCountsZero) {
+    set("B2", "\"hello world\"");
+    EXPECT_EQ(shown(), (Cells{"B2 *hello world"}));
+    EXPECT_EQ(valueOf("B2 + 1"), "1");
+}
+
+TEST_F(SheetTest, UnsetCellsAndOtherWordsReadZero) {
+    EXPECT_EQ(valueOf("C7 + 2"), "2");
+    EXPECT_EQ(valueOf("total + 3"), "3");
+}
+
+TEST_F(SheetTest, NamesAreKeysAsPassed) {
+    set("A01", "5");
+    EXPECT_EQ(shown(), (Cells{"A1 *5"}));  // the same square as A1
+    EXPECT_EQ(report("A1"),
+              "\n   Cell A1 is empty.\n   Cells that directly depend on A1: [none]\n\n");
+    EXPECT_EQ(valueOf("A1 + 1"), "1");
+    EXPECT_EQ(valueOf("A01 + 1"), "6");
+}
+
+TEST_F(SheetTest, ChangeIsPropagatedDepthFirstOncePerPath) {
+    set("A1", "5");
+    set("B1", "A1 * 2");
+    set("C1", "A1 + B1");
+    shown();
+    set("A1", "6");
+    // C1 is reached through B1 and directly from A1: recomputed and flashed twice.
+    EXPECT_EQ(shown(), (Cells{"A1 -", "A1 *6", "B1 *12", "C1 *18", "C1 *18"}));
+
+    set("A1", "1");
+    int c1Flashes = 0;
+    std::string location;
+    for (const std::string& line : backEnd.takeRequests()) {
+        std::string name;
+        std::vector<std::string> args;
+        parseRequestLine(line, name, args);
+        if (name == "GObject.setLocation")
+            location = view_log::cellAt(stod(args[1]), stod(args[2]));
+        if (name == "GObject.setFillColor" && args[1] == "#99FFFF" && location == "C1")
+            c1Flashes++;
+    }
+    EXPECT_EQ(c1Flashes, 2);
+}
+
+TEST_F(SheetTest, DependentsAreVisitedInNameOrder) {
+    set("A1", "1");
+    set("B1", "A1 + 1");
+    set("A10", "A1 + 2");
+    set("A2", "A1 + 3");
+    set("C1", "B1 + 4");
+    shown();
+    set("A1", "10");
+    EXPECT_EQ(shown(), (Cells{"A1 -", "A1 *10", "A10 *12", "A2 *13", "B1 *11", "C1 *15"}));
+}
+
+TEST_F(SheetTest, NewFormulaDropsTheOldReferences) {
+    set("A1", "5");
+    set("B1", "A1 * 2");
+    set("C1", "A1 + B1");
+    set("B1", "7");
+    shown();
+    set("A1", "1");
+    EXPECT_EQ(shown(), (Cells{"A1 -", "A1 *1", "C1 *8"}));
+    EXPECT_EQ(report("B1"),
+              "\n   B1 = 7\n   Cells that B1 directly depends on: [none]\n"
+              "   Cells that directly depend on B1: C1 \n\n");
+}
+
+TEST_F(SheetTest, SettingAReferredToEmptyCellRecomputesItsReferrers) {
+    set("D1", "E1 + 1");
+    EXPECT_EQ(shown(), (Cells{"D1 *1"}));
+    set("E1", "2");
+    EXPECT_EQ(shown(), (Cells{"E1 *2", "D1 *3"}));
+}
+
+TEST_F(SheetTest, CircularFormulasAreRefusedWithNothingChanged) {
+    set("A1", "B1 + 1");
+    set("B1", "C1 * 2");
+    set("D1", "4");
+    shown();
+    std::string before = sheetText();
+    struct Case {
+        const char* cell;
+        const char* formula;
+    } cases[] = {
+        {"E1", "E1 + 1"}, {"E1", "sum(E1:E3)"}, {"C1", "A1"}, {"B1", "A1 - D1"}, {"D1", "D1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cell) + " = " + c.formula);
+        EXPECT_EQ(setFails(c.cell, c.formula), "expression would introduce a circular dependency.");
+        EXPECT_EQ(shown(), Cells{});
+        EXPECT_EQ(sheetText(), before);
+    }
+    EXPECT_EQ(valueOf("D1"), "4");
+}
+
+// Two cells per row, each referring to both cells of the row above: the number of paths from
+// row 35 down to row 1 doubles with every row. A circularity test that searched every path
+// would not finish; one that searches each name once answers at once.
+TEST_F(SheetTest, CircularityTestSearchesEachNameOnce) {
+    set("A1", "1");
+    set("B1", "1");
+    for (int row = 2; row <= 35; row++) {
+        std::string above = std::to_string(row - 1);
+        set("A" + std::to_string(row), "A" + above + " + B" + above);
+        set("B" + std::to_string(row), "A" + above + " - B" + above);
+    }
+    shown();
+    set("C1", "A35 + B35");
+    EXPECT_EQ(shown().size(), 1u);
+    EXPECT_EQ(setFails("B1", "A35"), "expression would introduce a circular dependency.");
+    EXPECT_EQ(setFails("A1", "C1 + D35"), "expression would introduce a circular dependency.");
+}
+
+TEST_F(SheetTest, RefusedParseChangesNothing) {
+    set("A1", "5");
+    shown();
+    EXPECT_EQ(setFails("A1", "(1 + 2"), "Unbalanced parentheses.");
+    EXPECT_EQ(setFails("A1", "A1 B1"), "Unexpected token of B1.");
+    EXPECT_EQ(setFails("Z9", "1"), "Z9 does not identify a valid spreadsheet location.");
+    EXPECT_EQ(shown(), Cells{});
+    EXPECT_EQ(sheetText(), "A1 = 5\n");
+}
+
+// A formula deep enough to overflow the stack while it is parsed, evaluated, printed or
+// deleted is refused by the parser before anything changes.
+TEST_F(SheetTest, TooDeepFormulaIsRefusedWithNothingChanged) {
+    set("A1", "5");
+    set("B1", "A1 + 1");
+    shown();
+    std::string chain = "1";
+    for (int i = 0; i < 200000; i++)
+        chain += " + 1";
+    std::string nested = std::string(100000, '(') + "1" + std::string(100000, ')');
+    for (const std::string& formula : {chain, nested}) {
+        std::string message = setFails("A1", formula);
+        EXPECT_NE(message.find("too deeply nested"), std::string::npos) << message;
+        EXPECT_EQ(shown(), Cells{});
+        EXPECT_EQ(sheetText(), "A1 = 5\nB1 = (A1 + 1)\n");
+    }
+}
+
+TEST_F(SheetTest, FailedOwnEvaluationKeepsFormulaAndOldValue) {
+    set("A1", "1");
+    set("B1", "5");
+    shown();
+    EXPECT_EQ(setFails("B1", "A1 + min(B2:A1)"), "Selection index out of range");
+    EXPECT_EQ(shown(), (Cells{"B1 -"}));  // erased for the new formula, never shown again
+    EXPECT_EQ(sheetText(), "A1 = 1\nB1 = (A1 + min(B2:A1))\n");
+    EXPECT_EQ(valueOf("B1"), "5");
+}
+
+TEST_F(SheetTest, FailureDuringPropagationStopsIt) {
+    set("A1", "1");
+    EXPECT_EQ(setFails("B1", "A1 + min(B2:A1)"), "Selection index out of range");
+    set("C1", "A1 + 1");
+    shown();
+    EXPECT_EQ(setFails("A1", "2"), "Selection index out of range");
+    EXPECT_EQ(shown(), (Cells{"A1 -", "A1 *2"}));  // C1, after B1, was not recomputed
+    EXPECT_EQ(valueOf("C1"), "2");
+    EXPECT_EQ(valueOf("A1"), "2");
+}
+
+TEST_F(SheetTest, ClearEmptiesEveryCellButKeepsValues) {
+    set("B1", "A1 + 1");
+    set("A1", "5");
+    shown();
+    model->clearSheet();
+    EXPECT_EQ(shown(), (Cells{"A1 -", "B1 -"}));
+    EXPECT_EQ(sheetText(), "");
+    EXPECT_EQ(report("A1"),
+              "\n   Cell A1 is empty.\n   Cells that directly depend on A1: [none]\n\n");
+    EXPECT_EQ(valueOf("B1"), "6");  // the last value computed before the clear
+    model->clearSheet();            // only L35 is left
+    EXPECT_EQ(shown(), (Cells{"L35 -"}));
+    model->clearSheet();
+    EXPECT_EQ(shown(), Cells{});
+}
+
+TEST_F(SheetTest, ReportLines) {
+    set("A1", "5");
+    set("C1", "A1");
+    set("B1", "a1 + 2 * c1");
+    set("D1", "A2 + A10 + A2");
+    set("E1", "\"some text\"");
+    set("F1", "G1");
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"A1",
+         "\n   A1 = 5\n   Cells that A1 directly depends on: [none]\n"
+         "   Cells that directly depend on A1: B1 C1 \n\n"},
+        {"B1",
+         "\n   B1 = (A1 + (2 * C1))\n   Cells that B1 directly depends on: A1 C1 \n"
+         "   Cells that directly depend on B1: [none]\n\n"},
+        {"D1",
+         "\n   D1 = ((A2 + A10) + A2)\n   Cells that D1 directly depends on: A10 A2 \n"
+         "   Cells that directly depend on D1: [none]\n\n"},
+        {"E1",
+         "\n   E1 = some text\n   Cells that E1 directly depends on: [none]\n"
+         "   Cells that directly depend on E1: [none]\n\n"},
+        {"G1", "\n   Cell G1 is empty.\n   Cells that directly depend on G1: F1 \n\n"},
+        {"H1", "\n   Cell H1 is empty.\n   Cells that directly depend on H1: [none]\n\n"},
+        {"M1", "\n   Cell M1 isn't even valid.\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(report(c.name), c.text);
+    }
+}
+
+TEST_F(SheetTest, WriterText) {
+    EXPECT_EQ(sheetText(), "");
+    set("A2", "3");
+    set("A10", "A2 + 1");
+    set("B1", "\"hi there\"");
+    set("B2", "\"a\\tb\"");  // escapes stay as typed
+    set("C1", "'x' + 1");    // a text inside a formula has no quotes
+    set("C2", "3.14159265 * sum(a1:b2)");
+    set("C3", "1e7");
+    EXPECT_EQ(sheetText(),
+              "A10 = (A2 + 1)\n"
+              "A2 = 3\n"
+              "B1 = \"hi there\"\n"
+              "B2 = \"a\\tb\"\n"
+              "C1 = (x + 1)\n"
+              "C2 = (3.14159 * sum(A1:B2))\n"
+              "C3 = 1E+07\n");
+}
+
+TEST_F(SheetTest, ReaderAppliesEveryLineInOrder) {
+    set("C3", "9");
+    shown();
+    // A forward reference is computed with the value the cell has then, and again when the
+    // cell's own line comes; lower case, odd spacing, CR before LF and a missing final line
+    // break are all accepted; a later line for the same cell wins.
+    EXPECT_EQ(readFails("a1 = B1 + 1\r\n  B1=2\r\nB2 =   \"x y\"\nB2 = 3.14159265"), "no error");
+    EXPECT_EQ(shown(),
+              (Cells{"C3 -", "A1 *1", "B1 *2", "A1 *3", "B2 *x y", "B2 -", "B2 *3.14159"}));
+    EXPECT_EQ(sheetText(), "A1 = (B1 + 1)\nB1 = 2\nB2 = 3.14159\n");
+}
+
+TEST_F(SheetTest, WrittenSheetReadsBackTheSame) {
+    set("A2", "3");
+    set("A10", "A2 + 1");
+    set("B1", "\"it's \\\"quoted\\\"\"");
+    set("C1", "mean(A1:A10) / (A2 - 1) * 2e-5");
+    std::string text = sheetText();
+    EXPECT_EQ(readFails(text), "no error");
+    EXPECT_EQ(sheetText(), text);
+}
+
+TEST_F(SheetTest, ReaderStopsAtTheFirstBadLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+        const char* inEffect;  // the sheet afterwards
+    } cases[] = {
+        {"A1 = 1\n\nB1 = 2\n", "Bogus cell name of  on line 2 of file.", "A1 = 1\n"},
+        {"A1 = 1\n   \r\n", "Bogus cell name of  on line 2 of file.", "A1 = 1\n"},
+        {"// A1 = 1\n", "Bogus cell name of / on line 1 of file.", ""},
+        {"A1 = 1\nB1 = 2\nm1 = 3\n", "Bogus cell name of M1 on line 3 of file.",
+         "A1 = 1\nB1 = 2\n"},
+        {"A1 = 1\nB1 2\n", "Expected '=' near beginning of line 2.", "A1 = 1\n"},
+        {"A1\n", "Expected '=' near beginning of line 1.", ""},
+        {"A1 = 1\nB1 = A1 +\nC1 = 3\n", "Unexpected token \"\".", "A1 = 1\n"},
+        {"A1 = (x y + 1)\n", "Unexpected token of y.", ""},
+        {"A1 = B1\nB1 = C1\nC1 = A1 + 1\nD1 = 4\n",
+         "expression would introduce a circular dependency.", "A1 = B1\nB1 = C1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        set("L1", "99");  // the sheet is cleared even when the first line is bad
+        EXPECT_EQ(readFails(c.text), c.message);
+        EXPECT_EQ(sheetText(), c.inEffect);
+    }
+}
+
+TEST_F(SheetTest, TooDeepLineInAFileIsRefused) {
+    std::string chain = "1";
+    for (int i = 0; i < 1000000; i++)
+        chain += "+1";
+    std::string message = readFails("A1 = 5\nB1 = " + chain + "\nC1 = 6\n");
+    EXPECT_NE(message.find("too deeply nested"), std::string::npos) << message;
+    EXPECT_EQ(sheetText(), "A1 = 5\n");
+}
+
+}  // namespace
