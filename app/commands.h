@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include "app/command_loop.h"
+#include "lib/collections/map.h"
+#include "lib/token_scanner.h"
+#include "model/ss_model.h"
+
+// The folder, relative to the working directory, in front of every name given to load and save.
+extern const std::string SHEET_FOLDER;
+
+// Inserts the seven commands: "help", "load", "save", "set", "get", "clear", "quit".
+void defineCommands(Map<std::string, CommandFn>& commandTable);
+
+// Prints each command's syntax left-justified in 22 columns and its description, then an empty
+// line. Leaves standard output left-justified.
+void helpCommand(TokenScanner& scanner, SSModel& model);
+
+// Reads SHEET_FOLDER + the line's remaining tokens joined without blanks into the model and
+// prints "Loaded file \"" + name + "\".". Fails with "The load command requires a file name.",
+// "Cannot open the file named \"" + name + "\".", "Cannot read the file named \"" + name +
+// "\"." when reading fails before the end, or the reader's message (the sheet is cleared and
+// the lines before the bad one are in effect).
+void loadCommand(TokenScanner& scanner, SSModel& model);
+
+// Writes the model to SHEET_FOLDER + the joined tokens and prints "Saved file \"" + name +
+// "\".". The sheet is written to a new file in the same folder first, which replaces the
+// named file only when everything was written, so a failed save leaves an earlier file as it
+// was. Fails with "The save command requires a file name.", "Cannot open the file named \"" +
+// name + "\"." when the new file cannot be created, or "Cannot write the file named \"" + name
+// + "\"." when writing or replacing fails.
+void saveCommand(TokenScanner& scanner, SSModel& model);
+
+// set <cell> = <formula>. Fails with "The set command requires a cell name and a value.",
+// "Invalid cell name " + name, "= expected." or the model's setCellFormula messages.
+void setCommand(TokenScanner& scanner, SSModel& model);
+
+// get <cell>: prints the cell report. Fails with "The get command requires a cell name." or
+// "Invalid cell name " + name.
+void getCommand(TokenScanner& scanner, SSModel& model);
+
+// Empties the sheet; prints nothing.
+void clearCommand(TokenScanner& scanner, SSModel& model);
+
+// Prints the farewell line, waits three seconds, closes the graphics back end and ends the
+// process with status 0. Does not return.
+void quitCommand(TokenScanner& scanner, SSModel& model);

@@ -1,0 +1,57 @@
+#include "app/startup.h"
+
+#include <iostream>
+
+#include "app/command_loop.h"
+#include "app/commands.h"
+#include "lib/collections/map.h"
+#include "lib/error.h"
+#include "lib/file_utils.h"
+#include "model/ss_model.h"
+#include "platform/console_streambuf.h"
+#include "platform/os_console.h"
+#include "platform/transport.h"
+#include "view/ss_view.h"
+
+namespace {
+
+const int SHEET_ROWS = 35;
+const int SHEET_COLUMNS = 12;
+
+// Writes the failure to standard error and shows it in a message box; returns the exit status.
+int reportFatalError(const ErrorException& ex) {
+    std::string text = "Error: " + ex.getMessage();
+    std::cerr << text << std::endl;
+    showErrorBox(text, "Error!");
+    return 1;
+}
+
+}  // namespace
+
+int runApplication() {
+    // Alive until the process ends; the program ends from inside the loop and never destroys
+    // them.
+    Map<std::string, CommandFn>* commandTable = new Map<std::string, CommandFn>();
+    defineCommands(*commandTable);
+    SSView* view = new SSView();
+    SSModel* model = new SSModel(SHEET_ROWS, SHEET_COLUMNS, view);
+    runCommandLoop(*commandTable, *model);
+}
+
+int startProgram(int argc, char** argv) {
+    setProgramName(argc > 0 ? stripExtension(getFileNamePart(argv[0])) : "");
+    // A failure before the application runs is shown the same way as one from inside it.
+    try {
+        startBackEnd();
+    } catch (const ErrorException& ex) {
+        return reportFatalError(ex);
+    }
+    // The console buffer stays installed until the process ends, so late flushes still find it.
+    redirectConsole();
+    hideConsoleWindow();
+    try {
+        return runApplication();
+    } catch (const ErrorException& ex) {
+        return reportFatalError(ex);
+    }
+}

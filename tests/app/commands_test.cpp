@@ -1,0 +1,128 @@
+// The save command's guarantees when writing fails part way: the earlier file stays as it
+// was, no file of the command's own is left behind and no success is reported.
+
+#include "app/commands.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lib/error.h"
+#include "tests/support/in_process_back_end.h"
+#include "view/ss_view.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> folderNames(const fs::path& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SaveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "cellvane-save-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        folder = mkdtemp(buffer.data());
+        fs::create_directories(folder / "spreadsheets");
+        oldFolder = fs::current_path();
+        fs::current_path(folder);
+        view = std::make_unique<SSView>();
+        model = std::make_unique<SSModel>(35, 12, view.get());
+    }
+
+    void TearDown() override {
+        fs::current_path(oldFolder);
+        fs::remove_all(folder);
+    }
+
+    // Runs the handler on the rest of a command line; returns what it printed, or the message
+    // of its failure after "failed: ".
+    std::string run(CommandFn handler, const std::string& rest) {
+        TokenScanner scanner;
+        scanner.skipSpaces();
+        scanner.numberMode();
+        scanner.quoteMode();
+        scanner.setSource(rest);
+        std::ostringstream out;
+        std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+        std::string result;
+        try {
+            handler(scanner, *model);
+            result = out.str();
+        } catch (const ErrorException& ex) {
+            result = "failed: " + ex.getMessage();
+        }
+        std::cout.rdbuf(old);
+        return result;
+    }
+
+    InProcessBackEnd backEnd;
+    fs::path folder;
+    fs::path oldFolder;
+    std::unique_ptr<SSView> view;
+    std::unique_ptr<SSModel> model;
+};
+
+TEST_F(SaveTest, ReplacesTheEarlierFileWhenEverythingWasWritten) {
+    std::ofstream(folder / "spreadsheets/sheet.txt") << "A1 = 1\n";
+    run(setCommand, "A1 = 2");
+    run(setCommand, "B1 = \"text\"");
+    EXPECT_EQ(run(saveCommand, "sheet.txt"), "Saved file \"spreadsheets/sheet.txt\".\n");
+    EXPECT_EQ(readFile(folder / "spreadsheets/sheet.txt"), "A1 = 2\nB1 = \"text\"\n");
+    EXPECT_EQ(folderNames(folder / "spreadsheets"), std::vector<std::string>{"sheet.txt"});
+    // Created as any new file would be, not private to its owner.
+    mode_t mask = umask(0);
+    umask(mask);
+    fs::perms perms = fs::status(folder / "spreadsheets/sheet.txt").permissions();
+    EXPECT_EQ(static_cast<mode_t>(perms) & 0777, 0666 & ~mask);
+}
+
+TEST_F(SaveTest, FailedWriteKeepsTheEarlierFile) {
+    std::ofstream(folder / "spreadsheets/sheet.txt") << "A1 = 1\n";
+    for (int row = 1; row <= 20; row++)
+        run(setCommand, "A" + std::to_string(row) + " = 12345");
+    // Files may grow to 16 bytes only: the sheet's text does not fit.
+    rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 16;
+    sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string result = run(saveCommand, "sheet.txt");
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result, "failed: Cannot write the file named \"spreadsheets/sheet.txt\".");
+    EXPECT_EQ(readFile(folder / "spreadsheets/sheet.txt"), "A1 = 1\n");
+    EXPECT_EQ(folderNames(folder / "spreadsheets"), std::vector<std::string>{"sheet.txt"});
+}
+
+TEST_F(SaveTest, LoadOfAFolderIsNotReportedAsLoaded) {
+    fs::create_directories(folder / "spreadsheets/sub");
+    EXPECT_EQ(run(loadCommand, "sub"), "failed: Cannot read the file named \"spreadsheets/sub\".");
+}
+
+}  // namespace
