@@ -155,6 +155,8 @@ void sendRequest(const std::string& text) {
     Connection& state = connection();
     if (state.failed)
         return;
+    if (state.toBackEnd < 0)
+        fail("The graphics back end is not started (no request can be sent)");
     try {
         osWriteAll(state.toBackEnd, text + "\n");
     } catch (const ErrorException& ex) {
@@ -176,6 +178,8 @@ void sendRequest(const std::string& text) {
 
 std::string readReplyLine() {
     Connection& state = connection();
+    if (state.fromBackEnd < 0)
+        fail("The graphics back end is not started (no reply can be read)");
     std::string line;
     while (true) {
         char c;

@@ -111,8 +111,8 @@ TEST_F(BackEndProcess, MissingFromPathEndsWithOneLineAndStatusOne) {
             startBackEnd();
         },
         ::testing::ExitedWithCode(1),
-                "^Can't start the graphics back end \"java -jar pym.jar cellvane\": No such file "
-                "or directory\n$");
+        "^Can't start the graphics back end \"java -jar pym.jar cellvane\": No such file "
+        "or directory\n$");
     setProgramName("");
 }
 

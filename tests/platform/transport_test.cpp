@@ -212,6 +212,20 @@ TEST(DeadBackEnd, EveryLaterRequestFailsUntilReconnected) {
     EXPECT_EQ(backEnd.requests(), std::vector<std::string>{"GTimer.pause(1)"});
 }
 
+TEST(DeadBackEnd, NoConnectionIsReportedAsSuch) {
+    connectBackEnd(-1, -1);
+    setFatalHandler([](const std::string& message) { throw BackEndFailure(message); });
+    try {
+        sendRequest("GWindow.exitGraphics()");
+        ADD_FAILURE() << "sent";
+    } catch (const BackEndFailure& failure) {
+        EXPECT_STREQ(failure.what(),
+                     "The graphics back end is not started (no request can be sent)");
+    }
+    EXPECT_THROW(readReplyLine(), BackEndFailure);
+    setFatalHandler(nullptr);
+}
+
 TEST(ParseDimension, DecodesSizeReplies) {
     struct Case {
         const char* text;
