@@ -75,6 +75,37 @@ TEST(Program, QuitWaitsThenClosesTheBackEnd) {
                         "PYMConsole.println()", "GTimer.pause(3000)", "GWindow.exitGraphics()"}));
 }
 
+// A failure outside every command handler reaches the top-level handler: its message goes to
+// standard error after "Error: " and the program ends with status 1.
+TEST(Program, ErrorOutsideACommandEndsWithStatusOne) {
+    TempFolder folder;
+    Outcome outcome =
+        program_run::run(folder.path, "@answer GLabel.getGLabelSize nonsense\nhelp\n");
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.standardError, "Error: Found \"nonsense\" when expecting \"GDimension\"\n");
+    EXPECT_EQ(outcome.transcript, "");
+}
+
+TEST(Program, WindowWithItsGridComesBeforeTheWelcome) {
+    TempFolder folder;
+    Outcome outcome = program_run::run(folder.path, "");
+    auto firstIndex = [&](const std::string& prefix) {
+        for (size_t i = 0; i < outcome.requests.size(); i++) {
+            if (outcome.requests[i].compare(0, prefix.size(), prefix) == 0)
+                return i;
+        }
+        return outcome.requests.size();
+    };
+    size_t window = firstIndex("GWindow.create(");
+    size_t repaint = firstIndex("GWindow.repaint(");
+    size_t welcome = firstIndex("PYMConsole.print(\"Welcome to Cellvane.");
+    ASSERT_LT(welcome, outcome.requests.size());
+    EXPECT_LT(window, repaint);
+    EXPECT_LT(repaint, welcome);
+    EXPECT_EQ(outcome.transcript, WELCOME + PROMPT);
+}
+
 // A typed line must leave room for its line end in the 1024-character console buffer.
 TEST(Program, OverlongTypedLineIsRefusedAndTheNextOneRead) {
     TempFolder folder;
