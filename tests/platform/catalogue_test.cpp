@@ -54,7 +54,7 @@ TEST(Catalogue, WindowRequests) {
         {"clear", [](Platform& p) { p.clearWindow(WINDOW); }, "GWindow.clear(" + w + ")"},
         {"repaint", [](Platform& p) { p.repaintWindow(WINDOW); }, "GWindow.repaint(" + w + ")"},
         {"title escaped", [](Platform& p) { p.setWindowTitle(WINDOW, "a \"b\"\nc\\"); },
-         "GWindow.setTitle(" + w + ", \"a \\42b\\42\\nc\\\\\")"},
+         "GWindow.setTitle(" + w + ", \"a \\042b\\042\\nc\\\\\")"},
         {"screen width", [](Platform& p) { EXPECT_EQ(p.getScreenWidth(), 1920); },
          "GWindow.getScreenWidth()"},
         {"screen height", [](Platform& p) { EXPECT_EQ(p.getScreenHeight(), 1080); },
@@ -149,9 +149,9 @@ TEST(Catalogue, ShapeLabelAndImageRequests) {
         {"image", [](Platform& p) { p.createGImage(OBJ, "pics/a b.png"); },
          "GImage.create(" + o + ", \"pics/a b.png\")"},
         {"label with quote", [](Platform& p) { p.createGLabel(OBJ, "say \"hi\""); },
-         "GLabel.create(" + o + ", \"say \\42hi\\42\")"},
+         "GLabel.create(" + o + ", \"say \\042hi\\042\")"},
         {"label high bytes", [](Platform& p) { p.setLabel(OBJ, "ab\xC9\x01\n"); },
-         "GLabel.setLabel(" + o + ", \"ab\\311\\1\\n\")"},
+         "GLabel.setLabel(" + o + ", \"ab\\311\\001\\n\")"},
         {"font raw", [](Platform& p) { p.setFont(OBJ, "Monospaced-BOLD-12"); },
          "GLabel.setFont(" + o + ", \"Monospaced-BOLD-12\")"},
         {"ascent", [](Platform& p) { EXPECT_EQ(p.getFontAscent(OBJ), 11); },
@@ -167,7 +167,7 @@ TEST(Catalogue, InteractorRequests) {
     const std::string o = q(OBJ);
     checkLines({
         {"button", [](Platform& p) { p.createGButton(OBJ, "O\"K"); },
-         "GButton.create(" + o + ", \"O\\42K\")"},
+         "GButton.create(" + o + ", \"O\\042K\")"},
         {"check box", [](Platform& p) { p.createGCheckBox(OBJ, "x"); },
          "GCheckBox.create(" + o + ", \"x\")"},
         {"is selected", [](Platform& p) { EXPECT_FALSE(p.isSelected(OBJ)); },
@@ -202,7 +202,7 @@ TEST(Catalogue, DialogEventAndConsoleRequests) {
     checkLines({
         {"dialog",
          [](Platform& p) { EXPECT_EQ(p.openFileDialog("Pick \"one\"", "load", "a/b"), ""); },
-         "File.openFileDialog(\"Pick \\42one\\42\", \"load\", \"a/b\")"},
+         "File.openFileDialog(\"Pick \\042one\\042\", \"load\", \"a/b\")"},
         {"next event", [](Platform& p) { p.requestNextEvent(); }, "GEvent.getNextEvent()"},
         {"clear", [](Platform& p) { p.clearConsole(); }, "PYMConsole.clear()"},
         {"font", [](Platform& p) { p.setConsoleFont("Monospaced-14"); },
@@ -210,7 +210,7 @@ TEST(Catalogue, DialogEventAndConsoleRequests) {
         {"size", [](Platform& p) { p.setConsoleSize(800, 600.5); },
          "PYMConsole.setSize(800, 600.5)"},
         {"print", [](Platform&) { printToConsole("x \"y\"\n"); },
-         "PYMConsole.print(\"x \\42y\\42\\n\")"},
+         "PYMConsole.print(\"x \\042y\\042\\n\")"},
         {"println", [](Platform&) { endConsoleLine(); }, "PYMConsole.println()"},
     });
 }

@@ -57,7 +57,7 @@ TEST(ConsoleStreambuf, FlushSendsEachLineAsPrintAndPrintln) {
     const Case cases[] = {
         {"empty line between", "a\n\nb", {print("a"), PRINTLN, print(""), PRINTLN, print("b")}},
         {"ends with line end", "x\n", {print("x"), PRINTLN}},
-        {"quote escaped", "say \"hi\"", {print("say \\42hi\\42")}},
+        {"quote escaped", "say \"hi\"", {print("say \\042hi\\042")}},
         {"nothing", "", {}},
     };
     InProcessBackEnd backEnd;

@@ -139,6 +139,10 @@ TEST(ScriptedBackEnd, RequestLineParsing) {
     parseRequestLine("GWindow.create(\"0x1\", 10.5, -3, \"a\\\\b\\tc\\1\")", name, args);
     EXPECT_EQ(name, "GWindow.create");
     EXPECT_EQ(args, (std::vector<std::string>{"0x1", "10.5", "-3", "a\\b\tc\x01"}));
+    // A quote followed by digits, a high byte, and a code followed by a digit.
+    parseRequestLine("PYMConsole.print(\"\\42123\\42 \\3117 \\1\")", name, args);
+    EXPECT_EQ(args, std::vector<std::string>{"\"123\" \xC9"
+                                             "7 \x01"});
     parseRequestLine("GEvent.waitForEvent()", name, args);
     EXPECT_EQ(name, "GEvent.waitForEvent");
     EXPECT_TRUE(args.empty());

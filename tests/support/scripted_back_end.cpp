@@ -118,8 +118,12 @@ void parseRequestLine(const std::string& line, std::string& name, std::vector<st
                         break;
                     default:
                         if (e >= '0' && e <= '7') {
+                            // Octal codes are written without leading zeros or terminator, so
+                            // "\42" may be followed by a digit: take digits only while the
+                            // value still fits a byte (up to three).
                             int code = e - '0';
-                            for (int k = 0; k < 2 && i < end && line[i] >= '0' && line[i] <= '7';
+                            for (int k = 0; k < 2 && i < end && line[i] >= '0' && line[i] <= '7' &&
+                                            code * 8 + (line[i] - '0') <= 255;
                                  k++) {
                                 code = code * 8 + (line[i++] - '0');
                             }
