@@ -16,7 +16,15 @@ void runCommandLoop(const Map<std::string, CommandFn>& commandTable, SSModel& mo
     while (true) {
         std::string line = getLine("Enter command: ");
         scanner.setSource(line);
-        std::string word = toLowerCase(trim(scanner.readToken()));
+        std::string word;
+        try {
+            word = toLowerCase(trim(scanner.readToken()));
+        } catch (const ErrorException& ex) {
+            // A first word that cannot be scanned (an unterminated quote) is reported like
+            // any bad input instead of ending the program.
+            std::cout << "Error: " << ex.getMessage() << std::endl;
+            continue;
+        }
         if (commandTable.containsKey(word)) {
             try {
                 commandTable.get(word)(scanner, model);
