@@ -120,7 +120,7 @@ void writeEscapedQuoted(std::ostream& out, const std::string& str) {
                 out << "\\r";
                 break;
             case '"':
-                out << "\\42";
+                out << "\\042";
                 break;
             case '\\':
                 out << "\\\\";
@@ -129,18 +129,11 @@ void writeEscapedQuoted(std::ostream& out, const std::string& str) {
                 if (ch >= 32 && ch <= 126) {
                     out << c;
                 } else {
-                    // Write the octal digits by hand so the stream's flags are left alone.
-                    char digits[4];
-                    int count = 0;
-                    unsigned value = ch;
-                    do {
-                        digits[count++] = static_cast<char>('0' + (value & 7));
-                        value >>= 3;
-                    } while (value != 0);
-                    out << '\\';
-                    while (count > 0) {
-                        out << digits[--count];
-                    }
+                    // Always three octal digits, so that a digit written after the escape
+                    // can never be read as part of it.
+                    out << '\\' << static_cast<char>('0' + ((ch >> 6) & 7))
+                        << static_cast<char>('0' + ((ch >> 3) & 7))
+                        << static_cast<char>('0' + (ch & 7));
                 }
                 break;
         }

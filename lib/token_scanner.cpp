@@ -242,9 +242,11 @@ std::string TokenScanner::decodeQuoted(const std::string& token) const {
         }
         ch = str[i];
         if (isDigitChar(static_cast<unsigned char>(ch))) {
-            // Unsigned arithmetic wraps, which keeps the low 8 bits right for any length.
+            // At most three octal digits, as the quoted writer produces them, so a digit
+            // that follows an escape stays a character of its own.
             unsigned value = 0;
-            while (i < len && str[i] >= '0' && str[i] <= '7') {
+            for (int digits = 0; digits < 3 && i < len && str[i] >= '0' && str[i] <= '7';
+                 digits++) {
                 value = value * 8 + static_cast<unsigned>(str[i] - '0');
                 i++;
             }
@@ -276,7 +278,7 @@ std::string TokenScanner::decodeQuoted(const std::string& token) const {
                 break;
             case 'x': {
                 unsigned value = 0;
-                while (i < len && hexValue(str[i]) >= 0) {
+                for (int digits = 0; digits < 2 && i < len && hexValue(str[i]) >= 0; digits++) {
                     value = value * 16 + static_cast<unsigned>(hexValue(str[i]));
                     i++;
                 }

@@ -107,7 +107,7 @@ TEST_F(ObjectsTest, CreationRequestsTypesAndTexts) {
              b.replyNewLabel(30, 15, 12, 3);
              return new GLabel("say \"x\"\n", 10, 30);
          },
-         {"GLabel.create(@, \"say \\42x\\42\\n\")", "GLabel.setFont(@, \"Dialog-13\")",
+         {"GLabel.create(@, \"say \\042x\\042\\n\")", "GLabel.setFont(@, \"Dialog-13\")",
           "GLabel.getGLabelSize(@)", "GLabel.getFontAscent(@)", "GLabel.getFontDescent(@)",
           "GLabel.getGLabelSize(@)", "GLabel.getFontAscent(@)", "GLabel.getFontDescent(@)",
           "GObject.setLocation(@, 10, 30)"},

@@ -33,7 +33,7 @@ TEST(ScriptedBackEndTest, LabelTakesTheReportedMetrics) {
                "GLabel.getFontDescent(" + id + ")", "GLabel.getGLabelSize(" + id + ")",
                "GLabel.getFontAscent(" + id + ")", "GLabel.getFontDescent(" + id + ")",
                "GObject.setLocation(" + id + ", 10, 30)",
-               "GLabel.setLabel(" + id + ", \"a \\42quoted\\42 text\")",
+               "GLabel.setLabel(" + id + ", \"a \\042quoted\\042 text\")",
                "GLabel.getGLabelSize(" + id + ")", "GObject.delete(" + id + ")"}));
 }
 

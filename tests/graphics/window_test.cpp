@@ -85,7 +85,7 @@ TEST_F(WindowTest, PlainRequests) {
         backEnd.takeRequests(),
         PipeBackEnd::withIds(
             {"GWindow.close(@)", "GWindow.requestFocus(@)", "GWindow.repaint(@)",
-             "GWindow.setTitle(@, \"Sheet \\421\\42\\n\")", "GWindow.addToRegion(@, @B, \"NORTH\")",
+             "GWindow.setTitle(@, \"Sheet \\0421\\042\\n\")", "GWindow.addToRegion(@, @B, \"NORTH\")",
              "GWindow.setRegionAlignment(@, \"SOUTH\", \"CENTER\")"},
             {{"@B", &box}, {"@", &window}}));
 }

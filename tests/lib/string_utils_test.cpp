@@ -164,18 +164,21 @@ TEST(WriteEscapedQuotedTest, EscapeTable) {
         std::string expected;
     } cases[] = {
         {"", "\"\""},
-        {"\"", "\"\\42\""},
+        {"\"", "\"\\042\""},
         {"\t", "\"\\t\""},
         {"a b~", "\"a b~\""},
         {"\a\b\n\v\f\r", "\"\\a\\b\\n\\v\\f\\r\""},
         {"back\\slash", "\"back\\\\slash\""},
-        {std::string(1, '\0'), "\"\\0\""},
-        {"\x01", "\"\\1\""},
-        {"\x1f", "\"\\37\""},
+        {std::string(1, '\0'), "\"\\000\""},
+        {"\x01", "\"\\001\""},
+        {"\x1f", "\"\\037\""},
         {"\x7f", "\"\\177\""},
         {"\xc8", "\"\\310\""},
         {"\xff", "\"\\377\""},
         {"'", "\"'\""},
+        // A digit after an escape stays a character of its own.
+        {"\"123\"", "\"\\042123\\042\""},
+        {"\x01" "7", "\"\\0017\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -190,5 +193,5 @@ TEST(WriteEscapedQuotedTest, LeavesStreamFormattingAlone) {
     out << std::hex;
     writeEscapedQuoted(out, "\x01");
     out << 255;
-    EXPECT_EQ(out.str(), "\"\\1\"ff");
+    EXPECT_EQ(out.str(), "\"\\001\"ff");
 }

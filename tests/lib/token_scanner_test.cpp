@@ -208,13 +208,14 @@ TEST(TokenScannerTest, DecodeQuoted) {
         {"\"\\\\\"", "\\"},
         {"\"\\a\\b\\f\\n\\r\\t\\v\"", "\a\b\f\n\r\t\v"},
         {"\"\\101\\60\"", "A0"},
-        {"\"\\1012\"", std::string(1, static_cast<char>(01012 & 0xFF))},  // no 3-digit limit
+        {"\"\\1012\"", "A2"},  // three octal digits at most
+        {"\"\\042123\\042\"", "\"123\""},
         {"\"\\18\"",
          "\x01"
          "8"},
         {"\"\\x41x\"", "Ax"},
         {"\"\\x4a\\x4A\"", "JJ"},
-        {"\"\\x141\"", "A"},  // 0x141, low 8 bits
+        {"\"\\x411\"", "A1"},  // two hexadecimal digits at most
         {"\"\\xg\"", std::string(1, '\0') + "g"},
         {"\"\\x\"", std::string(1, '\0')},
         {"\"\\q\"", "q"},
