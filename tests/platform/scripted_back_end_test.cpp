@@ -143,6 +143,9 @@ TEST(ScriptedBackEnd, RequestLineParsing) {
     parseRequestLine("PYMConsole.print(\"\\42123\\42 \\3117 \\1\")", name, args);
     EXPECT_EQ(args, std::vector<std::string>{"\"123\" \xC9"
                                              "7 \x01"});
+    // Codes padded to three digits read the same.
+    parseRequestLine("PYMConsole.print(\"\\042123\\042\\311\\001\")", name, args);
+    EXPECT_EQ(args, std::vector<std::string>{"\"123\"\xC9\x01"});
     parseRequestLine("GEvent.waitForEvent()", name, args);
     EXPECT_EQ(name, "GEvent.waitForEvent");
     EXPECT_TRUE(args.empty());
