@@ -46,6 +46,15 @@ TEST(ScriptedBackEnd, TriggersFireAtTheNamedOccurrenceBeforeTheAnswer) {
     EXPECT_EQ(backEnd.handle("GWindow.clear(\"0x1\")"), "event:lastWindowClosed\n");
 }
 
+TEST(ScriptedBackEnd, CloseStepEndsTheScriptEarly) {
+    ScriptedBackEnd backEnd(BackEndScript().typed("a").close().typed("never"));
+    EXPECT_EQ(backEnd.handle("PYMConsole.getLine()"), "result:a\n");
+    EXPECT_EQ(backEnd.handle("PYMConsole.getLine()"), "event:lastWindowClosed\n");
+    EXPECT_TRUE(backEnd.windowClosed());
+    EXPECT_FALSE(backEnd.isDead());
+    EXPECT_EQ(backEnd.handle("GTimer.pause(1)"), "result:ok\n");
+}
+
 TEST(ScriptedBackEnd, DieStopsAllAnswers) {
     ScriptedBackEnd backEnd(BackEndScript().typed("a").die().typed("b"));
     EXPECT_EQ(backEnd.handle("PYMConsole.getLine()"), "result:a\n");

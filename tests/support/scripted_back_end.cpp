@@ -289,6 +289,13 @@ std::string ScriptedBackEnd::start() {
 }
 
 void ScriptedBackEnd::typedLine(std::string& out) {
+    if (closed) {
+        // The program went on waiting after the last window closed: say it once more, then
+        // end the pipes so that it cannot wait forever.
+        writeLine(out, "event:lastWindowClosed");
+        dead = true;
+        return;
+    }
     while (!dead && !closed && nextStep < script.steps.size()) {
         const ScriptStep& step = script.steps[nextStep++];
         if (step.kind == ScriptStep::TYPED) {
@@ -298,15 +305,8 @@ void ScriptedBackEnd::typedLine(std::string& out) {
         }
         runStep(step, out);
     }
-    if (dead)
-        return;
-    if (closed) {
-        // The program went on waiting after the last window closed: say it once more, then
-        // end the pipes so that it cannot wait forever.
-        writeLine(out, "event:lastWindowClosed");
-        dead = true;
-        return;
-    }
+    if (dead || closed)
+        return;  // died, or a @close step has just said it
     writeLine(out, "event:lastWindowClosed");
     closed = true;
 }
