@@ -53,6 +53,11 @@ TEST(ScriptedBackEnd, CloseStepEndsTheScriptEarly) {
     EXPECT_TRUE(backEnd.windowClosed());
     EXPECT_FALSE(backEnd.isDead());
     EXPECT_EQ(backEnd.handle("GTimer.pause(1)"), "result:ok\n");
+
+    ScriptedBackEnd onCue(BackEndScript::parse("@on PYMConsole.getLine:2 @close\na\nb\n"));
+    EXPECT_EQ(onCue.handle("PYMConsole.getLine()"), "result:a\n");
+    EXPECT_EQ(onCue.handle("PYMConsole.getLine()"), "event:lastWindowClosed\n");
+    EXPECT_FALSE(onCue.isDead());
 }
 
 TEST(ScriptedBackEnd, DieStopsAllAnswers) {

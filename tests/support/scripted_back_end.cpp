@@ -288,8 +288,8 @@ std::string ScriptedBackEnd::start() {
     return out;
 }
 
-void ScriptedBackEnd::typedLine(std::string& out) {
-    if (closed) {
+void ScriptedBackEnd::typedLine(std::string& out, bool closedBefore) {
+    if (closedBefore) {
         // The program went on waiting after the last window closed: say it once more, then
         // end the pipes so that it cannot wait forever.
         writeLine(out, "event:lastWindowClosed");
@@ -393,6 +393,7 @@ std::string ScriptedBackEnd::handle(const std::string& requestLine) {
     parseRequestLine(requestLine, name, args);
     auto arg = [&args](size_t i) { return i < args.size() ? args[i] : std::string(); };
 
+    const bool closedBefore = closed;  // a trigger of this request may close the window
     int count = ++requestCounts[name];
     for (const BackEndScript::Trigger& trigger : script.triggers) {
         if (dead)
@@ -441,11 +442,11 @@ std::string ScriptedBackEnd::handle(const std::string& requestLine) {
     if (answer != script.answers.end()) {
         writeLine(out, "result:" + answer->second);
     } else if (name == "PYMConsole.getLine") {
-        typedLine(out);
+        typedLine(out, closedBefore);
     } else if (name == "GEvent.getNextEvent") {
         waitForEvent(out, false);
     } else if (name == "GEvent.waitForEvent" || name == "GEvent.waitForClick") {
-        if (closed) {
+        if (closedBefore) {
             writeLine(out, "event:lastWindowClosed");
             dead = true;
         } else {

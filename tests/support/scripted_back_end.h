@@ -122,7 +122,7 @@ class ScriptedBackEnd {
     void writeLine(std::string& out, const std::string& line) const;
     std::string answerFor(const std::string& name, const std::vector<std::string>& args,
                           std::string& out);
-    void typedLine(std::string& out);
+    void typedLine(std::string& out, bool closedBefore);
     void waitForEvent(std::string& out, bool closeWhenNone);
     void appendTranscript(const std::string& text);
 
