@@ -8,6 +8,7 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
+import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
 import java.util.List;
 import javax.imageio.ImageIO;
@@ -90,15 +91,16 @@ public final class Main {
         return inputEnded;
     }
 
-    /** Tells the program that the last window has gone, then ends. */
+    /**
+     * Tells the program that the last window has gone, then ends. The transcript and snapshots
+     * are written first, so they are complete once the program has seen the event.
+     */
     static void lastWindowClosed() {
-        EventHub.sendNow("lastWindowClosed()");
-        exitSoon();
-    }
-
-    /** Ends the back end from any thread, without waiting on the caller's locks. */
-    static void exitSoon() {
-        Thread t = new Thread(Main::exit, "exit");
+        Thread t = new Thread(() -> {
+            finish();
+            EventHub.sendNow("lastWindowClosed()");
+            Runtime.getRuntime().halt(0);
+        }, "last window");
         t.start();
     }
 
@@ -123,7 +125,10 @@ public final class Main {
     private static void save() {
         if (transcript != null && console != null) {
             try {
-                Files.write(transcript, console.transcript().getBytes(StandardCharsets.UTF_8));
+                Path part = transcript.resolveSibling(transcript.getFileName() + ".part");
+                Files.write(part, console.transcript().getBytes(StandardCharsets.UTF_8));
+                Files.move(part, transcript, StandardCopyOption.REPLACE_EXISTING,
+                        StandardCopyOption.ATOMIC_MOVE);
             } catch (IOException e) {
                 Wire.warn("cannot write the transcript " + transcript + ": " + e.getMessage());
             }
@@ -142,8 +147,14 @@ public final class Main {
         dir.mkdirs();
         for (int i = 0; i < pictures.size(); i++) {
             File f = new File(dir, "window-" + (i + 1) + ".png");
+            File part = new File(dir, "window-" + (i + 1) + ".png.part");
             try {
-                ImageIO.write(pictures.get(i), "png", f);
+                // Written aside and renamed, so that a reader never sees half a picture.
+                if (!ImageIO.write(pictures.get(i), "png", part)) {
+                    throw new IOException("no PNG writer");
+                }
+                Files.move(part.toPath(), f.toPath(), StandardCopyOption.REPLACE_EXISTING,
+                        StandardCopyOption.ATOMIC_MOVE);
             } catch (IOException e) {
                 Wire.warn("cannot write the snapshot " + f + ": " + e.getMessage());
             }
