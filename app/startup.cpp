@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <iostream>
+#include <memory>
 
 #include "app/command_loop.h"
 #include "app/commands.h"
@@ -29,13 +30,13 @@ int reportFatalError(const ErrorException& ex) {
 }  // namespace
 
 int runApplication() {
-    // Alive until the process ends; the program ends from inside the loop and never destroys
-    // them.
-    Map<std::string, CommandFn>* commandTable = new Map<std::string, CommandFn>();
-    defineCommands(*commandTable);
-    SSView* view = new SSView();
-    SSModel* model = new SSModel(SHEET_ROWS, SHEET_COLUMNS, view);
-    runCommandLoop(*commandTable, *model);
+    // The program ends from inside the loop without destroying these; they are released only
+    // when an error escapes.
+    Map<std::string, CommandFn> commandTable;
+    defineCommands(commandTable);
+    std::unique_ptr<SSView> view(new SSView());
+    std::unique_ptr<SSModel> model(new SSModel(SHEET_ROWS, SHEET_COLUMNS, view.get()));
+    runCommandLoop(commandTable, *model);
 }
 
 int startProgram(int argc, char** argv) {
