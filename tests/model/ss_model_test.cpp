@@ -153,6 +153,7 @@ TEST_F(SheetTest, ChangeIsPropagatedDepthFirstOncePerPath) {
     // C1 is reached through B1 and directly from A1: recomputed and flashed twice.
     EXPECT_EQ(shown(), (Cells{"A1 -", "A1 *6", "B1 *12", "C1 *18", "C1 *18"}));
 
+    // Counted on the raw requests: a flash is a "#99FFFF" fill over the cell.
     set("A1", "1");
     int c1Flashes = 0;
     std::string location;
@@ -160,10 +161,12 @@ TEST_F(SheetTest, ChangeIsPropagatedDepthFirstOncePerPath) {
         std::string name;
         std::vector<std::string> args;
         parseRequestLine(line, name, args);
-        if (name == "GObject.setLocation")
-            location = view_log::cellAt(stod(args[1]), stod(args[2]));
-        if (name == "GObject.setFillColor" && args[1] == "#99FFFF" && location == "C1")
+        if (name == "GObject.setLocation") {
+            location = view_log::cellAt(std::stod(args[1]), std::stod(args[2]));
+        }
+        if (name == "GObject.setFillColor" && args[1] == "#99FFFF" && location == "C1") {
             c1Flashes++;
+        }
     }
     EXPECT_EQ(c1Flashes, 2);
 }
@@ -375,6 +378,14 @@ TEST_F(SheetTest, WrittenSheetReadsBackTheSame) {
     std::string text = sheetText();
     EXPECT_EQ(readFails(text), "no error");
     EXPECT_EQ(sheetText(), text);
+}
+
+// Only a formula that is a text as a whole keeps its quotes in the file; a text inside a
+// formula comes back as a reference.
+TEST_F(SheetTest, TextInsideAFormulaReadsBackAsAReference) {
+    set("C1", "'x' + 1");
+    EXPECT_EQ(readFails(sheetText()), "no error");
+    EXPECT_EQ(sheetText(), "C1 = (X + 1)\n");
 }
 
 TEST_F(SheetTest, ReaderStopsAtTheFirstBadLine) {
