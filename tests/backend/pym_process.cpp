@@ -68,8 +68,12 @@ PymProcess::PymProcess(const std::vector<std::string>& argv, const std::string& 
 PymProcess::~PymProcess() {
     closeInput();
     if (pid > 0 && !ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        // Asked first, so that a server can clean up after itself; then forced.
+        kill(pid, SIGTERM);
+        if (waitExit(3000) < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
     if (fromChild >= 0) {
         close(fromChild);

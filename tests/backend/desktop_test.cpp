@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "tests/backend/png_picture.h"
+#include "tests/backend/pym_process.h"
+
+// The program in real windows on a virtual X server: a command typed into the console window
+// shows its value in the grid window. Skipped where no X server can be started.
+
+namespace {
+
+bool onPath(const std::string& tool) {
+    std::string command = "command -v " + tool + " >/dev/null 2>&1";
+    return system(command.c_str()) == 0;
+}
+
+// Runs a shell command on the display and returns what it printed.
+std::string onDisplay(const std::string& display, const std::string& command) {
+    std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";
+    std::string out;
+    FILE* f = popen(full.c_str(), "r");
+    if (f == nullptr) {
+        return out;
+    }
+    char buf[256];
+    while (fgets(buf, sizeof buf, f) != nullptr) {
+        out += buf;
+    }
+    pclose(f);
+    return out;
+}
+
+// An X server of its own, on the first free display number from 140 on.
+class VirtualScreen {
+  public:
+    bool start() {
+        for (int n = 140; n < 180; n++) {
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            if (access(socket.c_str(), F_OK) == 0 || access(lock.c_str(), F_OK) == 0) {
+                continue;
+            }
+            display = ":" + std::to_string(n);
+            server = std::make_unique<PymProcess>(
+                std::vector<std::string>{"Xvfb", display, "-screen", "0", "1600x1000x24",
+                                         "-nolisten", "tcp"},
+                "");
+            for (int i = 0; i < 100; i++) {
+                if (access(socket.c_str(), F_OK) == 0) {
+                    return true;
+                }
+                usleep(50000);
+            }
+            server.reset();
+        }
+        return false;
+    }
+
+    std::string display;
+
+  private:
+    std::unique_ptr<PymProcess> server;
+};
+
+// The first window whose title is exactly the name, or the empty text.
+std::string findWindow(const std::string& display, const std::string& title) {
+    std::istringstream ids(onDisplay(display, "xdotool search --name '" + title + "'"));
+    std::string id;
+    while (ids >> id) {
+        std::string name = onDisplay(display, "xdotool getwindowname " + id);
+        if (name == title + "\n") {
+            return id;
+        }
+    }
+    return "";
+}
+
+bool windowPosition(const std::string& display, const std::string& id, int& x, int& y) {
+    std::string geometry = onDisplay(display, "xdotool getwindowgeometry --shell " + id);
+    size_t px = geometry.find("X=");
+    size_t py = geometry.find("Y=");
+    if (px == std::string::npos || py == std::string::npos) {
+        return false;
+    }
+    x = std::stoi(geometry.substr(px + 2));
+    y = std::stoi(geometry.substr(py + 2));
+    return true;
+}
+
+TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) {
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    }
+    if (access(CELLVANE_EXE, X_OK) != 0) {
+        GTEST_SKIP() << "the program is not built: " << CELLVANE_EXE;
+    }
+    VirtualScreen screen;
+    if (!screen.start()) {
+        GTEST_SKIP() << "no X server could be started";
+    }
+    std::string dir = makeTempFolder();
+    ASSERT_FALSE(dir.empty());
+    mkdir((dir + "/spreadsheets").c_str(), 0755);
+    ASSERT_EQ(symlink(CELLVANE_EXE, (dir + "/cellvane").c_str()), 0);
+    ASSERT_EQ(symlink(PYM_JAR, (dir + "/pym.jar").c_str()), 0);
+
+    setenv("DISPLAY", screen.display.c_str(), 1);
+    PymProcess program({"./cellvane"}, "-Dpym.transcript=transcript.txt", dir);
+    unsetenv("DISPLAY");
+
+    std::string console;
+    std::string grid;
+    for (int i = 0; i < 300 && (console.empty() || grid.empty()); i++) {
+        usleep(100000);
+        console = findWindow(screen.display, "cellvane");
+        grid = findWindow(screen.display, "Cellvane");
+    }
+    ASSERT_FALSE(console.empty()) << "no console window titled with the program name";
+    ASSERT_FALSE(grid.empty()) << "no grid window";
+    int gx = 0;
+    int gy = 0;
+    int cx = 0;
+    int cy = 0;
+    ASSERT_TRUE(windowPosition(screen.display, grid, gx, gy));
+    ASSERT_TRUE(windowPosition(screen.display, console, cx, cy));
+    // Both in view: the console does not start inside the grid window.
+    EXPECT_TRUE(cx >= gx + 1174 || cy >= gy + 540) << cx << "," << cy;
+
+    // Click into the console to give it the keyboard, then type a command.
+    onDisplay(screen.display, "xdotool mousemove " + std::to_string(cx + 100) + " " +
+                                  std::to_string(cy + 100) + " click 1");
+    usleep(300000);
+    onDisplay(screen.display, "xdotool type --delay 20 'set C2 = 123'");
+    onDisplay(screen.display, "xdotool key Return");
+
+    // C2 is the box (214, 30, 96, 15) of the drawing area; its text ends at its right end.
+    std::string shot = dir + "/screen.png";
+    bool shown = false;
+    PngPicture picture;
+    for (int i = 0; i < 50 && !shown; i++) {
+        usleep(200000);
+        onDisplay(screen.display, "java -jar '" + std::string(PYM_JAR) + "' --screenshot '" +
+                                      shot + "'");
+        if (!picture.load(shot)) {
+            continue;
+        }
+        for (int y = gy + 31; y < gy + 44 && !shown; y++) {
+            for (int x = gx + 280; x < gx + 308 && !shown; x++) {
+                uint32_t p = picture.at(x, y);
+                shown = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 330;
+            }
+        }
+    }
+    EXPECT_TRUE(shown) << "no value drawn in C2; screenshot left in " << shot;
+
+    onDisplay(screen.display, "xdotool type --delay 20 'quit'");
+    onDisplay(screen.display, "xdotool key Return");
+    EXPECT_EQ(program.waitExit(30000), 0);
+    std::string transcript;
+    for (int i = 0; i < 100 && transcript.empty(); i++) {
+        usleep(100000);
+        transcript = readFile(dir + "/transcript.txt");
+    }
+    EXPECT_NE(transcript.find("Enter command: set C2 = 123\n"), std::string::npos) << transcript;
+    if (shown) {
+        removeFolder(dir);
+    }
+}
+
+}  // namespace
