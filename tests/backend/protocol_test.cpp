@@ -201,6 +201,8 @@ TEST_F(Protocol, TimerTicksAreHeldUntilTheProgramAsks) {
     auto p = start();
     p->send("GTimer.create(\"0x7f01\", 20)");
     p->send("GTimer.startTimer(\"0x7f01\")");
+    p->send("GWindow.getScreenWidth()");
+    ASSERT_TRUE(isNumber(p->awaitResult(TIMEOUT_MS)));  // the timer runs from here on
     std::string line;
     while (p->readLine(line, 300)) {
         // The Java launcher's notes may come; no reply line may.
@@ -241,6 +243,8 @@ TEST_F(Protocol, HeldEventsAreBounded) {
     auto p = start();
     p->send("GTimer.create(\"fast\", 1)");
     p->send("GTimer.startTimer(\"fast\")");
+    p->send("GWindow.getScreenWidth()");
+    ASSERT_TRUE(isNumber(p->awaitResult(TIMEOUT_MS)));
     std::this_thread::sleep_for(std::chrono::milliseconds(1600));
     std::vector<std::string> events;
     p->send("GEvent.getNextEvent()");
