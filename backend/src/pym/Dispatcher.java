@@ -102,6 +102,7 @@ final class Dispatcher {
     }
 
     private static void submit(byte[] line) {
+        Trace.note('>', line, line.length);
         synchronized (SEQ) {
             if (busy) {
                 PENDING.add(line);

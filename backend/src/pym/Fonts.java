@@ -5,16 +5,18 @@ import java.awt.FontMetrics;
 import java.awt.Graphics2D;
 import java.awt.RenderingHints;
 import java.awt.image.BufferedImage;
-import java.util.HashMap;
 import java.util.Locale;
 import java.util.Map;
+import java.util.concurrent.ConcurrentHashMap;
 
 /** Font names of the form "Family-STYLE-size" and their metrics. */
 final class Fonts {
     static final String DEFAULT = "Dialog-13";
-    private static final Map<String, Font> CACHE = new HashMap<>();
-    private static final Map<Font, FontMetrics> METRICS = new HashMap<>();
-    private static Graphics2D measure;
+    private static final Map<String, Font> CACHE = new ConcurrentHashMap<>();
+    private static final Map<Font, FontMetrics> METRICS = new ConcurrentHashMap<>();
+    /** Texts that bring the common glyphs into the caches ahead of use. */
+    private static final String SAMPLE =
+            "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz .,-+*/()\"\u2026";
 
     private Fonts() {}
 
@@ -31,26 +33,45 @@ final class Fonts {
      * "SansSerif-18". Courier and its kin map to the monospaced font; a missing style means
      * plain and a missing size 12.
      */
-    static synchronized Font get(String spec) {
-        Font f = CACHE.get(spec);
-        if (f == null) {
-            f = decode(spec);
-            CACHE.put(spec, f);
-        }
-        return f;
+    static Font get(String spec) {
+        return CACHE.computeIfAbsent(spec, Fonts::decode);
     }
 
-    static synchronized FontMetrics metrics(Font f) {
-        FontMetrics fm = METRICS.get(f);
-        if (fm == null) {
-            if (measure == null) {
-                measure = new BufferedImage(1, 1, BufferedImage.TYPE_INT_RGB).createGraphics();
-                hint(measure);
+    static FontMetrics metrics(Font f) {
+        return METRICS.computeIfAbsent(f, font -> {
+            Graphics2D g = new BufferedImage(1, 1, BufferedImage.TYPE_INT_RGB).createGraphics();
+            hint(g);
+            FontMetrics fm = g.getFontMetrics(font);
+            g.dispose();
+            return fm;
+        });
+    }
+
+    /**
+     * Loads the fonts the program is known to use and draws with them once, on a thread of its
+     * own, while the first requests are read: font loading is the slowest part of the start.
+     */
+    static void warmUp() {
+        Thread t = new Thread(() -> {
+            try {
+                BufferedImage img = new BufferedImage(64, 32, BufferedImage.TYPE_INT_RGB);
+                Graphics2D g = img.createGraphics();
+                hint(g);
+                g.fillRect(0, 0, 10, 10);
+                g.drawRect(0, 0, 10, 10);
+                for (String name : new String[] {"Courier-BOLD-12", "Courier-PLAIN-12", DEFAULT}) {
+                    Font f = get(name);
+                    metrics(f).stringWidth(SAMPLE);
+                    g.setFont(f);
+                    g.drawString(SAMPLE, 0, 20);
+                }
+                g.dispose();
+            } catch (RuntimeException | Error e) {
+                // Only a head start: the same work happens again when it is needed.
             }
-            fm = measure.getFontMetrics(f);
-            METRICS.put(f, fm);
-        }
-        return fm;
+        }, "warm-up");
+        t.setDaemon(true);
+        t.start();
     }
 
     private static Font decode(String spec) {

@@ -41,6 +41,11 @@ public final class Main {
         if (args.length > 0 && !args[0].isEmpty()) {
             programName = args[0];
         }
+        String display0 = System.getenv("DISPLAY");
+        if (Boolean.getBoolean("pym.headless") || display0 == null || display0.isEmpty()) {
+            System.setProperty("java.awt.headless", "true");
+        }
+        Fonts.warmUp();
         Thread.setDefaultUncaughtExceptionHandler(
                 (t, e) -> Wire.warn("unexpected failure in " + t.getName() + ": " + e));
         String display = System.getenv("DISPLAY");
@@ -117,6 +122,7 @@ public final class Main {
                 if (!finished) {
                     finished = true;
                     save();
+                    Trace.save();
                 }
             }
         }

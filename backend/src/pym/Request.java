@@ -271,10 +271,49 @@ final class Request {
                 case "nan": case "-nan": return Double.NaN;
                 default: break;
             }
-            if (t.isEmpty() || !t.matches("[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?")) {
+            if (!isDecimal(t)) {
                 throw new Malformed(where + " should be a number, not '" + t + "'");
             }
             return Double.parseDouble(t);
+        }
+
+        /** Digits with an optional sign, point and exponent (what a C++ stream writes). */
+        static boolean isDecimal(String t) {
+            int i = 0;
+            int n = t.length();
+            if (i < n && (t.charAt(i) == '-' || t.charAt(i) == '+')) {
+                i++;
+            }
+            int digits = 0;
+            while (i < n && Character.isDigit(t.charAt(i))) {
+                i++;
+                digits++;
+            }
+            if (i < n && t.charAt(i) == '.') {
+                i++;
+                while (i < n && Character.isDigit(t.charAt(i))) {
+                    i++;
+                    digits++;
+                }
+            }
+            if (digits == 0) {
+                return false;
+            }
+            if (i < n && (t.charAt(i) == 'e' || t.charAt(i) == 'E')) {
+                i++;
+                if (i < n && (t.charAt(i) == '-' || t.charAt(i) == '+')) {
+                    i++;
+                }
+                int exp = 0;
+                while (i < n && Character.isDigit(t.charAt(i))) {
+                    i++;
+                    exp++;
+                }
+                if (exp == 0) {
+                    return false;
+                }
+            }
+            return i == n;
         }
 
         Integer integer(String where) throws Malformed {

@@ -43,7 +43,8 @@ final class Shape {
     byte[] labelBytes = new byte[0];
     String label = "";
     String fontName = Fonts.DEFAULT;
-    Font font = Fonts.get(Fonts.DEFAULT);
+    /** Resolved from fontName when first needed. */
+    private Font font;
 
     Image image;
 
@@ -65,8 +66,15 @@ final class Shape {
         font = Fonts.get(name);
     }
 
+    Font font() {
+        if (font == null) {
+            font = Fonts.get(fontName);
+        }
+        return font;
+    }
+
     FontMetrics metrics() {
-        return Fonts.metrics(font);
+        return Fonts.metrics(font());
     }
 
     double labelWidth() {
@@ -167,7 +175,7 @@ final class Shape {
             }
             case LABEL:
                 g.setColor(c);
-                g.setFont(font);
+                g.setFont(font());
                 g.drawString(label, (float) px, (float) py);
                 break;
             case IMAGE:

@@ -13,6 +13,8 @@ final class Win {
     final int height;
     final String topId;
     final BufferedImage picture;
+    /** Drawing onto the picture; only the request thread uses it. */
+    private final Graphics2D pen;
     String title = "";
     boolean closed;
     boolean deleted;
@@ -28,23 +30,20 @@ final class Win {
         this.topId = topId;
         picture = new BufferedImage(Math.max(1, width), Math.max(1, height),
                 BufferedImage.TYPE_INT_RGB);
+        pen = picture.createGraphics();
+        Fonts.hint(pen);
         clear();
     }
 
     void clear() {
-        Graphics2D g = picture.createGraphics();
-        g.setColor(Color.WHITE);
-        g.fillRect(0, 0, picture.getWidth(), picture.getHeight());
-        g.dispose();
+        pen.setColor(Color.WHITE);
+        pen.fillRect(0, 0, picture.getWidth(), picture.getHeight());
         touch(null);
     }
 
     /** Draws one object onto the picture for good. */
     void draw(Shape s) {
-        Graphics2D g = picture.createGraphics();
-        Fonts.hint(g);
-        s.paint(g, 0, 0);
-        g.dispose();
+        s.paint(pen, 0, 0);
         touch(Model.bounds(s));
     }
 

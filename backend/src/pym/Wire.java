@@ -69,6 +69,7 @@ final class Wire {
             try {
                 out.write(bytes);
                 out.flush();
+                Trace.note(out == OUT ? '<' : '!', bytes, bytes.length);
             } catch (IOException e) {
                 // The program has gone: nothing can be told to it any more.
                 broken = true;
