@@ -30,20 +30,24 @@ void configure(TokenScanner& scanner, uint8_t flags) {
     scanner.skipSpaces();
     scanner.numberMode();
     scanner.quoteMode();
-    if (flags & 0x01) scanner.skipComments();
+    if (flags & 0x01)
+        scanner.skipComments();
     if (flags & 0x02) {
         scanner.defineOperator("<=");
         scanner.defineOperator("<<=");
         scanner.defineOperator("==");
     }
-    if (flags & 0x04) scanner.addWordChars("_.$");
+    if (flags & 0x04)
+        scanner.addWordChars("_.$");
 }
 
 // Depth of the tree (a leaf counts 1) and whether every leaf reads back as itself: text
 // strings do not (their quotes are gone once printed inside a larger formula).
 void measure(const Expression* e, int level, int& depth, bool& hasText) {
-    if (level > depth) depth = level;
-    if (e->getType() == TEXTSTRING) hasText = true;
+    if (level > depth)
+        depth = level;
+    if (e->getType() == TEXTSTRING)
+        hasText = true;
     if (e->getType() == COMPOUND) {
         auto c = static_cast<const CompoundExp*>(e);
         measure(c->getLHS(), level + 1, depth, hasText);
@@ -67,9 +71,11 @@ std::string parsedText(const std::string& formula, uint8_t flags) {
 // The set command's path: name, "=", then the formula through the parser.
 void runSetCommand(TokenScanner& scanner, uint8_t flags) {
     std::string name = scanner.readToken();
-    if (scanner.readToken() != "=") return;
+    if (scanner.readToken() != "=")
+        return;
     std::unique_ptr<Expression> e(parseFormula(scanner));
-    if (scanner.hasNextToken()) finding("parser left tokens unread", name);
+    if (scanner.hasNextToken())
+        finding("parser left tokens unread", name);
 
     Map<std::string, double> values;
     values.put("A1", 2.5);
@@ -96,7 +102,8 @@ void runSetCommand(TokenScanner& scanner, uint8_t flags) {
         } catch (const ErrorException& ex) {
             finding("printed formula does not parse", text + "\n" + ex.getMessage());
         }
-        if (again != text) finding("printed formula reads back differently", text + "\n" + again);
+        if (again != text)
+            finding("printed formula reads back differently", text + "\n" + again);
     }
 }
 
@@ -109,10 +116,13 @@ void runLine(TokenScanner& scanner, uint8_t flags) {
             // Every token of the rest of the line, classified and decoded.
             while (scanner.hasNextToken()) {
                 std::string token = scanner.readToken();
-                if (token.empty()) finding("hasNextToken true but empty token", word);
-                if (scanner.classifyToken(token) == TK_QUOTED) scanner.decodeQuoted(token);
+                if (token.empty())
+                    finding("hasNextToken true but empty token", word);
+                if (scanner.classifyToken(token) == TK_QUOTED)
+                    scanner.decodeQuoted(token);
             }
-            if (scanner.readToken() != "") finding("token after the end of input", word);
+            if (scanner.readToken() != "")
+                finding("token after the end of input", word);
         }
     } catch (const ErrorException&) {
     }
@@ -121,7 +131,8 @@ void runLine(TokenScanner& scanner, uint8_t flags) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     uint8_t flags = data[0];
     std::string line(reinterpret_cast<const char*>(data + 1), size - 1);
 

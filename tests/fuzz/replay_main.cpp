@@ -23,8 +23,7 @@ bool replayFile(const std::filesystem::path& path) {
         std::cerr << "cannot read " << path << std::endl;
         return false;
     }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                            std::istreambuf_iterator<char>());
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return true;
 }
@@ -42,13 +41,15 @@ int main(int argc, char** argv) {
         std::vector<std::filesystem::path> files;
         if (std::filesystem::is_directory(arg)) {
             for (const auto& entry : std::filesystem::directory_iterator(arg))
-                if (entry.is_regular_file()) files.push_back(entry.path());
+                if (entry.is_regular_file())
+                    files.push_back(entry.path());
         } else {
             files.push_back(arg);
         }
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
-            if (!replayFile(file)) return 1;
+            if (!replayFile(file))
+                return 1;
             replayed++;
         }
     }

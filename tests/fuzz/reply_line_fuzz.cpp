@@ -57,7 +57,8 @@ void decodeLine(const std::string& line) {
 
 void readThroughTransport(const std::string& input) {
     int fds[2];
-    if (pipe(fds) != 0) finding("pipe failed");
+    if (pipe(fds) != 0)
+        finding("pipe failed");
     int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
     std::string bytes = input + "\n" + LAST_RESULT + "\n";
     if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
@@ -67,7 +68,8 @@ void readThroughTransport(const std::string& input) {
     // Each call consumes at least one line, so the closing result line ends the loop.
     while (true) {
         try {
-            if ("result:" + awaitResult() == LAST_RESULT) break;
+            if ("result:" + awaitResult() == LAST_RESULT)
+                break;
         } catch (const ErrorException&) {
             // A malformed event line leaves the wait; the next wait goes on behind it.
         }
@@ -81,10 +83,12 @@ void readThroughTransport(const std::string& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > MAX_INPUT) return 0;
+    if (size > MAX_INPUT)
+        return 0;
     std::string input(reinterpret_cast<const char*>(data), size);
     // That event ends the process by design.
-    if (input.find("lastWindowClosed") != std::string::npos) return 0;
+    if (input.find("lastWindowClosed") != std::string::npos)
+        return 0;
 
     static bool ready = false;
     if (!ready) {
@@ -96,10 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t start = 0;
     while (start <= input.size()) {
         size_t end = input.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = input.size();
+        if (end == std::string::npos)
+            end = input.size();
         std::string line = input.substr(start, end - start);
         decodeLine(line);
-        if (line.compare(0, 6, "event:") == 0) decodeLine(line.substr(6));
+        if (line.compare(0, 6, "event:") == 0)
+            decodeLine(line.substr(6));
         start = end + 1;
     }
     readThroughTransport(input);

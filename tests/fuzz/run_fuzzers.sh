@@ -12,7 +12,11 @@ cd "$(dirname "$0")/../.."
 
 seconds=${FUZZ_SECONDS:-45}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-all_targets=(command_line reply_line sheet_file)
+all_targets=()
+for f in tests/fuzz/*_fuzz.cpp; do
+  n=${f##*/}
+  all_targets+=("${n%_fuzz.cpp}")
+done
 read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 jobs=$(nproc 2>/dev/null || echo 2)
 

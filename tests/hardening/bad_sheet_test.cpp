@@ -1,0 +1,169 @@
+// Loading files that are not sheets: each load ends in its "Loaded file" line or one clear
+// error, the program goes on with the next command, and the sheet holds what the reader's
+// rules say (cleared, with the lines before a bad line in effect) - or, when the file cannot
+// be read at all, exactly what it held before.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/hardening/program_session.h"
+
+namespace hardening {
+namespace {
+
+const std::string PROMPT = "Enter command: ";
+
+// The reply the program printed to the given command: the text between that command's
+// echoed line and the next prompt.
+std::string replyTo(const std::string& transcript, const std::string& command) {
+    std::string echoed = PROMPT + command + "\n";
+    size_t start = transcript.find(echoed);
+    if (start == std::string::npos)
+        return "<command not reached>";
+    start += echoed.size();
+    size_t end = transcript.find(PROMPT, start);
+    return transcript.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+const std::string A1_SEVEN =
+    "\n   A1 = 7\n   Cells that A1 directly depends on: [none]\n"
+    "   Cells that directly depend on A1: [none]\n\n";
+const std::string A1_EMPTY =
+    "\n   Cell A1 is empty.\n   Cells that directly depend on A1: [none]\n\n";
+const std::string B2_FOUR =
+    "\n   B2 = 4\n   Cells that B2 directly depends on: [none]\n"
+    "   Cells that directly depend on B2: [none]\n\n";
+
+struct BadSheet {
+    const char* name;
+    std::function<std::string()> contents;  // nullptr: the test prepares the file
+    std::string replyStart;                 // the load's reply begins with this
+    std::string replyEnd;                   // ... and ends with this
+    std::string a1Report;                   // what "get A1" shows afterwards
+};
+
+std::string allBytes() {
+    std::string bytes;
+    for (int round = 0; round < 16; round++)
+        for (int b = 0; b < 256; b++)
+            bytes += static_cast<char>(b);
+    return bytes;
+}
+
+// Runs: set A1 = 7, load the file, get A1, then a command that proves the program goes on.
+void expectLoad(const BadSheet& sheet, const std::function<void(TempFolder&)>& prepare = {},
+                bool dropPrivileges = false) {
+    SCOPED_TRACE(sheet.name);
+    TempFolder dir;
+    ASSERT_EQ(mkdir((dir / "spreadsheets").c_str(), 0777), 0);
+    if (sheet.contents)
+        writeFile(dir / ("spreadsheets/" + std::string(sheet.name)), sheet.contents());
+    if (prepare)
+        prepare(dir);
+
+    SessionOptions options;
+    options.dropPrivileges = dropPrivileges;
+    std::string load = "load " + std::string(sheet.name);
+    options.script = {"set A1 = 7", load, "get A1", "set B2 = 4", "get B2"};
+    RunResult run = runSession(dir.path(), options, 60);
+
+    ASSERT_TRUE(run.ended) << "the program did not finish within 60 s";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.stderrText, "");
+    std::string reply = replyTo(run.transcript, load);
+    EXPECT_EQ(reply.substr(0, sheet.replyStart.size()), sheet.replyStart) << reply.substr(0, 200);
+    ASSERT_GE(reply.size(), sheet.replyEnd.size());
+    EXPECT_EQ(reply.substr(reply.size() - sheet.replyEnd.size()), sheet.replyEnd);
+    // One line: either the load message or one error.
+    EXPECT_EQ(reply.find('\n'), reply.size() - 1) << reply.substr(0, 200);
+    EXPECT_EQ(replyTo(run.transcript, "get A1"), sheet.a1Report);
+    EXPECT_EQ(replyTo(run.transcript, "get B2"), B2_FOUR);
+}
+
+TEST(BadSheetFile, NotSheetsEndInOneMessageAndTheProgramGoesOn) {
+    const std::string error = "Error in load command: ";
+    const std::string megabytes(5 * 1000 * 1000, 'x');
+    std::string chain = "A1 = 1";
+    for (int i = 0; i < 1000 * 1000; i++)
+        chain += "+1";
+    const std::vector<BadSheet> cases = {
+        // The first line is the bytes 0 to 9: its first token is the byte 0.
+        {"binary", allBytes, error + "Bogus cell name of ", " on line 1 of file.\n", A1_EMPTY},
+        {"nul", [] { return std::string("A1 = 1\nA2 = 2\0\0 + 3\nA3 = 4\n", 24); },
+         error + "Unexpected token of ", ".\n",
+         "\n   A1 = 1\n   Cells that A1 directly depends on: [none]\n"
+         "   Cells that directly depend on A1: [none]\n\n"},
+        // A million additions: a tree far too deep to build, refused with a message.
+        {"chain", [&] { return chain + "\n"; }, error, "\n", A1_EMPTY},
+        {"nesting",
+         [] { return "A1 = " + std::string(200000, '(') + "1" + std::string(200000, ')'); }, error,
+         "\n", A1_EMPTY},
+        {"longname", [&] { return megabytes + " = 1\n"; }, error + "Bogus cell name of XXXXXXXX",
+         "XXXX on line 1 of file.\n", A1_EMPTY},
+        {"controls", [] { return std::string("\x1b[2J\x7f\x01\r\n"); },
+         error + "Bogus cell name of ", " on line 1 of file.\n", A1_EMPTY},
+        // A text is reported without its quotes.
+        {"latin1", [] { return std::string("A1 = \"caf\xe9\xc9\xff\"\nB1 = 2 \xa0\n"); },
+         error + "Unexpected token of ", ".\n",
+         "\n   A1 = caf\xe9\xc9\xff\n   Cells that A1 directly depends on: [none]\n"
+         "   Cells that directly depend on A1: [none]\n\n"},
+    };
+    for (const BadSheet& sheet : cases)
+        expectLoad(sheet);
+}
+
+// A valid line of several megabytes: a text cell. The cell shows a shortened text, so the
+// load must not cost time in proportion to the square of the text's length.
+TEST(BadSheetFile, LineOfSeveralMegabytesLoads) {
+    std::string text(3 * 1000 * 1000, 'y');
+    expectLoad({"hugetext", [&] { return "A1 = \"" + text + "\"\n"; }, "Loaded file", "\".\n",
+                "\n   A1 = " + text +
+                    "\n   Cells that A1 directly depends on: [none]\n"
+                    "   Cells that directly depend on A1: [none]\n\n"});
+}
+
+// Thousands of valid lines followed by a bad one: every line is counted, the lines before the
+// bad one are in effect.
+TEST(BadSheetFile, ManyLinesStopAtTheBadOneWithItsNumber) {
+    const int lines = 3000;
+    std::string file;
+    int lastA1 = -1;
+    for (int i = 0; i < lines; i++) {
+        std::string name =
+            std::string(1, static_cast<char>('A' + i % 12)) + std::to_string(i / 12 % 35 + 1);
+        if (name == "A1")
+            lastA1 = i;
+        file += name + " = " + std::to_string(i) + "\n";
+    }
+    file += "A1 = 1 2\n";
+    expectLoad({"many", [&] { return file; }, "Error in load command: Unexpected token of 2.", "\n",
+                "\n   A1 = " + std::to_string(lastA1) +
+                    "\n   Cells that A1 directly depends on: [none]\n"
+                    "   Cells that directly depend on A1: [none]\n\n"});
+}
+
+// A file that cannot be read as a file at all changes nothing: the sheet keeps its cells.
+TEST(BadSheetFile, DirectoryGivenAsFileNameChangesNothing) {
+    expectLoad(
+        {"folder", nullptr, "Error in load command: ", "spreadsheets/folder\".\n", A1_SEVEN},
+        [](TempFolder& dir) { ASSERT_EQ(mkdir((dir / "spreadsheets/folder").c_str(), 0777), 0); });
+}
+
+TEST(BadSheetFile, UnreadableFileChangesNothing) {
+    std::string obstacle = permissionTestObstacle();
+    if (!obstacle.empty())
+        GTEST_SKIP() << obstacle;
+    expectLoad(
+        {"locked", [] { return std::string("A1 = 1\n"); },
+         "Error in load command: Cannot open the file named \"spreadsheets/locked\".\n", "\n",
+         A1_SEVEN},
+        [](TempFolder& dir) { ASSERT_EQ(chmod((dir / "spreadsheets/locked").c_str(), 0), 0); },
+        true);
+}
+
+}  // namespace
+}  // namespace hardening

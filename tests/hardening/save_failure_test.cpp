@@ -1,0 +1,170 @@
+// Saving where the file cannot be written: the save reports one error, prints no "Saved file"
+// line, leaves the earlier file byte for byte as it was and leaves no other file behind; the
+// program goes on.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/hardening/program_session.h"
+
+namespace hardening {
+namespace {
+
+const std::string PROMPT = "Enter command: ";
+const std::string EARLIER = "A1 = 1\nB1 = \"earlier file\"\n";
+
+std::string replyTo(const std::string& transcript, const std::string& command) {
+    std::string echoed = PROMPT + command + "\n";
+    size_t start = transcript.find(echoed);
+    if (start == std::string::npos)
+        return "<command not reached>";
+    start += echoed.size();
+    size_t end = transcript.find(PROMPT, start);
+    return transcript.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr)
+        return names;
+    while (struct dirent* entry = readdir(d)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A sheet whose file is far larger than it looks: 100 cells, each a sum of 200 references.
+std::string bigSheet() {
+    std::string formula = "A1";
+    for (int i = 1; i < 200; i++)
+        formula += " + A1";
+    std::string sheet = "A1 = 3\n";
+    for (char column = 'B'; column <= 'E'; column++)
+        for (int row = 1; row <= 25; row++)
+            sheet += std::string(1, column) + std::to_string(row) + " = " + formula + "\n";
+    return sheet;
+}
+
+struct SaveCase {
+    const char* name;
+    bool sheetFolder;  // spreadsheets/ exists, holding old.txt with EARLIER
+    std::function<void(TempFolder&)> prepare;
+    bool dropPrivileges;
+    long fileSizeLimit;
+    std::vector<std::string> setup;  // commands before the save
+    std::string kept = "old.txt";    // the file under spreadsheets/ that holds EARLIER
+};
+
+void expectSaveRefused(const SaveCase& c) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    std::string folder = dir / "spreadsheets";
+    if (c.sheetFolder) {
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        writeFile(folder + "/old.txt", EARLIER);
+    }
+    if (c.prepare)
+        c.prepare(dir);
+    std::vector<std::string> before = filesIn(folder);
+
+    SessionOptions options;
+    options.dropPrivileges = c.dropPrivileges;
+    options.fileSizeLimit = c.fileSizeLimit;
+    options.script = c.setup;
+    options.script.insert(options.script.end(), {"save old.txt", "set C1 = 42", "get C1"});
+    RunResult run = runSession(dir.path(), options, 60);
+
+    ASSERT_TRUE(run.ended) << "the program did not finish within 60 s";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.stderrText, "");
+    std::string reply = replyTo(run.transcript, "save old.txt");
+    EXPECT_EQ(reply.rfind("Error in save command: ", 0), 0u) << reply;
+    EXPECT_EQ(std::count(reply.begin(), reply.end(), '\n'), 1) << reply;
+    EXPECT_EQ(run.transcript.find("Saved file"), std::string::npos);
+    EXPECT_EQ(replyTo(run.transcript, "get C1"),
+              "\n   C1 = 42\n   Cells that C1 directly depends on: [none]\n"
+              "   Cells that directly depend on C1: [none]\n\n");
+    if (c.sheetFolder) {
+        EXPECT_EQ(readFile(folder + "/" + c.kept), EARLIER);
+        EXPECT_EQ(filesIn(folder), before) << "files were left behind or removed";
+    } else {
+        EXPECT_FALSE(fileExists(folder)) << "the save created the sheet folder";
+    }
+}
+
+TEST(SaveFailure, RefusedSaveKeepsTheEarlierFile) {
+    std::string obstacle = permissionTestObstacle();
+    std::vector<SaveCase> cases = {
+        {"folder missing", false, nullptr, false, -1, {"set A1 = 5"}},
+        {"name is a folder",
+         true,
+         [](TempFolder& dir) {
+             // The name saved to is a folder: nothing can replace it.
+             std::string old = dir / "spreadsheets/old.txt";
+             std::remove(old.c_str());
+             ASSERT_EQ(mkdir(old.c_str(), 0777), 0);
+             writeFile(old + "/inside", EARLIER);
+         },
+         false,
+         -1,
+         {"set A1 = 5"},
+         "old.txt/inside"},
+        // The limit lets the back end's small files grow but not the sheet's file.
+        {"file size limit",
+         true,
+         [](TempFolder& dir) { writeFile(dir / "spreadsheets/big.txt", bigSheet()); },
+         false,
+         32 * 1024,
+         {"load big.txt"}},
+    };
+    if (obstacle.empty()) {
+        cases.push_back(
+            {"read-only folder",
+             true,
+             [](TempFolder& dir) { ASSERT_EQ(chmod((dir / "spreadsheets").c_str(), 0555), 0); },
+             true,
+             -1,
+             {"set A1 = 5"}});
+        cases.push_back({"read-only file",
+                         true,
+                         [](TempFolder& dir) {
+                             ASSERT_EQ(chmod((dir / "spreadsheets/old.txt").c_str(), 0444), 0);
+                         },
+                         true,
+                         -1,
+                         {"set A1 = 5"}});
+    }
+    for (const SaveCase& c : cases)
+        expectSaveRefused(c);
+    if (!obstacle.empty())
+        GTEST_SKIP() << "permission cases not run: " << obstacle;
+}
+
+// The same limit with a sheet that fits: the save succeeds, so the refusal above is the limit's
+// doing and not something else about the set-up.
+TEST(SaveFailure, SaveWithinTheLimitSucceeds) {
+    TempFolder dir;
+    ASSERT_EQ(mkdir((dir / "spreadsheets").c_str(), 0777), 0);
+    writeFile(dir / "spreadsheets/old.txt", EARLIER);
+    SessionOptions options;
+    options.fileSizeLimit = 32 * 1024;
+    options.script = {"set A1 = 5", "save old.txt"};
+    RunResult run = runSession(dir.path(), options, 60);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(replyTo(run.transcript, "save old.txt"), "Saved file \"spreadsheets/old.txt\".\n");
+    EXPECT_EQ(readFile(dir / "spreadsheets/old.txt"), "A1 = 5\n");
+}
+
+}  // namespace
+}  // namespace hardening
