@@ -424,21 +424,33 @@ final class Catalogue {
         define("GEvent.waitForEvent", "", WAITS | MAY_BLOCK, r -> handOut(EventHub.Wait.ANY));
         define("GEvent.waitForClick", "", WAITS | MAY_BLOCK, r -> handOut(EventHub.Wait.CLICK));
         define("GTimer.pause", "D", WAITS | MAY_BLOCK, r -> {
+            long start = System.nanoTime();
             double ms = r.real(0);
             WinFrame.showPending();
             if (ms > 0 && !Double.isNaN(ms)) {
-                long end = System.nanoTime() + (long) (Math.min(ms, 1e9) * 1e6);
-                long left;
-                while ((left = end - System.nanoTime()) > 0) {
-                    if (Main.inputEnded() && ms > 100) {
-                        break;
-                    }
-                    long step = Math.min(left, 200_000_000L);
-                    Thread.sleep(step / 1_000_000, (int) (step % 1_000_000));
-                }
+                pauseUntil(start + (long) (Math.min(ms, 1e9) * 1e6), ms > 100);
             }
             return "ok";
         });
+    }
+
+    /**
+     * Waits until the deadline: asleep while more than a millisecond or so is left, then
+     * spinning, since sleeps overshoot by a tenth of a millisecond or more and a flashed cell
+     * pauses this way hundreds of times in a row.
+     */
+    private static void pauseUntil(long deadline, boolean watchInput) throws InterruptedException {
+        long left;
+        while ((left = deadline - System.nanoTime()) > 0) {
+            if (watchInput && Main.inputEnded()) {
+                return;
+            }
+            if (left > 1_300_000L) {
+                Thread.sleep(Math.min(200, (left - 1_200_000L) / 1_000_000L + 1));
+            } else {
+                Thread.onSpinWait();
+            }
+        }
     }
 
     private static String handOut(EventHub.Wait mode) throws InterruptedException {

@@ -28,17 +28,41 @@ final class Colors {
     private Colors() {}
 
     /** The colour, or null for the empty text; fails with a message for anything else. */
+    private static final Map<String, Color> SEEN = new java.util.concurrent.ConcurrentHashMap<>();
+
     static Color parse(String text) throws Failure {
+        if (text.isEmpty()) {
+            return null;
+        }
+        Color seen = SEEN.get(text);
+        if (seen != null) {
+            return seen;
+        }
+        Color c = decode(text);
+        if (SEEN.size() < 4096) {
+            SEEN.put(text, c);
+        }
+        return c;
+    }
+
+    private static Color decode(String text) throws Failure {
         String t = text.trim();
         if (t.isEmpty()) {
             return null;
         }
         if (t.charAt(0) == '#') {
             String hex = t.substring(1).trim();
-            if (hex.isEmpty() || hex.length() > 8 || !hex.matches("[0-9A-Fa-f]+")) {
+            long v = 0;
+            for (int i = 0; i < hex.length(); i++) {
+                int d = Character.digit(hex.charAt(i), 16);
+                if (d < 0 || i >= 8) {
+                    throw new Failure("Illegal color - " + text);
+                }
+                v = v * 16 + d;
+            }
+            if (hex.isEmpty()) {
                 throw new Failure("Illegal color - " + text);
             }
-            long v = Long.parseLong(hex, 16);
             return new Color((int) (v & 0xFFFFFF));
         }
         StringBuilder key = new StringBuilder();

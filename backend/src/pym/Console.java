@@ -53,6 +53,11 @@ abstract class Console {
         return script != null;
     }
 
+    /** Whether readLine can answer at once. */
+    boolean lineReady() {
+        return script != null || !typed.isEmpty();
+    }
+
     final void print(byte[] text) {
         String s = Text.show(text);
         synchronized (shown) {

@@ -136,8 +136,7 @@ final class Dispatcher {
             }
             return;
         }
-        boolean blocks = (e.flags & MAY_BLOCK) != 0
-                && !(name.equals("GTimer.pause") && r.real(0) <= 100);
+        boolean blocks = (e.flags & MAY_BLOCK) != 0 && !answersAtOnce(r);
         if (blocks && onReader) {
             synchronized (SEQ) {
                 busy = true;
@@ -148,6 +147,20 @@ final class Dispatcher {
             return;
         }
         run(e, r);
+    }
+
+    /** Whether a request that may wait can be answered without waiting long. */
+    private static boolean answersAtOnce(Request r) {
+        switch (r.name) {
+            case "GTimer.pause":
+                return r.real(0) <= 100;
+            case "PYMConsole.getLine":
+                return Main.console.lineReady();
+            case "GEvent.getNextEvent":
+                return true;
+            default:
+                return false;
+        }
     }
 
     private static void work(Entry first, Request r) {
