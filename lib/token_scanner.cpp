@@ -277,8 +277,10 @@ std::string TokenScanner::decodeQuoted(const std::string& token) const {
                 result += '\v';
                 break;
             case 'x': {
+                // Every hexadecimal digit that follows belongs to the escape; unsigned
+                // arithmetic wraps, which keeps the low 8 bits right for any length.
                 unsigned value = 0;
-                for (int digits = 0; digits < 2 && i < len && hexValue(str[i]) >= 0; digits++) {
+                while (i < len && hexValue(str[i]) >= 0) {
                     value = value * 16 + static_cast<unsigned>(hexValue(str[i]));
                     i++;
                 }

@@ -63,8 +63,9 @@ class TokenScanner {
 
     // The value of a quoted token: when it is longer than one character and begins with a
     // quote, its first and last characters are dropped; backslash escapes are decoded
-    // (letter escapes, octal and hexadecimal escapes of any length giving the low 8 bits,
-    // "\x" without digits giving code 0, any other escaped character standing for itself).
+    // (letter escapes, octal escapes of at most three digits, hexadecimal escapes of any
+    // length giving the low 8 bits, "\x" without digits giving code 0, any other escaped
+    // character standing for itself).
     std::string decodeQuoted(const std::string& token) const;
 
     // Options; each can only be switched on.

@@ -215,7 +215,8 @@ TEST(TokenScannerTest, DecodeQuoted) {
          "8"},
         {"\"\\x41x\"", "Ax"},
         {"\"\\x4a\\x4A\"", "JJ"},
-        {"\"\\x411\"", "A1"},  // two hexadecimal digits at most
+        {"\"\\x141\"", "A"},  // any number of hexadecimal digits, low 8 bits kept
+        {"\"\\x0041z\"", "Az"},
         {"\"\\xg\"", std::string(1, '\0') + "g"},
         {"\"\\x\"", std::string(1, '\0')},
         {"\"\\q\"", "q"},
