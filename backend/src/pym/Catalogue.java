@@ -135,6 +135,9 @@ final class Catalogue {
             detach(s);
             c.children.add(s);
             s.parent = c;
+            if (s.kind == Shape.Kind.INTERACTOR) {
+                Interactors.moved(s);
+            }
             changed(s);
             return null;
         });

@@ -99,7 +99,10 @@ final class SwingConsole extends Console {
                 screen.width - in.left - in.right, screen.height - in.top - in.bottom);
     }
 
-    /** Places the console where it does not cover the first graphics window. */
+    /**
+     * Places the console where it does not cover the first graphics window. It shows itself
+     * when the program first prints or reads.
+     */
     static void arrangeBeside(Rectangle window) {
         SwingConsole c = instance;
         if (c == null || c.placed) {
@@ -122,7 +125,6 @@ final class SwingConsole extends Console {
             r = new Rectangle(u.x + u.width - w, u.y + u.height - h, w, h);
         }
         c.frame.setBounds(r);
-        c.reveal();
     }
 
     private void reveal() {

@@ -123,8 +123,12 @@ final class WinFrame extends JFrame {
             }
         });
         canvas.addComponentListener(new ComponentAdapter() {
+            private Dimension last = new Dimension(win.width, win.height);
+
             @Override public void componentResized(ComponentEvent e) {
-                if (isShowing()) {
+                Dimension now = canvas.getSize();
+                if (!now.equals(last)) {
+                    last = now;
                     EventHub.hold(EventHub.simple("windowResized", win.id));
                 }
             }
