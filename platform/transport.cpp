@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <vector>
 
@@ -201,13 +202,25 @@ std::string readReplyLine() {
 }
 
 std::string awaitResult() {
+    // A failed decoding is raised only once this wait's result line has been read: left in
+    // the pipe, that line would be taken as the answer to the next waiting request.
+    std::exception_ptr failure;
     while (true) {
         std::string line = readReplyLine();
-        if (startsWith(line, "result:"))
+        if (startsWith(line, "result:")) {
+            if (failure)
+                std::rethrow_exception(failure);
             return line.substr(7);
+        }
         if (startsWith(line, "event:")) {
-            if (eventHandler != nullptr)
-                eventHandler(line.substr(6));
+            if (eventHandler != nullptr) {
+                try {
+                    eventHandler(line.substr(6));
+                } catch (const ErrorException&) {
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+            }
         } else {
             noteOtherLine(line);
         }

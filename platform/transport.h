@@ -56,7 +56,9 @@ std::string readReplyLine();
 // Reads lines until one starts with "result:" and returns the text after it (maybe empty).
 // For a line starting with "event:" the installed event-line handler gets the text after
 // "event:" (dropped when no handler is installed); every other line is dropped and the wait
-// goes on. An exception thrown by the handler leaves this call (the event is lost).
+// goes on. An ErrorException thrown by the handler (a malformed event) leaves this call once
+// the result line has been read, so that the next wait does not take this one's result; that
+// event and this result are lost, the first such failure is raised.
 std::string awaitResult();
 
 // awaitResult, then fails with the result text as the whole message unless it is exactly "ok".

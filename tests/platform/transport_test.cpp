@@ -129,15 +129,22 @@ TEST_F(RawPipes, EventLinesWithoutHandlerAreDropped) {
     EXPECT_TRUE(events().empty());
 }
 
-TEST_F(RawPipes, HandlerFailureLeavesTheWait) {
-    setEventLineHandler([](const std::string& payload) { error("bad event " + payload); });
-    reply("event:zzz\nresult:late\n");
+TEST_F(RawPipes, HandlerFailureLeavesTheWaitOnceItsResultIsRead) {
+    setEventLineHandler([](const std::string& payload) {
+        if (payload.compare(0, 3, "bad") == 0)
+            error("bad event " + payload);
+        recordEvent(payload);
+    });
+    reply("event:bad1\nevent:good\nevent:bad2\nresult:late\nresult:next\n");
     try {
         awaitResult();
         FAIL() << "no failure";
     } catch (const ErrorException& ex) {
-        EXPECT_EQ(ex.getMessage(), "bad event zzz");
+        EXPECT_EQ(ex.getMessage(), "bad event bad1");
     }
+    // The failed wait took its own result with it: the next wait gets the next one.
+    EXPECT_EQ(events(), std::vector<std::string>{"good"});
+    EXPECT_EQ(awaitResult(), "next");
 }
 
 TEST_F(RawPipes, AwaitOkAcceptsExactlyOk) {
