@@ -5,6 +5,11 @@ import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
+import java.net.InetSocketAddress;
+import java.net.Socket;
+import java.net.StandardProtocolFamily;
+import java.net.UnixDomainSocketAddress;
+import java.nio.channels.SocketChannel;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
@@ -41,19 +46,15 @@ public final class Main {
         if (args.length > 0 && !args[0].isEmpty()) {
             programName = args[0];
         }
-        String display0 = System.getenv("DISPLAY");
-        if (Boolean.getBoolean("pym.headless") || display0 == null || display0.isEmpty()) {
+        boolean headless = Boolean.getBoolean("pym.headless")
+                || !displayReachable(System.getenv("DISPLAY"));
+        if (headless) {
+            // Decided before anything touches the toolkit, which cannot change its mind later.
             System.setProperty("java.awt.headless", "true");
         }
         Fonts.warmUp();
         Thread.setDefaultUncaughtExceptionHandler(
                 (t, e) -> Wire.warn("unexpected failure in " + t.getName() + ": " + e));
-        String display = System.getenv("DISPLAY");
-        boolean headless = Boolean.getBoolean("pym.headless") || display == null
-                || display.isEmpty();
-        if (headless) {
-            System.setProperty("java.awt.headless", "true");
-        }
         transcript = path("pym.transcript");
         snapshots = path("pym.snapshot");
         Catalogue.install();
@@ -80,6 +81,51 @@ public final class Main {
         }
         Runtime.getRuntime().addShutdownHook(new Thread(Main::finish, "finish"));
         Dispatcher.readInput();
+    }
+
+    /**
+     * Whether an X server answers at the display named by DISPLAY (":0", ":1.0",
+     * "host:0"), tried before the toolkit starts, since a toolkit that fails to reach its
+     * display cannot fall back to drawing off-screen.
+     */
+    static boolean displayReachable(String display) {
+        if (display == null || display.isEmpty()) {
+            return false;
+        }
+        int colon = display.lastIndexOf(':');
+        if (colon < 0) {
+            return false;
+        }
+        String host = display.substring(0, colon);
+        String rest = display.substring(colon + 1);
+        int dot = rest.indexOf('.');
+        String number = dot < 0 ? rest : rest.substring(0, dot);
+        int n;
+        try {
+            n = Integer.parseInt(number);
+        } catch (NumberFormatException e) {
+            return false;
+        }
+        try {
+            if (host.isEmpty() || host.equals("unix")) {
+                Path socket = Paths.get("/tmp/.X11-unix/X" + n);
+                try (SocketChannel ch = SocketChannel.open(StandardProtocolFamily.UNIX)) {
+                    ch.connect(UnixDomainSocketAddress.of(socket));
+                    return true;
+                } catch (IOException e) {
+                    if (host.equals("unix")) {
+                        return false;
+                    }
+                    host = "localhost";
+                }
+            }
+            try (Socket s = new Socket()) {
+                s.connect(new InetSocketAddress(host, 6000 + n), 1000);
+                return true;
+            }
+        } catch (IOException | RuntimeException e) {
+            return false;
+        }
     }
 
     private static Path path(String property) {
