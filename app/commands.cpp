@@ -89,6 +89,10 @@ void loadCommand(TokenScanner& scanner, SSModel& model) {
     std::ifstream in(fileName);
     if (!in.is_open())
         error("Cannot open the file named \"" + fileName + "\".");
+    // A name that opens but cannot be read at all (a folder) fails before the sheet is cleared.
+    in.peek();
+    if (in.bad())
+        error("Cannot read the file named \"" + fileName + "\".");
     model.readSheet(in);
     // A read that failed (rather than reaching the end) must not pass for a complete load.
     if (in.bad())
