@@ -176,4 +176,71 @@ TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
     }
 }
 
+TEST(Desktop, MouseKeyAndButtonEventsAreHeldUntilAsked) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) {
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    }
+    VirtualScreen screen;
+    if (!screen.start()) {
+        GTEST_SKIP() << "no X server could be started";
+    }
+    setenv("DISPLAY", screen.display.c_str(), 1);
+    PymProcess p({"java", "-jar", PYM_JAR, "events"}, "");
+    unsetenv("DISPLAY");
+    p.send("GCompound.create(\"top\")");
+    p.send("GWindow.create(\"w\", 200, 100, \"top\")");
+    p.send("GWindow.setTitle(\"w\", \"Events\")");
+    p.send("GButton.create(\"b\", \"Go\")");
+    p.send("GInteractor.setActionCommand(\"b\", \"go!\")");
+    p.send("GWindow.addToRegion(\"w\", \"b\", \"SOUTH\")");
+    p.send("GWindow.getScreenWidth()");
+    ASSERT_EQ(p.awaitResult(20000), "1600");
+
+    std::string id;
+    for (int i = 0; i < 100 && id.empty(); i++) {
+        usleep(100000);
+        id = findWindow(screen.display, "Events");
+    }
+    ASSERT_FALSE(id.empty());
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(windowPosition(screen.display, id, x, y));
+    usleep(500000);
+    onDisplay(screen.display, "xdotool mousemove " + std::to_string(x + 50) + " " +
+                                  std::to_string(y + 40) + " click 1");
+    usleep(300000);
+    onDisplay(screen.display, "xdotool type a");
+    // The button lies below the 100 pixels of the drawing area.
+    onDisplay(screen.display, "xdotool mousemove " + std::to_string(x + 100) + " " +
+                                  std::to_string(y + 112) + " click 1");
+    std::string line;
+    while (p.readLine(line, 500)) {
+        EXPECT_NE(line.rfind("event:", 0), 0u) << "sent before it was asked for: " << line;
+    }
+
+    std::vector<std::string> events;
+    p.send("GEvent.getNextEvent()");
+    p.awaitResult(20000, &events);
+    auto has = [&](const std::string& prefix) {
+        for (const std::string& e : events) {
+            if (e.rfind(prefix, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::string all;
+    for (const std::string& e : events) {
+        all += e + "\n";
+    }
+    EXPECT_TRUE(has("mousePressed(\"w\", ")) << all;
+    EXPECT_TRUE(has("mouseClicked(\"w\", ")) << all;
+    EXPECT_NE(all.find(", 50, 40)"), std::string::npos) << all;  // drawing-area coordinates
+    EXPECT_TRUE(has("keyTyped(\"w\", ")) << all;
+    EXPECT_NE(all.find(", 97, "), std::string::npos) << all;     // the character a
+    EXPECT_TRUE(has("actionPerformed(\"b\", \"go!\", ")) << all;
+    p.send("GWindow.exitGraphics()");
+    EXPECT_EQ(p.waitExit(20000), 0);
+}
+
 }  // namespace
