@@ -37,8 +37,10 @@ ConsoleStreambuf::int_type ConsoleStreambuf::overflow(int_type ch) {
 
 ConsoleStreambuf::int_type ConsoleStreambuf::underflow() {
     while (true) {
-        std::string line = getConsoleLine();
+        std::string line;
         try {
+            // The wait itself may fail too (an event line that does not decode).
+            line = getConsoleLine();
             if (line.length() + 1 >= static_cast<size_t>(BUFFER_SIZE))
                 error("String too long");
         } catch (const ErrorException& ex) {

@@ -11,7 +11,8 @@
 //
 // A typed line of 1023 or more characters does not fit. It is refused with the message
 // "String too long", which the user sees in the console as one line; the line is dropped and
-// the buffer asks for the next one, so the reading stream stays usable.
+// the buffer asks for the next one, so the reading stream stays usable. Any other failure of
+// the wait for a line (an event line that does not decode) is shown and handled the same way.
 class ConsoleStreambuf : public std::streambuf {
   public:
     // Empty get area and the whole output buffer as put area; sends nothing.

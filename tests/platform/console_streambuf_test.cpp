@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/error.h"
 #include "platform/transport.h"
 #include "tests/support/in_process_back_end.h"
 
@@ -110,6 +111,20 @@ TEST(ConsoleStreambuf, TooLongLineIsRefusedShownAndReadingGoesOn) {
     EXPECT_TRUE(console.in.good());
     EXPECT_EQ(backEnd.requests(), (Lines{print("> "), GETLINE, print("String too long"), PRINTLN,
                                          GETLINE, print("String too long"), PRINTLN, GETLINE}));
+}
+
+TEST(ConsoleStreambuf, FailedWaitForALineIsShownAndReadingGoesOn) {
+    InProcessBackEnd backEnd(
+        BackEndScript().event("broken").typed("lost with the failure").typed("next"));
+    setEventLineHandler([](const std::string& payload) { error("Bad event " + payload); });
+    Console console;
+    std::string line;
+    bool got = static_cast<bool>(std::getline(console.in, line));
+    setEventLineHandler(nullptr);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(line, "next");
+    EXPECT_TRUE(console.in.good());
+    EXPECT_EQ(backEnd.requests(), (Lines{GETLINE, print("Bad event broken"), PRINTLN, GETLINE}));
 }
 
 TEST(ConsoleStreambuf, DestructorSendsNothing) {
