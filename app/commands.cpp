@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +105,11 @@ void saveCommand(TokenScanner& scanner, SSModel& model) {
     if (!scanner.hasNextToken())
         error("The save command requires a file name.");
     std::string fileName = readFileName(scanner);
+    // The new file replaces the old one by renaming, which the old file's own permissions do
+    // not govern; an existing file that may not be written is refused as opening it would be.
+    if (faccessat(AT_FDCWD, fileName.c_str(), F_OK, AT_EACCESS) == 0 &&
+        faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0)
+        error("Cannot open the file named \"" + fileName + "\".");
     std::string tempName = createFileBeside(fileName);
     if (tempName.empty())
         error("Cannot open the file named \"" + fileName + "\".");

@@ -29,8 +29,9 @@ void loadCommand(TokenScanner& scanner, SSModel& model);
 // "\".". The sheet is written to a new file in the same folder first, which replaces the
 // named file only when everything was written, so a failed save leaves an earlier file as it
 // was. Fails with "The save command requires a file name.", "Cannot open the file named \"" +
-// name + "\"." when the new file cannot be created, or "Cannot write the file named \"" + name
-// + "\"." when writing or replacing fails.
+// name + "\"." when the named file exists but may not be written or the new file cannot be
+// created, or "Cannot write the file named \"" + name + "\"." when writing or replacing
+// fails.
 void saveCommand(TokenScanner& scanner, SSModel& model);
 
 // set <cell> = <formula>. Fails with "The set command requires a cell name and a value.",

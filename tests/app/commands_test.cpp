@@ -1,11 +1,13 @@
-// The save command's guarantees when writing fails part way: the earlier file stays as it
-// was, no file of the command's own is left behind and no success is reported.
+// The save command's guarantees when writing fails part way or is not allowed: the earlier
+// file stays as it was, no file of the command's own is left behind and no success is
+// reported.
 
 #include "app/commands.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -117,6 +119,31 @@ TEST_F(SaveTest, FailedWriteKeepsTheEarlierFile) {
 
     EXPECT_EQ(result, "failed: Cannot write the file named \"spreadsheets/sheet.txt\".");
     EXPECT_EQ(readFile(folder / "spreadsheets/sheet.txt"), "A1 = 1\n");
+    EXPECT_EQ(folderNames(folder / "spreadsheets"), std::vector<std::string>{"sheet.txt"});
+}
+
+// The new file would replace the old one by renaming, which the old file's permissions do not
+// govern. The save runs in a child without privileges, since root may write any file.
+TEST_F(SaveTest, FileThatMayNotBeWrittenIsNotReplaced) {
+    const fs::path sheet = folder / "spreadsheets/sheet.txt";
+    std::ofstream(sheet) << "A1 = 1\n";
+    fs::permissions(sheet, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder, fs::perms::all);
+    fs::permissions(folder / "spreadsheets", fs::perms::all);
+    run(setCommand, "A1 = 2");
+    const uid_t NOBODY = 65534;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+            _exit(2);
+        std::string result = run(saveCommand, "sheet.txt");
+        _exit(result == "failed: Cannot open the file named \"spreadsheets/sheet.txt\"." ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save did not fail as it should; 2: no drop";
+    EXPECT_EQ(readFile(sheet), "A1 = 1\n");
     EXPECT_EQ(folderNames(folder / "spreadsheets"), std::vector<std::string>{"sheet.txt"});
 }
 
