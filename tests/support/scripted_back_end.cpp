@@ -118,9 +118,9 @@ void parseRequestLine(const std::string& line, std::string& name, std::vector<st
                         break;
                     default:
                         if (e >= '0' && e <= '7') {
-                            // Octal codes are written without leading zeros or terminator, so
-                            // "\42" may be followed by a digit: take digits only while the
-                            // value still fits a byte (up to three).
+                            // Octal codes have no terminator ("\042", or a shorter "\42"
+                            // followed by a digit): take digits only while the value still
+                            // fits a byte (up to three).
                             int code = e - '0';
                             for (int k = 0; k < 2 && i < end && line[i] >= '0' && line[i] <= '7' &&
                                             code * 8 + (line[i] - '0') <= 255;
