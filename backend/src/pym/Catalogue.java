@@ -96,7 +96,6 @@ final class Catalogue {
         define("GWindow.draw", "II", 0, r -> {
             Win w = Model.window(r.id(0));
             w.draw(Model.object(r.id(1)));
-            WinFrame.changed(w);
             return null;
         });
         define("GWindow.exitGraphics", "", 0, r -> {
@@ -116,8 +115,13 @@ final class Catalogue {
     private static void objects() {
         define("GObject.delete", "I", 0, r -> {
             Shape s = Model.OBJECTS.remove(r.id(0));
-            if (s != null && s.kind == Shape.Kind.INTERACTOR) {
-                Interactors.removed(s);
+            if (s != null) {
+                // A deleted object is no longer shown, even by a compound that still held it.
+                changed(s);
+                detach(s);
+                if (s.kind == Shape.Kind.INTERACTOR) {
+                    Interactors.removed(s);
+                }
             }
             return null;
         });
@@ -220,10 +224,7 @@ final class Catalogue {
         }
         Win w = Model.windowShowing(s);
         if (w != null) {
-            synchronized (w) {
-                w.touch(null);
-            }
-            WinFrame.changed(w);
+            w.touch(null);
         }
     }
 

@@ -201,7 +201,7 @@ final class Dispatcher {
             }
         } catch (InterruptedException ie) {
             Thread.currentThread().interrupt();
-        } catch (RuntimeException | LinkageError x) {
+        } catch (RuntimeException | Error x) {
             String message = r.name + ": " + x;
             Wire.warn(message);
             if (e.waits()) {

@@ -28,7 +28,6 @@ import javax.swing.JComponent;
 import javax.swing.JFileChooser;
 import javax.swing.JFrame;
 import javax.swing.JPanel;
-import javax.swing.SwingUtilities;
 import javax.swing.WindowConstants;
 
 /**
@@ -43,6 +42,7 @@ final class WinFrame extends JFrame {
     private final Win win;
     private final Canvas canvas;
     private final Map<String, JPanel> regions = new HashMap<>();
+    /** Shows changes of the picture within a moment, whether or not a repaint is asked for. */
     private final javax.swing.Timer refresher;
 
     private final class Canvas extends JPanel {
@@ -251,11 +251,6 @@ final class WinFrame extends JFrame {
         }
     }
 
-    /** The picture changed; the screen catches up within a moment. */
-    static void changed(Win w) {
-        // The refresher of the frame picks the change up.
-    }
-
     /** Shows the changes now (coalesced by Swing with other repaints). */
     static void repaint(Win w) {
         WinFrame f = w.frame;
@@ -431,9 +426,5 @@ final class WinFrame extends JFrame {
             }
             return ch.getSelectedFile().getAbsolutePath();
         });
-    }
-
-    static boolean onEventThread() {
-        return SwingUtilities.isEventDispatchThread();
     }
 }
