@@ -268,6 +268,8 @@ TEST_F(Protocol, EveryWaitingRequestIsAnsweredOnceEvenWhenMalformed) {
         {"GEvent.getNextEvent(1)", "GEvent.getNextEvent"},
         {"Sound.create(\"s\", \"/no/such/sound.wav\")", "sound.wav"},
         {"GImage.create(\"i\", \"/no/such/picture.png\")", "picture.png"},
+        // A raw text is not escaped: a double quote inside the last one is part of it.
+        {"Sound.create(\"s\", \"/no/such/a\"b.wav\")", "/no/such/a\"b.wav"},
         {"PYMConsole.getLine(\"x\")", "PYMConsole.getLine"},
         {"GCheckBox.isSelected(\"0xnone\")", "0xnone"},
         {"garbage", ""},
