@@ -106,6 +106,17 @@ TEST(BadSheetFile, NotSheetsEndInOneMessageAndTheProgramGoesOn) {
          "XXXX on line 1 of file.\n", A1_EMPTY},
         {"controls", [] { return std::string("\x1b[2J\x7f\x01\r\n"); },
          error + "Bogus cell name of ", " on line 1 of file.\n", A1_EMPTY},
+        // A hundred thousand lines behind a bad first one: the reader stops at once. (The
+        // same number of valid lines loads too, but costs minutes: each cell is drawn and
+        // flashed through dozens of requests.)
+        {"hundredthousand",
+         [] {
+             std::string file = "1 = 1\n";
+             for (int i = 2; i <= 100000; i++)
+                 file += "A" + std::to_string(i % 35 + 1) + " = 1\n";
+             return file;
+         },
+         error + "Bogus cell name of 1 on line 1 of file.\n", "\n", A1_EMPTY},
         // A text is reported without its quotes.
         {"latin1", [] { return std::string("A1 = \"caf\xe9\xc9\xff\"\nB1 = 2 \xa0\n"); },
          error + "Unexpected token of ", ".\n",

@@ -225,7 +225,7 @@ void ProgramSession::start() {
         if (path.empty())
             path = inherited ? inherited : "/usr/bin:/bin";
         env.push_back("JDK_JAVA_OPTIONS=-Dpym.headless=true -Dpym.script=" + folder +
-                      "/script -Dpym.transcript=" + folder + "/transcript");
+                      "/script -Dpym.transcript=" + folder + "/transcript " + options.javaOptions);
     } else {
         if (path.empty())
             path = fakeJavaDir() + ":" + (inherited ? inherited : "/usr/bin:/bin");
@@ -242,8 +242,12 @@ void ProgramSession::start() {
     for (std::string& entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string program = programPath();
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> words = options.wrapper;
+    words.push_back(programPath());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     std::string outPath = folder + "/stdout";
     std::string errPath = folder + "/stderr";
     bool drop = options.dropPrivileges && geteuid() == 0;
@@ -281,7 +285,12 @@ void ProgramSession::start() {
                 setuid(UNPRIVILEGED_ID) != 0)
                 _exit(126);
         }
-        execve(argv[0], argv, envp.data());
+        if (options.wrapper.empty()) {
+            execve(argv[0], argv.data(), envp.data());
+        } else {
+            environ = envp.data();
+            execvp(argv[0], argv.data());
+        }
         _exit(127);
     }
 }

@@ -61,11 +61,16 @@ struct SessionOptions {
     // Run with the real back end (build's pym.jar copied into the folder, real java on PATH,
     // headless, typed lines from the script file).
     bool realBackEnd = false;
+    // More options for the real back end's JVM.
+    std::string javaOptions;
     // Limit on the size of files the program (and its back end) may write; SIGXFSZ is
     // ignored so that a write beyond it fails instead of killing the writer. -1: none.
     long fileSizeLimit = -1;
     // Run as the unprivileged user when the test runs as root.
     bool dropPrivileges = false;
+    // A command that runs the program, such as a memory checker with its options; the
+    // program's path is appended. Found on PATH as the program's PATH says.
+    std::vector<std::string> wrapper;
     // Record every request line in the folder's "requests" file (scripted back end only).
     bool requestLog = false;
 };

@@ -1,0 +1,281 @@
+// The real back end fed garbage: random request lines, overlong lines, bad escapes, unknown
+// ids and malformed arguments. It keeps running, answers every request that waits for a
+// result exactly once, in order, and writes only whole lines.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/hardening/program_session.h"
+
+namespace hardening {
+namespace {
+
+// The requests that wait for a result and cannot block (getLine waits for typing, the event
+// waits for events, the file dialog for a user).
+const std::set<std::string> WAITING = {
+    "GWindow.getScreenWidth", "GWindow.getScreenHeight", "GTimer.pause",
+    "Sound.create",           "GImage.create",           "GLabel.getFontAscent",
+    "GLabel.getFontDescent",  "GLabel.getGLabelSize",    "GCheckBox.isSelected",
+    "GSlider.getValue",       "GTextField.getText",      "GChooser.getSelectedItem",
+    "GInteractor.getSize",    "GEvent.getNextEvent",
+};
+
+bool waits(const std::string& line) {
+    size_t paren = line.find('(');
+    return paren != std::string::npos && WAITING.count(line.substr(0, paren)) > 0;
+}
+
+// The back end as a child process with its standard output and error on one pipe, as the
+// program starts it; a thread collects everything it writes.
+class BackEnd {
+  public:
+    explicit BackEnd(const std::string& folder) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            throw std::runtime_error("pipe");
+        pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
+            if (chdir(folder.c_str()) != 0)
+                _exit(125);
+            setenv("JDK_JAVA_OPTIONS", "-Dpym.headless=true", 1);
+            std::string jar = realBackEndJar();
+            execlp("java", "java", "-jar", jar.c_str(), "garbage", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        toFd = in[1];
+        fromFd = out[0];
+        reader = std::thread([this] { collect(); });
+    }
+
+    ~BackEnd() {
+        closeInput();
+        if (!waitEnd(10)) {
+            kill(pid, SIGKILL);
+            waitEnd(10);
+        }
+        if (reader.joinable())
+            reader.join();
+        close(fromFd);
+    }
+
+    bool send(const std::string& bytes) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = write(toFd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    void closeInput() {
+        if (toFd >= 0)
+            close(toFd);
+        toFd = -1;
+    }
+
+    std::string output() {
+        std::lock_guard<std::mutex> guard(lock);
+        return received;
+    }
+
+    int resultCount() {
+        std::lock_guard<std::mutex> guard(lock);
+        int count = 0;
+        size_t start = 0;
+        while (true) {
+            size_t end = received.find('\n', start);
+            if (end == std::string::npos)
+                break;
+            if (received.compare(start, 7, "result:") == 0)
+                count++;
+            start = end + 1;
+        }
+        return count;
+    }
+
+    bool running() { return !ended && waitpid(pid, &status, WNOHANG) == 0; }
+
+    bool waitEnd(double seconds) {
+        double deadline = now() + seconds;
+        while (!ended) {
+            pid_t got = waitpid(pid, &status, WNOHANG);
+            if (got == pid || got < 0)
+                ended = true;
+            if (!ended && now() > deadline)
+                return false;
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+  private:
+    void collect() {
+        char buffer[65536];
+        while (true) {
+            ssize_t n = read(fromFd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            std::lock_guard<std::mutex> guard(lock);
+            received.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+    pid_t pid = -1;
+    int toFd = -1;
+    int fromFd = -1;
+    int status = 0;
+    bool ended = false;
+    std::thread reader;
+    std::mutex lock;
+    std::string received;
+};
+
+std::vector<std::string> garbageLines() {
+    std::mt19937 random(20261221);
+    std::vector<std::string> lines;
+    auto randomText = [&](size_t length, int low, int high) {
+        std::string text;
+        std::uniform_int_distribution<int> byte(low, high);
+        for (size_t i = 0; i < length; i++) {
+            char c = static_cast<char>(byte(random));
+            text += c == '\n' ? ' ' : c;
+        }
+        return text;
+    };
+    std::uniform_int_distribution<size_t> length(0, 200);
+    for (int i = 0; i < 300; i++)
+        lines.push_back(randomText(length(random), 0, 255));
+    for (int i = 0; i < 100; i++)
+        lines.push_back(randomText(length(random), 32, 126));
+
+    // Known names with broken arguments, cut lines and bad escapes.
+    const std::vector<std::string> names = {
+        "GRect.create",     "GLabel.create",        "GObject.setColor", "GWindow.setTitle",
+        "PYMConsole.print", "GLabel.getGLabelSize", "GTimer.pause"};
+    const std::vector<std::string> arguments = {"(",
+                                                "()",
+                                                "(\"",
+                                                "(\"id\"",
+                                                "(\"id\", \"\\",
+                                                "(1, 2, 3",
+                                                "(\"a\\q\\777\\x\\400\")",
+                                                "(\"a\", \"b\", \"c\", \"d\")",
+                                                "(,,,)",
+                                                "(-1e999)",
+                                                "(\"\\42\\\")",
+                                                "(\"x\\0y\")",
+                                                "(nan)",
+                                                "(\"id\", -)",
+                                                "(\"id\") trailing"};
+    for (const std::string& name : names)
+        for (const std::string& args : arguments)
+            lines.push_back(name + args);
+    // A name alone: not a request the back end can read.
+    lines.push_back("GRect.create");
+    lines.push_back(std::string("GLabel.getGLabelSize(\"a\0b\")", 27));
+
+    // Unknown ids in every kind of request that asks something of an object.
+    for (const char* request :
+         {"GLabel.getGLabelSize(\"no-such-label\")", "GLabel.getFontAscent(\"nope\")",
+          "GLabel.getFontDescent(\"nope\")", "GCheckBox.isSelected(\"nope\")",
+          "GSlider.getValue(\"nope\")", "GTextField.getText(\"nope\")",
+          "GChooser.getSelectedItem(\"nope\")", "GInteractor.getSize(\"nope\")",
+          "GObject.setColor(\"nope\", \"red\")", "GWindow.draw(\"nope\", \"nada\")",
+          "GObject.delete(\"nope\")", "GCompound.add(\"nope\", \"nope\")",
+          "GTimer.startTimer(\"nope\")", "GWindow.close(\"nope\")"})
+        lines.push_back(request);
+
+    // Malformed waiting requests, and ones that fail for good reasons.
+    for (const char* request :
+         {"GTimer.pause(abc)", "GTimer.pause(-5)", "GTimer.pause(1, 2)", "GTimer.pause(\"\")",
+          "GImage.create(\"img\", \"/no/such/image.png\")", "Sound.create(\"s\", \"/no/such.wav\")",
+          "GWindow.getScreenWidth(\"extra\")", "GEvent.getNextEvent(1)",
+          "GLabel.getGLabelSize(\"a\\\"b\")", "GLabel.getGLabelSize()"})
+        lines.push_back(request);
+
+    // Overlong lines: a label of a megabyte, measured; and four megabytes of nothing.
+    lines.push_back("GLabel.create(\"big\", \"" + std::string(1 << 20, 'w') + "\")");
+    lines.push_back("GLabel.getGLabelSize(\"big\")");
+    lines.push_back(std::string(4 << 20, 'x'));
+    lines.push_back("GLabel.getGLabelSize(\"" + std::string(1 << 20, 'i') + "\")");
+    return lines;
+}
+
+TEST(BackEndGarbage, AnswersEveryWaitingRequestOnceAndKeepsRunning) {
+    if (!fileExists(realBackEndJar()))
+        GTEST_SKIP() << "the back end is not built";
+    signal(SIGPIPE, SIG_IGN);
+    TempFolder dir;
+    BackEnd backEnd(dir.path());
+
+    std::vector<std::string> lines = garbageLines();
+    int expected = 0;
+    for (const std::string& line : lines) {
+        if (waits(line))
+            expected++;
+        ASSERT_TRUE(backEnd.send(line + "\n")) << "the back end stopped reading";
+    }
+    // A last, well-formed question: its answer comes after every other one.
+    ASSERT_TRUE(backEnd.send("GWindow.getScreenWidth()\n"));
+    expected++;
+
+    double deadline = now() + 120;
+    while (backEnd.resultCount() < expected && backEnd.running() && now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Anything answered twice would show up now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    EXPECT_TRUE(backEnd.running()) << "the back end ended";
+    std::string out = backEnd.output();
+    EXPECT_EQ(backEnd.resultCount(), expected)
+        << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n') << "a partial line at the end";
+    for (const std::string& line : splitLines(out)) {
+        SCOPED_TRACE(line.substr(0, 200));
+        EXPECT_EQ(line.find("result:", 1), std::string::npos) << "lines run into each other";
+        EXPECT_EQ(line.find("event:", 1), std::string::npos) << "lines run into each other";
+    }
+    std::vector<std::string> all = splitLines(out);
+    std::string lastResult;
+    for (const std::string& line : all)
+        if (line.compare(0, 7, "result:") == 0)
+            lastResult = line;
+    EXPECT_GT(std::atof(lastResult.c_str() + 7), 0) << "the last answer is not the screen width";
+
+    // The end of its input ends it.
+    backEnd.closeInput();
+    EXPECT_TRUE(backEnd.waitEnd(10)) << "the back end did not end at the end of its input";
+}
+
+}  // namespace
+}  // namespace hardening
