@@ -33,6 +33,7 @@ bool startsWith(const std::string& str, const std::string& prefix);
 std::string trim(const std::string& str);
 
 // Writes str in double quotes. \a \b \t \n \v \f \r use their letter escapes, a backslash is
-// doubled, a double quote becomes \42, other printable ASCII (32..126) stands for itself and
-// every other byte is a backslash followed by its code in octal without leading zeros.
+// doubled, a double quote becomes \042, other printable ASCII (32..126) stands for itself and
+// every other byte is a backslash followed by its code as three octal digits, so that a digit
+// written right after an escape is never taken as part of it.
 void writeEscapedQuoted(std::ostream& out, const std::string& str);
