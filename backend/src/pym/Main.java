@@ -16,6 +16,7 @@ import java.nio.file.Paths;
 import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.atomic.AtomicBoolean;
 import javax.imageio.ImageIO;
 
 /**
@@ -32,6 +33,7 @@ public final class Main {
     static String programName = "pym";
     static Console console;
     private static volatile boolean inputEnded;
+    private static final AtomicBoolean closing = new AtomicBoolean();
     private static boolean finished;
     private static Path transcript;
     private static Path snapshots;
@@ -147,6 +149,9 @@ public final class Main {
      * are written first, so they are complete once the program has seen the event.
      */
     static void lastWindowClosed() {
+        if (closing.getAndSet(true)) {
+            return;
+        }
         Thread t = new Thread(() -> {
             finish();
             EventHub.sendNow("lastWindowClosed()");
