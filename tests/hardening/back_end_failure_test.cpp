@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +97,7 @@ TEST(BackEndFailure, NoJavaOnPath) {
     RunResult run = runSession(dir.path(), options, 60);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 1);
+    std::printf("ended after %.3f s: %s", run.seconds, run.stderrText.c_str());
     EXPECT_LT(run.seconds, END_WITHIN);
     expectOneErrorLine(run.stderrText);
 }
@@ -108,6 +111,7 @@ TEST(BackEndFailure, NoBackEndArchive) {
     RunResult run = runSession(dir.path(), options, 60);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 1);
+    std::printf("ended after %.3f s: %s", run.seconds, run.stderrText.c_str());
     EXPECT_LT(run.seconds, END_WITHIN);
     expectOneErrorLine(run.stderrText);
     // The line passes on what java said about the archive.
@@ -143,6 +147,7 @@ TEST(BackEndFailure, BackEndKilledInTheMiddleOfACommand) {
     double killedAt = now();
     kill(backEnd, SIGKILL);
     ASSERT_TRUE(session.waitForExit(60)) << "the program did not end after its back end died";
+    std::printf("the program ended %.3f s after its back end was killed\n", now() - killedAt);
     EXPECT_LT(now() - killedAt, END_WITHIN);
     EXPECT_EQ(session.exitStatus(), 1);
     expectOneErrorLine(session.stderrText());
@@ -170,6 +175,7 @@ void expectBackEndEndsWithProgram(bool realBackEnd) {
     ASSERT_TRUE(session.waitForExit(10));
     EXPECT_EQ(session.termSignal(), SIGKILL);
     EXPECT_TRUE(waitForOrphan(backEnd, END_WITHIN)) << "the back end outlived its program";
+    std::printf("the back end ended %.3f s after its program was killed\n", now() - killedAt);
     EXPECT_LT(now() - killedAt, END_WITHIN);
     EXPECT_EQ(childrenOf(getpid()), std::vector<pid_t>{}) << "processes left behind";
 }
