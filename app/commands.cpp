@@ -59,10 +59,18 @@ std::string createFileBeside(const std::string& path) {
     int fd = mkstemp(pattern.data());
     if (fd < 0)
         return "";
-    // mkstemp makes the file private; give it the mode a newly created file would get.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private. It takes the permissions of the file it will replace, as
+    // rewriting that file in place would keep them, or else those a newly created file gets.
+    struct stat existing;
+    mode_t mode;
+    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        mode = existing.st_mode & 0777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
     close(fd);
     return std::string(pattern.data());
 }

@@ -122,6 +122,18 @@ TEST_F(SaveTest, FailedWriteKeepsTheEarlierFile) {
     EXPECT_EQ(folderNames(folder / "spreadsheets"), std::vector<std::string>{"sheet.txt"});
 }
 
+// The replaced file's permissions are kept, as rewriting it in place would keep them: a private
+// sheet stays private.
+TEST_F(SaveTest, ReplacedFileKeepsItsPermissions) {
+    const fs::path sheet = folder / "spreadsheets/sheet.txt";
+    std::ofstream(sheet) << "A1 = 1\n";
+    fs::permissions(sheet, fs::perms::owner_read | fs::perms::owner_write);
+    run(setCommand, "A1 = 2");
+    EXPECT_EQ(run(saveCommand, "sheet.txt"), "Saved file \"spreadsheets/sheet.txt\".\n");
+    EXPECT_EQ(readFile(sheet), "A1 = 2\n");
+    EXPECT_EQ(static_cast<mode_t>(fs::status(sheet).permissions()) & 0777, 0600u);
+}
+
 // The new file would replace the old one by renaming, which the old file's permissions do not
 // govern. The save runs in a child without privileges, since root may write any file.
 TEST_F(SaveTest, FileThatMayNotBeWrittenIsNotReplaced) {
