@@ -3,7 +3,8 @@
 // Each line of the input is decoded as a size reply (parseDimension), as signed numbers
 // (scanSignedReal, scanSignedInteger) and as an event payload (parseEvent); then the whole
 // input, followed by a closing result line, is read by awaitResult from a pipe, which splits
-// it into lines, drops other lines and hands event lines to the installed event decoder.
+// it into lines, drops other lines and hands event lines to the installed event decoder; every
+// wait must take exactly one result line.
 // Anything but an ErrorException escaping, a hang, or a sanitizer report is a finding.
 
 #include <fcntl.h>
@@ -55,7 +56,11 @@ void decodeLine(const std::string& line) {
     }
 }
 
-void readThroughTransport(const std::string& input) {
+// Each wait consumes exactly one result line, also when an event line before it fails to
+// decode (the failure is raised once the result line is read, so that the next wait does not
+// take it for its own answer). So the input's result lines plus the closing one take exactly
+// that many waits, the last returning the closing text, and nothing may be left in the pipe.
+void readThroughTransport(const std::string& input, int resultLines) {
     int fds[2];
     if (pipe(fds) != 0)
         finding("pipe failed");
@@ -65,15 +70,20 @@ void readThroughTransport(const std::string& input) {
         finding("short write to the pipe");
     close(fds[1]);
     connectBackEnd(fds[0], sink);
-    // Each call consumes at least one line, so the closing result line ends the loop.
-    while (true) {
+    for (int wait = 0; wait <= resultLines; wait++) {
+        std::string result;
+        bool failed = false;
         try {
-            if ("result:" + awaitResult() == LAST_RESULT)
-                break;
+            result = awaitResult();
         } catch (const ErrorException&) {
-            // A malformed event line leaves the wait; the next wait goes on behind it.
+            failed = true;
         }
+        if (wait == resultLines && !failed && "result:" + result != LAST_RESULT)
+            finding("the last wait did not get the last result line");
     }
+    char extra;
+    if (read(fds[0], &extra, 1) != 0)
+        finding("bytes left after the last result line");
     connectBackEnd(-1, -1);
     close(fds[0]);
     close(sink);
@@ -97,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ready = true;
     }
 
+    int resultLines = 0;
     size_t start = 0;
     while (start <= input.size()) {
         size_t end = input.find_first_of("\r\n", start);
@@ -106,8 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decodeLine(line);
         if (line.compare(0, 6, "event:") == 0)
             decodeLine(line.substr(6));
+        if (line.compare(0, 7, "result:") == 0)
+            resultLines++;
         start = end + 1;
     }
-    readThroughTransport(input);
+    readThroughTransport(input, resultLines);
     return 0;
 }
