@@ -132,13 +132,19 @@ TEST(BackEndFailure, BackEndDiesWhileAnswerIsAwaited) {
 }
 
 // The back end process is killed by a signal in the middle of a busy session.
-TEST(BackEndFailure, BackEndKilledInTheMiddleOfACommand) {
+void expectProgramEndsWhenBackEndIsKilled(bool realBackEnd) {
     TempFolder dir;
     SessionOptions options;
+    options.realBackEnd = realBackEnd;
     options.script = manyCommands(5000);
     ProgramSession session(dir.path(), options);
     session.start();
-    ASSERT_TRUE(waitForPrompts(session, 20, 30)) << session.transcript();
+    if (realBackEnd) {
+        // Its transcript is written at its end, so give it time to start and take commands.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    } else {
+        ASSERT_TRUE(waitForPrompts(session, 20, 30)) << session.transcript();
+    }
     pid_t backEnd = session.backEndPid();
     ASSERT_GT(backEnd, 0);
     // Stopped first, so that it dies with requests unanswered rather than between commands.
@@ -151,6 +157,18 @@ TEST(BackEndFailure, BackEndKilledInTheMiddleOfACommand) {
     EXPECT_LT(now() - killedAt, END_WITHIN);
     EXPECT_EQ(session.exitStatus(), 1);
     expectOneErrorLine(session.stderrText());
+}
+
+TEST(BackEndFailure, BackEndKilledInTheMiddleOfACommand) {
+    expectProgramEndsWhenBackEndIsKilled(false);
+}
+
+TEST(BackEndFailure, RealBackEndKilledInTheMiddleOfACommand) {
+    if (!fileExists(realBackEndJar()))
+        GTEST_SKIP() << "the back end is not built";
+    if (!onPath("java"))
+        GTEST_SKIP() << "no java on PATH";
+    expectProgramEndsWhenBackEndIsKilled(true);
 }
 
 // The program killed outright: the back end reads the end of its input and ends by itself.
