@@ -39,6 +39,14 @@ std::string onDisplay(const std::string& display, const std::string& command) {
     return out;
 }
 
+// The process id written in an X server's lock file, or -1.
+pid_t lockOwner(const std::string& lock) {
+    std::istringstream text(readFile(lock));
+    long pid = -1;
+    text >> pid;
+    return static_cast<pid_t>(pid);
+}
+
 // An X server of its own, on the first free display number from 140 on.
 class VirtualScreen {
   public:
@@ -54,8 +62,9 @@ class VirtualScreen {
                 std::vector<std::string>{"Xvfb", display, "-screen", "0", "1600x1000x24",
                                          "-nolisten", "tcp"},
                 "");
+            // Ours once the lock names our server: another test may race for the same number.
             for (int i = 0; i < 100; i++) {
-                if (access(socket.c_str(), F_OK) == 0) {
+                if (access(socket.c_str(), F_OK) == 0 && lockOwner(lock) == server->processId()) {
                     return true;
                 }
                 usleep(50000);

@@ -38,6 +38,10 @@ class PymProcess {
     // it is killed).
     int waitExit(int timeoutMs);
 
+    pid_t processId() const {
+        return pid;
+    }
+
   private:
     pid_t pid = -1;
     int toChild = -1;
