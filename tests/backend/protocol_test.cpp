@@ -423,4 +423,38 @@ TEST_F(Protocol, InteractorsKeepTheirState) {
     EXPECT_TRUE(events.empty()) << events.front();
 }
 
+// A short silent sound: 16-bit mono PCM at 8000 Hz.
+std::string wavFile(int samples) {
+    auto le = [](uint32_t v, int bytes) {
+        std::string s;
+        for (int i = 0; i < bytes; i++) {
+            s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+        return s;
+    };
+    uint32_t data = static_cast<uint32_t>(samples) * 2;
+    return "RIFF" + le(36 + data, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+           le(8000, 4) + le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4) +
+           std::string(data, '\0');
+}
+
+TEST_F(Protocol, SoundsLoadFromAudioFilesAndTheFileDialogChoosesNothingHeadless) {
+    writeFile(dir + "/beep.wav", wavFile(800));
+    writeFile(dir + "/not-a-sound.wav", "plain text, not audio\n");
+    auto p = start();
+    p->send("Sound.create(\"s1\", \"beep.wav\")");
+    EXPECT_EQ(p->awaitResult(TIMEOUT_MS), "ok");
+    p->send("Sound.create(\"s2\", \"not-a-sound.wav\")");
+    std::string refused = p->awaitResult(TIMEOUT_MS);
+    EXPECT_NE(refused, "ok");
+    EXPECT_NE(refused.find("not-a-sound.wav"), std::string::npos) << refused;
+    // Playing needs an audio device; without one the request is only reported on stderr.
+    p->send("Sound.play(\"s1\")");
+    p->send("Sound.delete(\"s1\")");
+    p->send("File.openFileDialog(\"Open a sheet\", \"load\", \"\")");
+    EXPECT_EQ(p->awaitResult(TIMEOUT_MS), "");
+    p->send("GWindow.exitGraphics()");
+    EXPECT_EQ(p->waitExit(TIMEOUT_MS), 0);
+}
+
 }  // namespace
