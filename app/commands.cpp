@@ -118,7 +118,17 @@ void saveCommand(TokenScanner& scanner, SSModel& model) {
     if (faccessat(AT_FDCWD, fileName.c_str(), F_OK, AT_EACCESS) == 0 &&
         faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0)
         error("Cannot open the file named \"" + fileName + "\".");
-    std::string tempName = createFileBeside(fileName);
+    // A symbolic link is saved through, as writing the file in place would: the file it names
+    // is the one replaced, and the link stays.
+    std::string target = fileName;
+    struct stat link;
+    if (lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = realpath(fileName.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    std::string tempName = createFileBeside(target);
     if (tempName.empty())
         error("Cannot open the file named \"" + fileName + "\".");
     std::ofstream out(tempName);
@@ -129,7 +139,7 @@ void saveCommand(TokenScanner& scanner, SSModel& model) {
         out.close();
         written = !out.fail();
     }
-    if (!written || std::rename(tempName.c_str(), fileName.c_str()) != 0) {
+    if (!written || std::rename(tempName.c_str(), target.c_str()) != 0) {
         std::remove(tempName.c_str());
         error("Cannot write the file named \"" + fileName + "\".");
     }

@@ -27,11 +27,11 @@ void loadCommand(TokenScanner& scanner, SSModel& model);
 
 // Writes the model to SHEET_FOLDER + the joined tokens and prints "Saved file \"" + name +
 // "\".". The sheet is written to a new file in the same folder first, which replaces the
-// named file only when everything was written, so a failed save leaves an earlier file as it
-// was. Fails with "The save command requires a file name.", "Cannot open the file named \"" +
-// name + "\"." when the named file exists but may not be written or the new file cannot be
-// created, or "Cannot write the file named \"" + name + "\"." when writing or replacing
-// fails.
+// named file (the file a symbolic link names, keeping its permissions) only when everything
+// was written, so a failed save leaves an earlier file as it was. Fails with "The save
+// command requires a file name.", "Cannot open the file named \"" + name + "\"." when the
+// named file exists but may not be written or the new file cannot be created, or "Cannot
+// write the file named \"" + name + "\"." when writing or replacing fails.
 void saveCommand(TokenScanner& scanner, SSModel& model);
 
 // set <cell> = <formula>. Fails with "The set command requires a cell name and a value.",

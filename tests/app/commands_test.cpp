@@ -134,6 +134,19 @@ TEST_F(SaveTest, ReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(static_cast<mode_t>(fs::status(sheet).permissions()) & 0777, 0600u);
 }
 
+// A name that is a symbolic link saves into the file it names, and the link stays.
+TEST_F(SaveTest, SymbolicLinkIsSavedThrough) {
+    const fs::path real = folder / "shared.txt";
+    const fs::path link = folder / "spreadsheets/link.txt";
+    std::ofstream(real) << "A1 = 1\n";
+    fs::create_symlink(real, link);
+    run(setCommand, "A1 = 2");
+    EXPECT_EQ(run(saveCommand, "link.txt"), "Saved file \"spreadsheets/link.txt\".\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(real), "A1 = 2\n");
+    EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"shared.txt", "spreadsheets"}));
+}
+
 // The new file would replace the old one by renaming, which the old file's permissions do not
 // govern. The save runs in a child without privileges, since root may write any file.
 TEST_F(SaveTest, FileThatMayNotBeWrittenIsNotReplaced) {
