@@ -23,6 +23,13 @@ bool onPath(const std::string& tool) {
     return system(command.c_str()) == 0;
 }
 
+// Whether the Java found on PATH can show windows (a headless-only runtime lacks the X
+// toolkit library).
+bool javaHasWindows() {
+    return system("lib=\"$(dirname \"$(dirname \"$(readlink -f \"$(command -v java)\")\")\")/lib\"; "
+                  "test -f \"$lib/libawt_xawt.so\"") == 0;
+}
+
 // Runs a shell command on the display and returns what it printed.
 std::string onDisplay(const std::string& display, const std::string& command) {
     std::string full = "DISPLAY=" + display + " " + command + " 2>/dev/null";
@@ -109,6 +116,9 @@ TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
     if (!onPath("Xvfb") || !onPath("xdotool")) {
         GTEST_SKIP() << "Xvfb and xdotool are needed";
     }
+    if (!javaHasWindows()) {
+        GTEST_SKIP() << "the Java runtime on PATH has no X toolkit (headless only)";
+    }
     if (access(CELLVANE_EXE, X_OK) != 0) {
         GTEST_SKIP() << "the program is not built: " << CELLVANE_EXE;
     }
@@ -188,6 +198,9 @@ TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
 TEST(Desktop, MouseKeyAndButtonEventsAreHeldUntilAsked) {
     if (!onPath("Xvfb") || !onPath("xdotool")) {
         GTEST_SKIP() << "Xvfb and xdotool are needed";
+    }
+    if (!javaHasWindows()) {
+        GTEST_SKIP() << "the Java runtime on PATH has no X toolkit (headless only)";
     }
     VirtualScreen screen;
     if (!screen.start()) {
