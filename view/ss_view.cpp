@@ -19,6 +19,9 @@ const std::string TEXT_COLOR = "#000000";
 const std::string CELL_FONT = "Courier-PLAIN-12";
 const std::string HEADER_FONT = "Courier-BOLD-12";
 
+// More characters than any cell can show in a readable font.
+const size_t MAX_SHOWN_CHARACTERS = 256;
+
 // Length of the last whole UTF-8 character of s, so that shortening a text
 // never leaves half a character behind. A byte that does not belong to a
 // well-formed sequence counts as a character of its own.
@@ -111,7 +114,17 @@ std::string SSView::truncateToWidth(const std::string& text, double maxWidth) {
     label.setFont(CELL_FONT);
     if (label.getWidth() <= maxWidth)
         return text;
+    // No cell shows anywhere near this many characters, so a longer text is cut to this many
+    // first; the shortening below then measures a few hundred candidates at most instead of
+    // one per character of a text that may be megabytes long.
     std::string s = text;
+    size_t chars = 0;
+    for (size_t i = 0; i < s.size(); i++) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && ++chars > MAX_SHOWN_CHARACTERS) {
+            s.erase(i);
+            break;
+        }
+    }
     while (true) {
         label.setLabel(s + ELLIPSIS);
         // With nothing left to remove, the ellipsis alone is the best there is.

@@ -211,6 +211,15 @@ TEST_F(SSViewTest, ShortensTextsThatDoNotFit) {
     EXPECT_NE(std::find(steps.begin(), steps.end(), "label \"123456789012\\311\""), steps.end());
 }
 
+TEST_F(SSViewTest, ShortensAVeryLongTextInFewSteps) {
+    SSView view;
+    backEnd.takeRequests();
+    std::string text(1000000, 'w');
+    EXPECT_EQ(view.truncateToWidth(text, 92), std::string(12, 'w') + "\xC9");
+    Lines requests = backEnd.takeRequests();
+    EXPECT_LT(countStarting(requests, "GLabel.setLabel("), 300);
+}
+
 TEST_F(SSViewTest, RefusesInvalidCellNames) {
     SSView view;
     backEnd.takeRequests();
