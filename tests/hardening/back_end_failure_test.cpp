@@ -131,6 +131,46 @@ TEST(BackEndFailure, BackEndDiesWhileAnswerIsAwaited) {
     EXPECT_EQ(run.transcript.find("get A2"), std::string::npos);
 }
 
+// Replies that do not say what they should: each gives a clear message, inside the command
+// that was waiting (the program goes on) or, during start-up, from the top-level handler.
+TEST(BackEndFailure, BadRepliesGiveAClearMessage) {
+    struct Case {
+        std::string scriptLine;
+        int status;
+        std::string transcriptHas;  // "" : nothing to look for
+        std::string stderrText;
+    };
+    const std::vector<Case> cases = {
+        {"@answer GTimer.pause not ok", 0,
+         "Enter command: set A1 = 1\nError in set command: not ok\n", ""},
+        {"@on GTimer.pause @event mouseClicked(\"0x1\", 1, 0, -, 4)", 0,
+         "Enter command: set A1 = 1\nError in set command: stringToReal: Illegal floating-point "
+         "format (-,)\n",
+         ""},
+        {"@on GTimer.pause @event keyTyped(\"0x1\", 1, 0, 65)", 0,
+         "Enter command: set A1 = 1\nError in set command: ", ""},
+        // The grid is measured before the first prompt.
+        {"@answer GLabel.getGLabelSize GDimension(1e999, x)", 1, "",
+         "Error: stringToReal: Illegal floating-point format (1e999)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scriptLine);
+        TempFolder dir;
+        SessionOptions options;
+        options.script = {c.scriptLine, "set A1 = 1", "get A1"};
+        RunResult run = runSession(dir.path(), options, 60);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.stderrText, c.stderrText);
+        EXPECT_NE(run.transcript.find(c.transcriptHas), std::string::npos) << run.transcript;
+        if (c.status == 0) {
+            EXPECT_NE(run.transcript.find("Enter command: get A1\n\n   A1 = 1\n"),
+                      std::string::npos)
+                << run.transcript;
+        }
+    }
+}
+
 // The back end process is killed by a signal in the middle of a busy session.
 void expectProgramEndsWhenBackEndIsKilled(bool realBackEnd) {
     TempFolder dir;
