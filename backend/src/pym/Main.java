@@ -27,7 +27,8 @@ import javax.imageio.ImageIO;
  * System properties: pym.headless=true (no windows even with a display), pym.script=FILE
  * (typed lines come from FILE; once they are used up, the user is taken to have closed the
  * last window), pym.transcript=FILE (the console text as shown, written at the end),
- * pym.snapshot=DIR (each window's picture as DIR/window-N.png, written at the end).
+ * pym.snapshot=DIR (each window's picture as DIR/window-N.png, written at the end),
+ * pym.trace=FILE (every line in and out with its time, for finding where time goes).
  */
 public final class Main {
     static String programName = "pym";
