@@ -137,6 +137,13 @@ final class SwingConsole extends Console {
     private void keys() {
         area.getInputMap().put(KeyStroke.getKeyStroke(KeyEvent.VK_UP, 0), "history-back");
         area.getInputMap().put(KeyStroke.getKeyStroke(KeyEvent.VK_DOWN, 0), "history-forward");
+        area.getInputMap().put(KeyStroke.getKeyStroke(KeyEvent.VK_HOME, 0), "line-start");
+        area.getActionMap().put("line-start", new AbstractAction() {
+            private static final long serialVersionUID = 1L;
+            @Override public void actionPerformed(ActionEvent e) {
+                area.setCaretPosition(inputStart);
+            }
+        });
         area.getActionMap().put("history-back", new AbstractAction() {
             private static final long serialVersionUID = 1L;
             @Override public void actionPerformed(ActionEvent e) {
