@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib/error.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ std::vector<std::string> referencesOf(const Expression& exp) {
 }
 
 std::string evalFailure(const Expression& exp, const Map<std::string, double>& values) {
-    try {
-        exp.eval(values);
-    } catch (const ErrorException& e) {
-        return e.getMessage();
-    }
-    return "(no failure)";
+    return test_helpers::failureOf([&] { exp.eval(values); });
 }
 
 TEST(ExpressionTest, LeavesEvaluateAndPrint) {

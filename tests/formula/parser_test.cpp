@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/error.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -21,12 +22,7 @@ std::unique_ptr<Expression> parse(const std::string& text) {
 }
 
 std::string parseFailure(const std::string& text) {
-    try {
-        parse(text);
-    } catch (const ErrorException& e) {
-        return e.getMessage();
-    }
-    return "(no failure)";
+    return test_helpers::failureOf([&] { parse(text); });
 }
 
 Map<std::string, double> sampleValues() {

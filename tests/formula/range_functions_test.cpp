@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/error.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -18,14 +19,7 @@ Vector<double> vectorOf(std::initializer_list<double> list) {
     return result;
 }
 
-std::string failureOf(RangeFunction function, const Vector<double>& values) {
-    try {
-        function(values);
-    } catch (const ErrorException& e) {
-        return e.getMessage();
-    }
-    return "(no failure)";
-}
+using test_helpers::failureOf;
 
 TEST(RangeFunctionsTest, ArithmeticOfEachFunction) {
     struct Case {
@@ -62,9 +56,9 @@ TEST(RangeFunctionsTest, EmptyBlocks) {
     Vector<double> none;
     EXPECT_TRUE(std::isnan(rangeMean(none)));
     EXPECT_TRUE(std::isnan(rangeStdev(none)));
-    EXPECT_EQ("Selection index out of range", failureOf(rangeMin, none));
-    EXPECT_EQ("Selection index out of range", failureOf(rangeMax, none));
-    EXPECT_EQ("Selection index out of range", failureOf(rangeMedian, none));
+    EXPECT_EQ("Selection index out of range", failureOf([&] { rangeMin(none); }));
+    EXPECT_EQ("Selection index out of range", failureOf([&] { rangeMax(none); }));
+    EXPECT_EQ("Selection index out of range", failureOf([&] { rangeMedian(none); }));
 }
 
 TEST(RangeFunctionsTest, StdevIsTheOnePassFormEvenWhenRoundingGoesNegative) {

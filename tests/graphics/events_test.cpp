@@ -6,6 +6,7 @@
 #include "graphics/window.h"
 #include "lib/error.h"
 #include "tests/graphics/pipe_back_end.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -13,14 +14,7 @@ GWindow* const SOME_WINDOW = reinterpret_cast<GWindow*>(0x1000);
 GTimer* const SOME_TIMER = reinterpret_cast<GTimer*>(0x2000);
 GObject* const SOME_SOURCE = reinterpret_cast<GObject*>(0x3000);
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ErrorException& ex) {
-        return ex.getMessage();
-    }
-    return "(no failure)";
-}
+using test_helpers::failureOf;
 
 // Text forms
 

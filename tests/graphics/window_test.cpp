@@ -7,19 +7,13 @@
 #include "graphics/objects.h"
 #include "lib/error.h"
 #include "tests/graphics/pipe_back_end.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ErrorException& ex) {
-        return ex.getMessage();
-    }
-    return "(no failure)";
-}
+using test_helpers::failureOf;
 
 class WindowTest : public ::testing::Test {
   protected:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/error.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -34,15 +35,7 @@ class ConsoleInputTest : public ::testing::Test {
     std::streambuf* oldOut = nullptr;
 };
 
-template <typename Fn>
-std::string errorMessageOf(Fn fn) {
-    try {
-        fn();
-    } catch (const ErrorException& ex) {
-        return ex.getMessage();
-    }
-    return "<no error>";
-}
+using test_helpers::failureOf;
 
 }  // namespace
 
@@ -52,7 +45,7 @@ TEST_F(ConsoleInputTest, GetLineWritesPromptAndDropsLineBreak) {
     EXPECT_EQ(getLine("> "), "");
     EXPECT_EQ(getLine(), "last");
     EXPECT_EQ(output.str(), "Enter command: > ");
-    EXPECT_EQ(errorMessageOf([] { getLine("? "); }), "getLine: end of input");
+    EXPECT_EQ(failureOf([] { getLine("? "); }), "getLine: end of input");
 }
 
 TEST_F(ConsoleInputTest, PromptIntegerRetriesUntilWholeLineIsAnInt) {
@@ -97,7 +90,7 @@ TEST_F(ConsoleInputTest, PromptRealAcceptsStreamFormsAndRejectsLoneSign) {
 
 TEST_F(ConsoleInputTest, PromptReadersFailAtEndOfInputInsteadOfLooping) {
     typeLines("bad\n");
-    EXPECT_EQ(errorMessageOf([] { promptInteger("n? "); }), "promptInteger: end of input");
+    EXPECT_EQ(failureOf([] { promptInteger("n? "); }), "promptInteger: end of input");
     typeLines("");
-    EXPECT_EQ(errorMessageOf([] { promptReal("r? "); }), "promptReal: end of input");
+    EXPECT_EQ(failureOf([] { promptReal("r? "); }), "promptReal: end of input");
 }

@@ -13,18 +13,11 @@
 #include <vector>
 
 #include "lib/error.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
-template <typename Fn>
-std::string errorMessageOf(Fn fn) {
-    try {
-        fn();
-    } catch (const ErrorException& ex) {
-        return ex.getMessage();
-    }
-    return "<no error>";
-}
+using test_helpers::failureOf;
 
 // A fresh directory under /tmp, removed with its files at the end of the test.
 class TempDirTest : public ::testing::Test {
@@ -150,7 +143,7 @@ TEST(MatchFilenamePatternTest, WholeNameMatches) {
 TEST(MatchFilenamePatternTest, UnclosedSetFails) {
     for (const char* pattern : {"[a", "[", "[^", "x[abc", "[a-]"}) {
         SCOPED_TRACE(pattern);
-        EXPECT_EQ(errorMessageOf([&] { matchFilenamePattern("xa", pattern); }),
+        EXPECT_EQ(failureOf([&] { matchFilenamePattern("xa", pattern); }),
                   "matchFilenamePattern: missing ]");
     }
 }
@@ -203,7 +196,7 @@ TEST_F(TempDirTest, PromptForFileRetriesWithDefaultPrompt) {
     std::streambuf* oldOut = std::cout.rdbuf(shown.rdbuf());
     std::ifstream in;
     std::string chosen = promptForFile(in, "");
-    std::string endMessage = errorMessageOf([] {
+    std::string endMessage = failureOf([] {
         std::ofstream out;
         promptForFile(out, "Save as: ");
     });

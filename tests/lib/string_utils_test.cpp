@@ -8,21 +8,9 @@
 #include <string>
 
 #include "lib/error.h"
+#include "tests/support/test_helpers.h"
 
-namespace {
-
-// Returns the message of the ErrorException thrown by fn, or "<no error>".
-template <typename Fn>
-std::string errorMessageOf(Fn fn) {
-    try {
-        fn();
-    } catch (const ErrorException& ex) {
-        return ex.getMessage();
-    }
-    return "<no error>";
-}
-
-}  // namespace
+using test_helpers::failureOf;
 
 TEST(IntegerToStringTest, WritesPlainDecimal) {
     EXPECT_EQ(integerToString(0), "0");
@@ -57,7 +45,7 @@ TEST(StringToIntegerTest, RejectsWithMessageHoldingTheText) {
                            "0x10", "2147483648", "-2147483649", "+",   "99999999999999999999"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(errorMessageOf([&] { stringToInteger(text); }),
+        EXPECT_EQ(failureOf([&] { stringToInteger(text); }),
                   std::string("stringToInteger: Illegal integer format (") + text + ")");
     }
 }
@@ -80,7 +68,7 @@ TEST(StringToRealTest, RejectsWithMessageHoldingTheText) {
     const char* cases[] = {"", "1,5", "-", "abc", "1.5x", "1 2", "1e400"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(errorMessageOf([&] { stringToReal(text); }),
+        EXPECT_EQ(failureOf([&] { stringToReal(text); }),
                   std::string("stringToReal: Illegal floating-point format (") + text + ")");
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/error.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -36,15 +37,7 @@ void commandSettings(TokenScanner& scanner) {
     scanner.quoteMode();
 }
 
-template <typename Fn>
-std::string errorMessageOf(Fn fn) {
-    try {
-        fn();
-    } catch (const ErrorException& ex) {
-        return ex.getMessage();
-    }
-    return "<no error>";
-}
+using test_helpers::failureOf;
 
 // A stream buffer that hands out one character at a time and keeps only that one character
 // for putback, like a pipe or terminal with a tiny buffer.
@@ -160,7 +153,7 @@ TEST(TokenScannerTest, UnterminatedStringFailsAndScannerRecovers) {
     for (const char* line : {"\"abc", "'abc", "\"abc\\\"", "\""}) {
         SCOPED_TRACE(line);
         scanner.setSource(line);
-        EXPECT_EQ(errorMessageOf([&] { scanner.readToken(); }),
+        EXPECT_EQ(failureOf([&] { scanner.readToken(); }),
                   "TokenScanner found unterminated string");
     }
     scanner.setSource("ok 1");
@@ -172,9 +165,8 @@ TEST(TokenScannerTest, ExpectToken) {
     commandSettings(scanner);
     scanner.setSource("= +");
     EXPECT_NO_THROW(scanner.expectToken("="));
-    EXPECT_EQ(errorMessageOf([&] { scanner.expectToken("="); }),
-              "Found \"+\" when expecting \"=\"");
-    EXPECT_EQ(errorMessageOf([&] { scanner.expectToken(")"); }), "Found \"\" when expecting \")\"");
+    EXPECT_EQ(failureOf([&] { scanner.expectToken("="); }), "Found \"+\" when expecting \"=\"");
+    EXPECT_EQ(failureOf([&] { scanner.expectToken(")"); }), "Found \"\" when expecting \")\"");
 }
 
 TEST(TokenScannerTest, ClassifyToken) {
@@ -349,7 +341,7 @@ class NumberReader : public TokenScanner {
 
 TEST(TokenScannerTest, ScanNumberRefusesNonDigit) {
     NumberReader reader("x1");
-    EXPECT_EQ(errorMessageOf([&] { reader.scanNumber(); }),
+    EXPECT_EQ(failureOf([&] { reader.scanNumber(); }),
               "Internal error: illegal call to scanNumber");
 }
 

@@ -4,15 +4,17 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "lib/collections/vector.h"
 #include "lib/error.h"
 #include "platform/platform.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
+
+using test_helpers::failureOf;
 
 // A fresh folder holding a file, a folder, a link to each and a dangling link; the working
 // directory is restored afterwards.
@@ -37,15 +39,6 @@ class FileSystem : public ::testing::Test {
     }
 
     static int mkdirRaw(const std::string& path) { return mkdir(path.c_str(), 0777); }
-
-    static std::string failureOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const ErrorException& ex) {
-            return ex.getMessage();
-        }
-        return "(no failure)";
-    }
 
     Platform& platform = *getPlatform();
     std::string root;

@@ -7,19 +7,13 @@
 
 #include "lib/error.h"
 #include "lib/token_scanner.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
 using CellGraph = Graph<Node, Arc>;
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ErrorException& e) {
-        return e.getMessage();
-    }
-    return "(no failure)";
-}
+using test_helpers::failureOf;
 
 // The names of the nodes the arcs enter, in the set's order.
 std::string targets(const Set<Arc*>& arcs) {

@@ -5,18 +5,11 @@
 #include "lib/collections/queue.h"
 #include "lib/collections/stack.h"
 #include "lib/error.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
-template <typename F>
-std::string failureOf(F action) {
-    try {
-        action();
-    } catch (const ErrorException& e) {
-        return e.getMessage();
-    }
-    return "(no failure)";
-}
+using test_helpers::failureOf;
 
 TEST(StackTest, LastInFirstOut) {
     Stack<std::string> s;

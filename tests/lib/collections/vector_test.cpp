@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/error.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -24,14 +25,7 @@ std::string contents(const Vector<int>& v) {
     return s;
 }
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ErrorException& e) {
-        return e.getMessage();
-    }
-    return "(no failure)";
-}
+using test_helpers::failureOf;
 
 TEST(VectorTest, CapacityDoublesFromOneAsElementsAreAdded) {
     Vector<int> v;
