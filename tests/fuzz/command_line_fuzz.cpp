@@ -19,6 +19,7 @@
 
 #include "formula/expression.h"
 #include "formula/parser.h"
+#include "lib/cell_location.h"
 #include "lib/collections/map.h"
 #include "lib/collections/set.h"
 #include "lib/error.h"
@@ -69,8 +70,20 @@ std::string parsedText(const std::string& formula, uint8_t flags) {
 }
 
 // The set command's path: name, "=", then the formula through the parser.
+// A cell name that converts converts back from its canonical form to the same place.
+void checkCellName(const std::string& name) {
+    CellPosition place{'?', -7};
+    if (!parseCellName(name, place))
+        return;
+    CellPosition again{'?', -7};
+    std::string canonical = formatCellName(place);
+    if (!parseCellName(canonical, again) || again.column != place.column || again.row != place.row)
+        finding("cell name does not convert back", name + " -> " + canonical);
+}
+
 void runSetCommand(TokenScanner& scanner, uint8_t flags) {
     std::string name = scanner.readToken();
+    checkCellName(name);
     if (scanner.readToken() != "=")
         return;
     std::unique_ptr<Expression> e(parseFormula(scanner));
@@ -118,6 +131,7 @@ void runLine(TokenScanner& scanner, uint8_t flags) {
                 std::string token = scanner.readToken();
                 if (token.empty())
                     finding("hasNextToken true but empty token", word);
+                checkCellName(token);
                 if (scanner.classifyToken(token) == TK_QUOTED)
                     scanner.decodeQuoted(token);
             }
