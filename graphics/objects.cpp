@@ -114,6 +114,25 @@ void GObject::sendToBack() {
         parent->sendToBack(this);
 }
 
+// GFillable
+
+GFillable::GFillable() : filled(false), fillColor("") {}
+
+void GFillable::setFilled(bool flag) {
+    filled = flag;
+    pp->setFilled(this, flag);
+}
+
+void GFillable::setFillColor(const std::string& newColor) {
+    fillColor = normalFillColor(newColor);
+    pp->setFillColor(this, fillColor);
+}
+
+void GFillable::setFillColor(int rgb) {
+    fillColor = formatColor(rgb);
+    pp->setFillColor(this, fillColor);
+}
+
 // GRect
 
 GRect::GRect(double width, double height) : GRect(NoCreate{}) {
@@ -125,7 +144,7 @@ GRect::GRect(double x, double y, double width, double height) : GRect(NoCreate{}
     setLocation(x, y);
 }
 
-GRect::GRect(NoCreate) : width(0), height(0), filled(false), fillColor("") {}
+GRect::GRect(NoCreate) : width(0), height(0) {}
 
 GRect::~GRect() {}
 
@@ -164,21 +183,6 @@ void GRect::setBounds(double newX, double newY, double newWidth, double newHeigh
 
 void GRect::setBounds(const GRectangle& bounds) {
     setBounds(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
-}
-
-void GRect::setFilled(bool flag) {
-    filled = flag;
-    pp->setFilled(this, flag);
-}
-
-void GRect::setFillColor(const std::string& newColor) {
-    fillColor = normalFillColor(newColor);
-    pp->setFillColor(this, fillColor);
-}
-
-void GRect::setFillColor(int rgb) {
-    fillColor = formatColor(rgb);
-    pp->setFillColor(this, fillColor);
 }
 
 // GRoundRect
@@ -263,12 +267,11 @@ void G3DRect::setRaised(bool flag) {
 
 // GOval
 
-GOval::GOval(double width, double height) : width(0), height(0), filled(false), fillColor("") {
+GOval::GOval(double width, double height) : width(0), height(0) {
     createGOval(width, height);
 }
 
-GOval::GOval(double x, double y, double width, double height)
-    : width(0), height(0), filled(false), fillColor("") {
+GOval::GOval(double x, double y, double width, double height) : width(0), height(0) {
     createGOval(width, height);
     setLocation(x, y);
 }
@@ -322,30 +325,15 @@ void GOval::setBounds(const GRectangle& bounds) {
     setBounds(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight());
 }
 
-void GOval::setFilled(bool flag) {
-    filled = flag;
-    pp->setFilled(this, flag);
-}
-
-void GOval::setFillColor(const std::string& newColor) {
-    fillColor = normalFillColor(newColor);
-    pp->setFillColor(this, fillColor);
-}
-
-void GOval::setFillColor(int rgb) {
-    fillColor = formatColor(rgb);
-    pp->setFillColor(this, fillColor);
-}
-
 // GArc
 
 GArc::GArc(double width, double height, double start, double sweep)
-    : start(0), sweep(0), frameWidth(0), frameHeight(0), fillColor(""), filled(false) {
+    : start(0), sweep(0), frameWidth(0), frameHeight(0) {
     createGArc(width, height, start, sweep);
 }
 
 GArc::GArc(double x, double y, double width, double height, double start, double sweep)
-    : start(0), sweep(0), frameWidth(0), frameHeight(0), fillColor(""), filled(false) {
+    : start(0), sweep(0), frameWidth(0), frameHeight(0) {
     createGArc(width, height, start, sweep);
     setLocation(x, y);
 }
@@ -481,21 +469,6 @@ void GArc::setFrameRectangle(const GRectangle& bounds) {
 
 GRectangle GArc::getFrameRectangle() const {
     return GRectangle(x, y, frameWidth, frameHeight);
-}
-
-void GArc::setFilled(bool flag) {
-    filled = flag;
-    pp->setFilled(this, flag);
-}
-
-void GArc::setFillColor(const std::string& newColor) {
-    fillColor = normalFillColor(newColor);
-    pp->setFillColor(this, fillColor);
-}
-
-void GArc::setFillColor(int rgb) {
-    fillColor = formatColor(rgb);
-    pp->setFillColor(this, fillColor);
 }
 
 // GCompound
@@ -780,7 +753,7 @@ void GLine::setEndPoint(double endX, double endY) {
 
 // GPolygon
 
-GPolygon::GPolygon() : cx(0), cy(0), fillColor(""), filled(false) {
+GPolygon::GPolygon() : cx(0), cy(0) {
     pp->createGPolygon(this);
 }
 
@@ -844,19 +817,4 @@ void GPolygon::addEdge(double dx, double dy) {
 
 void GPolygon::addEdgeAtAngle(double r, double theta) {
     addEdge(r * cosineOfDegrees(theta), -r * sineOfDegrees(theta));
-}
-
-void GPolygon::setFilled(bool flag) {
-    filled = flag;
-    pp->setFilled(this, flag);
-}
-
-void GPolygon::setFillColor(const std::string& newColor) {
-    fillColor = normalFillColor(newColor);
-    pp->setFillColor(this, fillColor);
-}
-
-void GPolygon::setFillColor(int rgb) {
-    fillColor = formatColor(rgb);
-    pp->setFillColor(this, fillColor);
 }

@@ -83,8 +83,29 @@ class GObject {
     friend class GCompound;
 };
 
+// What the closed shapes (GRect, GOval, GArc, GPolygon) share: an interior, optionally filled
+// and with its own colour, kept by the program like every other property.
+class GFillable : public GObject {
+  public:
+    // Stores the flag; "GObject.setFilled(".
+    void setFilled(bool flag);
+    bool isFilled() const { return filled; }
+    // Stores formatColor(parseColor(color)) (the empty text unchanged); "GObject.setFillColor(".
+    // A refused text fails before anything changes or is sent.
+    void setFillColor(const std::string& color);
+    void setFillColor(int rgb);
+    std::string getFillColor() const { return fillColor; }
+
+  protected:
+    // Unfilled, no fill colour. Sends nothing.
+    GFillable();
+
+    bool filled;
+    std::string fillColor;
+};
+
 // A rectangle, optionally filled.
-class GRect : public GObject {
+class GRect : public GFillable {
   public:
     // "GRect.create(" with the size.
     GRect(double width, double height);
@@ -103,15 +124,6 @@ class GRect : public GObject {
     void setBounds(double x, double y, double width, double height);
     void setBounds(const GRectangle& bounds);
 
-    // Stores the flag; "GObject.setFilled(".
-    void setFilled(bool flag);
-    bool isFilled() const { return filled; }
-    // Stores formatColor(parseColor(color)) (the empty text unchanged); "GObject.setFillColor(".
-    // A refused text fails before anything changes or is sent.
-    void setFillColor(const std::string& color);
-    void setFillColor(int rgb);
-    std::string getFillColor() const { return fillColor; }
-
   protected:
     // For subclasses that send their own creation request: sets nothing but the defaults.
     struct NoCreate {};
@@ -122,8 +134,6 @@ class GRect : public GObject {
 
     double width;
     double height;
-    bool filled;
-    std::string fillColor;
 };
 
 // A rectangle with rounded corners (corner size 10 unless given).
@@ -169,7 +179,7 @@ class G3DRect : public GRect {
 };
 
 // An oval inscribed in its bounds.
-class GOval : public GObject {
+class GOval : public GFillable {
   public:
     // "GOval.create(" with the size.
     GOval(double width, double height);
@@ -188,26 +198,17 @@ class GOval : public GObject {
     void setBounds(double x, double y, double width, double height);
     void setBounds(const GRectangle& bounds);
 
-    // As for GRect.
-    void setFilled(bool flag);
-    bool isFilled() const { return filled; }
-    void setFillColor(const std::string& color);
-    void setFillColor(int rgb);
-    std::string getFillColor() const { return fillColor; }
-
   private:
     void createGOval(double width, double height);
 
     double width;
     double height;
-    bool filled;
-    std::string fillColor;
 };
 
 // An arc of the ellipse inscribed in its frame, whose top-left corner is the arc's location.
 // Angles are degrees counter-clockwise from the positive x axis. An unfilled arc is a curve,
 // a filled one a wedge that includes the centre.
-class GArc : public GObject {
+class GArc : public GFillable {
   public:
     // "GArc.create(" with the frame size, start and sweep.
     GArc(double width, double height, double start, double sweep);
@@ -237,13 +238,6 @@ class GArc : public GObject {
     // The frame at the arc's current location.
     GRectangle getFrameRectangle() const;
 
-    // As for GRect.
-    void setFilled(bool flag);
-    bool isFilled() const { return filled; }
-    void setFillColor(const std::string& color);
-    void setFillColor(int rgb);
-    std::string getFillColor() const { return fillColor; }
-
   private:
     void createGArc(double width, double height, double start, double sweep);
     GPoint pointOnArc(double theta) const;
@@ -253,8 +247,6 @@ class GArc : public GObject {
     double sweep;
     double frameWidth;
     double frameHeight;
-    std::string fillColor;
-    bool filled;
 };
 
 // An ordered group of objects, the first at the back. It does not own what it holds: deleting a
@@ -396,7 +388,7 @@ class GLine : public GObject {
 };
 
 // A polygon given by its vertices, which setLocation does not move.
-class GPolygon : public GObject {
+class GPolygon : public GFillable {
   public:
     // "GPolygon.create(" with no vertices.
     GPolygon();
@@ -419,17 +411,8 @@ class GPolygon : public GObject {
     void addEdgeAtAngle(double r, double theta);
     Vector<GPoint> getVertices() const { return vertices; }
 
-    // As for GRect.
-    void setFilled(bool flag);
-    bool isFilled() const { return filled; }
-    void setFillColor(const std::string& color);
-    void setFillColor(int rgb);
-    std::string getFillColor() const { return fillColor; }
-
   private:
     Vector<GPoint> vertices;
     double cx;
     double cy;
-    std::string fillColor;
-    bool filled;
 };
