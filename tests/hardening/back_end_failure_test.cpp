@@ -96,6 +96,7 @@ TEST(BackEndFailure, NoJavaOnPath) {
     options.script = {"set A1 = 1"};
     RunResult run = runSession(dir.path(), options, 60);
     ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
     EXPECT_EQ(run.status, 1);
     std::printf("ended after %.3f s: %s", run.seconds, run.stderrText.c_str());
     EXPECT_LT(run.seconds, END_WITHIN);
@@ -110,6 +111,7 @@ TEST(BackEndFailure, NoBackEndArchive) {
     options.path = std::getenv("PATH");  // the real java, and no pym.jar in the folder
     RunResult run = runSession(dir.path(), options, 60);
     ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
     EXPECT_EQ(run.status, 1);
     std::printf("ended after %.3f s: %s", run.seconds, run.stderrText.c_str());
     EXPECT_LT(run.seconds, END_WITHIN);
@@ -125,6 +127,7 @@ TEST(BackEndFailure, BackEndDiesWhileAnswerIsAwaited) {
     options.script = {"@on GTimer.pause:2 @die", "set A1 = 1", "set A2 = A1 + 1", "get A2"};
     RunResult run = runSession(dir.path(), options, 60);
     ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
     EXPECT_EQ(run.status, 1);
     expectOneErrorLine(run.stderrText);
     EXPECT_NE(run.transcript.find("set A2 = A1 + 1\n"), std::string::npos);
@@ -160,6 +163,7 @@ TEST(BackEndFailure, BadRepliesGiveAClearMessage) {
         options.script = {c.scriptLine, "set A1 = 1", "get A1"};
         RunResult run = runSession(dir.path(), options, 60);
         ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.stderrText, c.stderrText);
         EXPECT_NE(run.transcript.find(c.transcriptHas), std::string::npos) << run.transcript;

@@ -72,6 +72,7 @@ void expectLoad(const BadSheet& sheet, const std::function<void(TempFolder&)>& p
     RunResult run = runSession(dir.path(), options, 60);
 
     ASSERT_TRUE(run.ended) << "the program did not finish within 60 s";
+    EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.stderrText, "");
     std::string reply = replyTo(run.transcript, load);

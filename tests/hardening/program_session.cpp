@@ -350,6 +350,18 @@ RunResult runSession(const std::string& folder, const SessionOptions& options,
     result.seconds = session.elapsed();
     result.stderrText = session.stderrText();
     result.transcript = session.transcript();
+    if (result.ended) {
+        // The back end, orphaned by its program's end, comes to this process (the subreaper).
+        double deadline = now() + 10;
+        while (waitpid(-1, nullptr, WNOHANG) >= 0 && now() < deadline) {
+            if (childrenOf(getpid()).empty())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (pid_t pid : childrenOf(getpid()))
+            if (processAlive(pid))
+                result.leftBehind++;
+    }
     return result;
 }
 

@@ -117,7 +117,7 @@ class ProgramSession {
     double startTime = 0;
 };
 
-// Runs a whole session and waits (at most the given seconds) for its end.
+// Runs a whole session, waits (at most the given seconds) for its end, then for its back end.
 struct RunResult {
     bool ended = false;
     int status = -1;
@@ -125,6 +125,8 @@ struct RunResult {
     double seconds = 0;
     std::string stderrText;
     std::string transcript;
+    // Processes of the run (its back end) still running 10 s after the program ended.
+    int leftBehind = 0;
 };
 RunResult runSession(const std::string& folder, const SessionOptions& options,
                      double timeoutSeconds = 120);

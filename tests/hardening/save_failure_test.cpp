@@ -86,6 +86,7 @@ void expectSaveRefused(const SaveCase& c) {
     RunResult run = runSession(dir.path(), options, 60);
 
     ASSERT_TRUE(run.ended) << "the program did not finish within 60 s";
+    EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.stderrText, "");
     std::string reply = replyTo(run.transcript, "save old.txt");
@@ -162,6 +163,7 @@ TEST(SaveFailure, SaveWithinTheLimitSucceeds) {
     options.script = {"set A1 = 5", "save old.txt"};
     RunResult run = runSession(dir.path(), options, 60);
     ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
     EXPECT_EQ(replyTo(run.transcript, "save old.txt"), "Saved file \"spreadsheets/old.txt\".\n");
     EXPECT_EQ(readFile(dir / "spreadsheets/old.txt"), "A1 = 5\n");
 }

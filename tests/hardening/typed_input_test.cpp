@@ -40,6 +40,7 @@ TEST(TypedInput, GarbageLinesAreAnsweredAndTheProgramGoesOn) {
     options.script = script;
     RunResult run = runSession(dir.path(), options, 60);
     ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.stderrText, "");
     for (const Case& c : cases) {

@@ -70,6 +70,7 @@ TEST(Valgrind, WholeSessionHasNoMemoryErrors) {
     RunResult run = runSession(dir.path(), options, 300);
     std::string log = readFile(dir / "valgrind.log");
     ASSERT_TRUE(run.ended) << "the session did not finish within 300 s\n" << log;
+    EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
     EXPECT_EQ(run.status, 0) << log;
     EXPECT_EQ(log.find("Invalid"), std::string::npos) << log;
     EXPECT_EQ(log.find("uninitialised"), std::string::npos) << log;
