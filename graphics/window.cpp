@@ -14,6 +14,17 @@ Platform* pp = getPlatform();
 const double DEFAULT_WIDTH = 500;
 const double DEFAULT_HEIGHT = 300;
 
+// Draws a shape made for the purpose in the window's colour, filled or not; the shape is deleted
+// again on return.
+template <typename Shape>
+void drawTemporary(GWindow& window, bool filled, double x, double y, double width, double height) {
+    Shape shape(x, y, width, height);
+    shape.setColor(window.getColor());
+    if (filled)
+        shape.setFilled(true);
+    window.draw(&shape);
+}
+
 }  // namespace
 
 GWindow::GWindow() {
@@ -145,9 +156,7 @@ GPoint GWindow::drawLineAtAngle(const GPoint& p0, double r, double theta) {
 }
 
 void GWindow::drawRect(double x, double y, double rectWidth, double rectHeight) {
-    GRect rect(x, y, rectWidth, rectHeight);
-    rect.setColor(color);
-    draw(&rect);
+    drawTemporary<GRect>(*this, false, x, y, rectWidth, rectHeight);
 }
 
 void GWindow::drawRect(const GRectangle& bounds) {
@@ -155,10 +164,7 @@ void GWindow::drawRect(const GRectangle& bounds) {
 }
 
 void GWindow::fillRect(double x, double y, double rectWidth, double rectHeight) {
-    GRect rect(x, y, rectWidth, rectHeight);
-    rect.setColor(color);
-    rect.setFilled(true);
-    draw(&rect);
+    drawTemporary<GRect>(*this, true, x, y, rectWidth, rectHeight);
 }
 
 void GWindow::fillRect(const GRectangle& bounds) {
@@ -166,9 +172,7 @@ void GWindow::fillRect(const GRectangle& bounds) {
 }
 
 void GWindow::drawOval(double x, double y, double ovalWidth, double ovalHeight) {
-    GOval oval(x, y, ovalWidth, ovalHeight);
-    oval.setColor(color);
-    draw(&oval);
+    drawTemporary<GOval>(*this, false, x, y, ovalWidth, ovalHeight);
 }
 
 void GWindow::drawOval(const GRectangle& bounds) {
@@ -176,10 +180,7 @@ void GWindow::drawOval(const GRectangle& bounds) {
 }
 
 void GWindow::fillOval(double x, double y, double ovalWidth, double ovalHeight) {
-    GOval oval(x, y, ovalWidth, ovalHeight);
-    oval.setColor(color);
-    oval.setFilled(true);
-    draw(&oval);
+    drawTemporary<GOval>(*this, true, x, y, ovalWidth, ovalHeight);
 }
 
 void GWindow::fillOval(const GRectangle& bounds) {
