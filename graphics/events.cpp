@@ -129,6 +129,11 @@ void GEvent::checkValid(const std::string& getter) const {
         error(getter + ": Event is not valid");
 }
 
+int GEvent::checkedEventType() const {
+    checkValid("getEventType");
+    return eventType;
+}
+
 bool GEvent::convertFrom(const GEvent& other, int category) {
     if (!other.valid || other.eventClass != category)
         return false;
@@ -151,11 +156,6 @@ GWindowEvent::GWindowEvent(const GEvent& event) {
     convertFrom(event, EV_WINDOW);
 }
 
-int GWindowEvent::getEventType() const {
-    checkValid("getEventType");
-    return eventType;
-}
-
 std::string GWindowEvent::toString() const {
     if (!valid)
         return "GWindowEvent(?)";
@@ -176,11 +176,6 @@ GActionEvent::GActionEvent(int type, GObject* gobj, const std::string& command) 
 
 GActionEvent::GActionEvent(const GEvent& event) {
     convertFrom(event, EV_ACTION);
-}
-
-int GActionEvent::getEventType() const {
-    checkValid("getEventType");
-    return eventType;
 }
 
 std::string GActionEvent::actionCommand() const {
@@ -209,11 +204,6 @@ GTimerEvent::GTimerEvent(const GEvent& event) {
     convertFrom(event, EV_TIMER);
 }
 
-int GTimerEvent::getEventType() const {
-    checkValid("getEventType");
-    return eventType;
-}
-
 std::string GTimerEvent::toString() const {
     if (!valid)
         return "GTimerEvent(?)";
@@ -235,11 +225,6 @@ GMouseEvent::GMouseEvent(int type, GWindow* gw, double mx, double my) {
 
 GMouseEvent::GMouseEvent(const GEvent& event) {
     convertFrom(event, EV_MOUSE);
-}
-
-int GMouseEvent::getEventType() const {
-    checkValid("getEventType");
-    return eventType;
 }
 
 double GMouseEvent::getX() const {
@@ -277,11 +262,6 @@ GKeyEvent::GKeyEvent(const GEvent& event) {
     // Unlike the other kinds, an invalid conversion still reports the key class.
     if (!convertFrom(event, EV_KEY))
         eventClass = EV_KEY;
-}
-
-int GKeyEvent::getEventType() const {
-    checkValid("getEventType");
-    return eventType;
 }
 
 char GKeyEvent::keyChar() const {
@@ -436,11 +416,12 @@ bool nextEventOfKind(Event& event, int category) {
     return false;
 }
 
+// Waits with the given function, dropping events of other kinds, until one of the kind comes.
 template <typename Event>
-void waitForEventOfKind(Event& event, int category) {
+void waitForKind(Event& event, int category, void (*wait)(GEvent&)) {
     while (true) {
         GEvent next;
-        waitForEvent(next);
+        wait(next);
         if (next.eventCategory() == category) {
             event = Event(next);
             return;
@@ -489,23 +470,23 @@ void waitForEvent(GEvent& event) {
 }
 
 void waitForEvent(GWindowEvent& event) {
-    waitForEventOfKind(event, EV_WINDOW);
+    waitForKind(event, EV_WINDOW, waitForEvent);
 }
 
 void waitForEvent(GActionEvent& event) {
-    waitForEventOfKind(event, EV_ACTION);
+    waitForKind(event, EV_ACTION, waitForEvent);
 }
 
 void waitForEvent(GTimerEvent& event) {
-    waitForEventOfKind(event, EV_TIMER);
+    waitForKind(event, EV_TIMER, waitForEvent);
 }
 
 void waitForEvent(GMouseEvent& event) {
-    waitForEventOfKind(event, EV_MOUSE);
+    waitForKind(event, EV_MOUSE, waitForEvent);
 }
 
 void waitForEvent(GKeyEvent& event) {
-    waitForEventOfKind(event, EV_KEY);
+    waitForKind(event, EV_KEY, waitForEvent);
 }
 
 void waitForClick(GEvent& event) {
@@ -529,25 +510,11 @@ void waitForClick(GEvent& event) {
 }
 
 void waitForClick(GMouseEvent& event) {
-    while (true) {
-        GEvent next;
-        waitForClick(next);
-        if (next.eventCategory() == EV_MOUSE) {
-            event = GMouseEvent(next);
-            return;
-        }
-    }
+    waitForKind(event, EV_MOUSE, waitForClick);
 }
 
 void waitForClick(GActionEvent& event) {
-    while (true) {
-        GEvent next;
-        waitForClick(next);
-        if (next.eventCategory() == EV_ACTION) {
-            event = GActionEvent(next);
-            return;
-        }
-    }
+    waitForKind(event, EV_ACTION, waitForClick);
 }
 
 void waitForClick() {

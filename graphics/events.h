@@ -70,6 +70,8 @@ class GEvent {
   protected:
     // Fails with "<getter>: Event is not valid" when the event is not valid.
     void checkValid(const std::string& getter) const;
+    // The event type; fails with "getEventType: Event is not valid" when the event is not valid.
+    int checkedEventType() const;
     // Takes over every field of the other event when it is valid and of the given class;
     // otherwise leaves this event as it is. Returns whether it copied.
     bool convertFrom(const GEvent& other, int category);
@@ -102,7 +104,7 @@ class GWindowEvent : public GEvent {
     GWindowEvent(const GEvent& event);
 
     // Fails with "getEventType: Event is not valid".
-    int getEventType() const;
+    int getEventType() const { return checkedEventType(); }
     GWindow* eventWindow() const { return window; }
 
     // "GWindowEvent:WINDOW_CLOSED()" and so on; "GWindowEvent(?)" when invalid.
@@ -116,7 +118,7 @@ class GActionEvent : public GEvent {
     GActionEvent(const GEvent& event);
 
     // Fails with "getEventType: Event is not valid".
-    int getEventType() const;
+    int getEventType() const { return checkedEventType(); }
     GObject* eventSource() const { return source; }
     // Fails with "getEventType: Event is not valid".
     std::string actionCommand() const;
@@ -132,7 +134,7 @@ class GTimerEvent : public GEvent {
     GTimerEvent(const GEvent& event);
 
     // Fails with "getEventType: Event is not valid".
-    int getEventType() const;
+    int getEventType() const { return checkedEventType(); }
     GTimer* eventTimer() const { return timer; }
 
     // "GTimerEvent:TIMER_TICKED()"; "GTimerEvent(?)" when invalid.
@@ -146,7 +148,7 @@ class GMouseEvent : public GEvent {
     GMouseEvent(const GEvent& event);
 
     // Fails with "getEventType: Event is not valid".
-    int getEventType() const;
+    int getEventType() const { return checkedEventType(); }
     GWindow* eventWindow() const { return window; }
     // Fail with "getX: Event is not valid" and "getY: Event is not valid".
     double getX() const;
@@ -163,7 +165,7 @@ class GKeyEvent : public GEvent {
     GKeyEvent(const GEvent& event);
 
     // Fails with "getEventType: Event is not valid".
-    int getEventType() const;
+    int getEventType() const { return checkedEventType(); }
     GWindow* eventWindow() const { return window; }
     // The key character's low byte. Fails with "getKey: Event is not valid".
     char keyChar() const;
