@@ -19,18 +19,14 @@
 
 #include "lib/error.h"
 #include "tests/support/in_process_back_end.h"
+#include "tests/support/test_helpers.h"
 #include "view/ss_view.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_helpers::readFile;
 
 std::vector<std::string> folderNames(const fs::path& path) {
     std::vector<std::string> names;
@@ -44,10 +40,6 @@ std::vector<std::string> folderNames(const fs::path& path) {
 class SaveTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cellvane-save-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        folder = mkdtemp(buffer.data());
         fs::create_directories(folder / "spreadsheets");
         oldFolder = fs::current_path();
         fs::current_path(folder);
@@ -55,10 +47,7 @@ class SaveTest : public ::testing::Test {
         model = std::make_unique<SSModel>(35, 12, view.get());
     }
 
-    void TearDown() override {
-        fs::current_path(oldFolder);
-        fs::remove_all(folder);
-    }
+    void TearDown() override { fs::current_path(oldFolder); }
 
     // Runs the handler on the rest of a command line; returns what it printed, or the message
     // of its failure after "failed: ".
@@ -82,7 +71,8 @@ class SaveTest : public ::testing::Test {
     }
 
     InProcessBackEnd backEnd;
-    fs::path folder;
+    test_helpers::TempFolder temp{"cellvane-save"};
+    fs::path folder = temp.path;
     fs::path oldFolder;
     std::unique_ptr<SSView> view;
     std::unique_ptr<SSModel> model;

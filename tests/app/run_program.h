@@ -19,16 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_helpers.h"
+
 namespace program_run {
 
 namespace fs = std::filesystem;
 
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test_helpers::readFile;
+using test_helpers::TempFolder;
 
 inline void writeFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -44,26 +42,6 @@ inline std::vector<std::string> splitLines(const std::string& text) {
         lines.push_back(line);
     return lines;
 }
-
-// A fresh, empty working folder, removed again with the object.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "cellvane-run-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        path = mkdtemp(buffer.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    fs::path path;
-};
 
 struct Outcome {
     int exitStatus = -1;  // -1 when killed by a signal or timed out

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/transport.h"
+#include "tests/support/test_helpers.h"
 
 // A back end made of two pipes, connected to the transport for the life of the object. Replies
 // and event lines are written into the reply pipe before the request that reads them is made;
@@ -56,10 +57,7 @@ class PipeBackEnd {
 
     // Every request line written since the last call, without line feeds.
     std::vector<std::string> takeRequests() {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(requests[0], buffer, sizeof buffer)) > 0)
-            pending.append(buffer, n);
+        pending += test_helpers::readAll(requests[0]);
         std::vector<std::string> lines;
         std::string::size_type start = 0, end;
         while ((end = pending.find('\n', start)) != std::string::npos) {

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -19,40 +18,23 @@ namespace {
 
 using test_helpers::failureOf;
 
-// A fresh directory under /tmp, removed with its files at the end of the test.
+// A fresh directory, removed with its files at the end of the test.
 class TempDirTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char templ[] = "/tmp/file_utils_test_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir = templ;
-    }
-    void TearDown() override {
-        for (const std::string& file : created) {
-            std::remove(file.c_str());
-        }
-        for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it) {
-            rmdir(it->c_str());
-        }
-        rmdir(dir.c_str());
-    }
     std::string makeFile(const std::string& relative, const std::string& contents) {
         std::string path = dir + "/" + relative;
         std::ofstream out(path);
         out << contents;
-        created.push_back(path);
         return path;
     }
     std::string makeDir(const std::string& relative) {
         std::string path = dir + "/" + relative;
         mkdir(path.c_str(), 0700);
-        subdirs.push_back(path);
         return path;
     }
 
-    std::string dir;
-    std::vector<std::string> created;
-    std::vector<std::string> subdirs;
+    test_helpers::TempFolder temp{"file_utils_test"};
+    std::string dir = temp.path.string();
 };
 
 }  // namespace
@@ -181,7 +163,6 @@ TEST_F(TempDirTest, OpenFileReportsSuccessAndClearsState) {
 
     std::ofstream out;
     std::string outPath = dir + "/written.txt";
-    created.push_back(outPath);
     EXPECT_TRUE(openFile(out, outPath));
     out << "x";
     out.close();
@@ -215,7 +196,6 @@ TEST_F(TempDirTest, PromptForFileRetriesWithDefaultPrompt) {
 
 TEST_F(TempDirTest, OutputPromptDefault) {
     std::istringstream typed(dir + "/no/dir/x\n" + dir + "/out.txt\n");
-    created.push_back(dir + "/out.txt");
     std::ostringstream shown;
     std::streambuf* oldIn = std::cin.rdbuf(typed.rdbuf());
     std::streambuf* oldOut = std::cout.rdbuf(shown.rdbuf());
@@ -247,7 +227,6 @@ TEST_F(TempDirTest, SearchPathTriesDirectoriesInOrder) {
 
     std::ofstream out;
     std::string target = second + "/new.txt";
-    created.push_back(target);
     EXPECT_EQ(openOnPath(out, dir + "/absent:" + second, "new.txt"), target);
     EXPECT_TRUE(out.is_open());
 }

@@ -11,6 +11,7 @@
 #include "lib/error.h"
 #include "platform/transport.h"
 #include "tests/support/in_process_back_end.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -159,12 +160,8 @@ TEST(ConsoleStreambuf, RedirectBindsInputAndOutputButNotStandardError) {
     }
     close(requests[1]);
     close(errors[1]);
-    std::string sent, written;
-    char c;
-    while (read(requests[0], &c, 1) == 1)
-        sent += c;
-    while (read(errors[0], &c, 1) == 1)
-        written += c;
+    std::string sent = test_helpers::readAll(requests[0]);
+    std::string written = test_helpers::readAll(errors[0]);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(status, 0);

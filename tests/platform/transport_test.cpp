@@ -11,6 +11,7 @@
 #include "lib/token_scanner.h"
 #include "platform/platform.h"
 #include "tests/support/in_process_back_end.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ class RawPipes : public ::testing::Test {
         close(requests[1]);
         requests[1] = -1;
         connectBackEnd(replies[0], -1);
-        std::string bytes;
-        char c;
-        while (read(requests[0], &c, 1) == 1)
-            bytes += c;
-        return bytes;
+        return test_helpers::readAll(requests[0]);
     }
 
     static std::vector<std::string>& events() {

@@ -9,6 +9,9 @@
 #include <chrono>
 
 #include "platform/transport.h"
+#include "tests/support/test_helpers.h"
+
+using test_helpers::writeAll;
 
 namespace {
 
@@ -28,19 +31,6 @@ void closeFd(int& fd) {
     if (fd >= 0)
         close(fd);
     fd = -1;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/test_helpers.h"
+
 namespace scripted {
 
 int characterCount(const std::string& text) {
@@ -458,22 +460,7 @@ std::string ScriptedBackEnd::handle(const std::string& requestLine) {
     return out;
 }
 
-namespace {
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
+using test_helpers::writeAll;
 
 bool ScriptedBackEnd::serve(int requestFd, int replyFd) {
     if (!writeAll(replyFd, start()) || dead)

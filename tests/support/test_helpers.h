@@ -3,7 +3,16 @@
 // Small helpers that tests of every layer share. Header only, so that test folders that do not
 // link test_support can use them too.
 
+#include <errno.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "lib/error.h"
 
@@ -20,5 +29,69 @@ std::string failureOf(Action&& action) {
     }
     return "(no failure)";
 }
+
+// Writes all of the data, going on after interruptions. False when the descriptor refuses
+// (its reader has gone, for one).
+inline bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Everything the descriptor gives until its end; from a non-blocking descriptor, everything
+// there is for now.
+inline std::string readAll(int fd) {
+    std::string data;
+    char buffer[4096];
+    while (true) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return data;
+        data.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh, empty folder under the temporary folder, removed with all it holds when the object
+// goes (its own permissions restored first, for tests that take them away).
+class TempFolder {
+  public:
+    // The folder's name is the prefix, a dash and six random characters.
+    explicit TempFolder(const std::string& prefix = "cellvane-test") {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (mkdtemp(buffer.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+        path = buffer.data();
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::filesystem::path path;
+};
 
 }  // namespace test_helpers
