@@ -105,6 +105,12 @@ GEvent::GEvent()
       keyCodeValue(0),
       timer(nullptr) {}
 
+GEvent::GEvent(int category, int type) : GEvent() {
+    eventClass = category;
+    eventType = type;
+    valid = true;
+}
+
 std::string GEvent::toString() const {
     switch (eventClass) {
         case EV_NONE:
@@ -145,11 +151,8 @@ bool GEvent::convertFrom(const GEvent& other, int category) {
 
 GWindowEvent::GWindowEvent() {}
 
-GWindowEvent::GWindowEvent(int type, GWindow* gw) {
-    eventClass = EV_WINDOW;
-    eventType = type;
+GWindowEvent::GWindowEvent(int type, GWindow* gw) : GEvent(EV_WINDOW, type) {
     window = gw;
-    valid = true;
 }
 
 GWindowEvent::GWindowEvent(const GEvent& event) {
@@ -166,12 +169,10 @@ std::string GWindowEvent::toString() const {
 
 GActionEvent::GActionEvent() {}
 
-GActionEvent::GActionEvent(int type, GObject* gobj, const std::string& command) {
-    eventClass = EV_ACTION;
-    eventType = type;
+GActionEvent::GActionEvent(int type, GObject* gobj, const std::string& command)
+    : GEvent(EV_ACTION, type) {
     source = gobj;
     actionText = command;
-    valid = true;
 }
 
 GActionEvent::GActionEvent(const GEvent& event) {
@@ -193,11 +194,8 @@ std::string GActionEvent::toString() const {
 
 GTimerEvent::GTimerEvent() {}
 
-GTimerEvent::GTimerEvent(int type, GTimer* gt) {
-    eventClass = EV_TIMER;
-    eventType = type;
+GTimerEvent::GTimerEvent(int type, GTimer* gt) : GEvent(EV_TIMER, type) {
     timer = gt;
-    valid = true;
 }
 
 GTimerEvent::GTimerEvent(const GEvent& event) {
@@ -214,13 +212,10 @@ std::string GTimerEvent::toString() const {
 
 GMouseEvent::GMouseEvent() {}
 
-GMouseEvent::GMouseEvent(int type, GWindow* gw, double mx, double my) {
-    eventClass = EV_MOUSE;
-    eventType = type;
+GMouseEvent::GMouseEvent(int type, GWindow* gw, double mx, double my) : GEvent(EV_MOUSE, type) {
     window = gw;
     x = mx;
     y = my;
-    valid = true;
 }
 
 GMouseEvent::GMouseEvent(const GEvent& event) {
@@ -249,13 +244,10 @@ std::string GMouseEvent::toString() const {
 
 GKeyEvent::GKeyEvent() {}
 
-GKeyEvent::GKeyEvent(int type, GWindow* gw, int ch, int code) {
-    eventClass = EV_KEY;
-    eventType = type;
+GKeyEvent::GKeyEvent(int type, GWindow* gw, int ch, int code) : GEvent(EV_KEY, type) {
     window = gw;
     keyCharValue = ch;
     keyCodeValue = code;
-    valid = true;
 }
 
 GKeyEvent::GKeyEvent(const GEvent& event) {

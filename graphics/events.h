@@ -68,6 +68,9 @@ class GEvent {
     virtual std::string toString() const;
 
   protected:
+    // A valid event of the class and type; every other field zero or null.
+    GEvent(int category, int type);
+
     // Fails with "<getter>: Event is not valid" when the event is not valid.
     void checkValid(const std::string& getter) const;
     // The event type; fails with "getEventType: Event is not valid" when the event is not valid.
