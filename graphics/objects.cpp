@@ -210,10 +210,6 @@ void GRoundRect::createRoundRect(double newWidth, double newHeight, double newCo
     pp->createGRoundRect(this, width, height, corner);
 }
 
-GRectangle GRoundRect::getBounds() const {
-    return GRectangle(x, y, width, height);
-}
-
 std::string GRoundRect::getType() const {
     return "GRoundRect";
 }
@@ -245,10 +241,6 @@ void G3DRect::create3DRect(double newWidth, double newHeight, bool newRaised) {
     filled = false;
     fillColor = "";
     pp->createG3DRect(this, width, height, raised);
-}
-
-GRectangle G3DRect::getBounds() const {
-    return GRectangle(x, y, width, height);
 }
 
 std::string G3DRect::getType() const {

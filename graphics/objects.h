@@ -145,7 +145,6 @@ class GRoundRect : public GRect {
     GRoundRect(double x, double y, double width, double height, double corner = 10);
     ~GRoundRect() override;
 
-    GRectangle getBounds() const override;
     std::string getType() const override;
     std::string toString() const override;
 
@@ -164,7 +163,6 @@ class G3DRect : public GRect {
     G3DRect(double x, double y, double width, double height, bool raised = false);
     ~G3DRect() override;
 
-    GRectangle getBounds() const override;
     std::string getType() const override;
     std::string toString() const override;
 
