@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize run clean
+.PHONY: all build test test-sanitize bench run clean
 
 all: build
 
@@ -22,6 +22,10 @@ test-sanitize:
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# Timings of the real program with the real back end, headless (a benchmark, not a test).
+bench: build
+	bash tests/backend/bench.sh $(BUILD_DIR)
 
 # The program runs in run/, beside a copy of the back end; run/spreadsheets/ survives rebuilds.
 run: build
