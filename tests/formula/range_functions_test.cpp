@@ -102,12 +102,8 @@ TEST(RangeFunctionsTest, LookupFindsTheFunctionBehindEachName) {
     EXPECT_EQ(rangeProduct, lookupFunction("product"));
     EXPECT_EQ(rangeMin, lookupFunction("MIN"));
     EXPECT_EQ(rangeMax, lookupFunction("max"));
-    try {
-        lookupFunction("Count");
-        FAIL() << "lookup of an unknown name succeeded";
-    } catch (const ErrorException& e) {
-        EXPECT_EQ("Function named \"Count\" is not defined.", e.getMessage());
-    }
+    EXPECT_EQ("Function named \"Count\" is not defined.",
+              failureOf([&] { lookupFunction("Count"); }));
 }
 
 }  // namespace

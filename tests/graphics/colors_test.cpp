@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "lib/error.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
+
+using test_helpers::failureOf;
 
 TEST(ParseColorTest, AcceptedTexts) {
     struct Case {
@@ -59,12 +62,7 @@ TEST(ParseColorTest, RefusedTextsNameTheWholeText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("text '" + c.text + "'");
-        try {
-            parseColor(c.text);
-            ADD_FAILURE() << "no failure";
-        } catch (const ErrorException& ex) {
-            EXPECT_EQ(ex.getMessage(), c.message);
-        }
+        EXPECT_EQ(failureOf([&] { parseColor(c.text); }), c.message);
     }
 }
 

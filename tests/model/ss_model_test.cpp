@@ -11,6 +11,7 @@
 #include "lib/error.h"
 #include "tests/model/view_log.h"
 #include "tests/support/in_process_back_end.h"
+#include "tests/support/test_helpers.h"
 #include "view/ss_view.h"
 
 namespace {
@@ -35,14 +36,9 @@ class SheetTest : public ::testing::Test {
         model->setCellFormula(name, scanner);
     }
 
-    // The message of the ErrorException that set raises, or "no error".
+    // The message of the ErrorException that set raises, or "(no failure)".
     std::string setFails(const std::string& name, const std::string& formula) {
-        try {
-            set(name, formula);
-        } catch (const ErrorException& ex) {
-            return ex.getMessage();
-        }
-        return "no error";
+        return test_helpers::failureOf([&] { set(name, formula); });
     }
 
     // The cells shown since the last call, one entry per displayCell (see view_log.h).
@@ -69,15 +65,10 @@ class SheetTest : public ::testing::Test {
         return out.str();
     }
 
-    // The message of readSheet's failure over the text, or "no error".
+    // The message of readSheet's failure over the text, or "(no failure)".
     std::string readFails(const std::string& text) {
         std::istringstream in(text);
-        try {
-            model->readSheet(in);
-        } catch (const ErrorException& ex) {
-            return ex.getMessage();
-        }
-        return "no error";
+        return test_helpers::failureOf([&] { model->readSheet(in); });
     }
 
     InProcessBackEnd backEnd;
@@ -364,7 +355,8 @@ TEST_F(SheetTest, ReaderAppliesEveryLineInOrder) {
     // A forward reference is computed with the value the cell has then, and again when the
     // cell's own line comes; lower case, odd spacing, CR before LF and a missing final line
     // break are all accepted; a later line for the same cell wins.
-    EXPECT_EQ(readFails("a1 = B1 + 1\r\n  B1=2\r\nB2 =   \"x y\"\nB2 = 3.14159265"), "no error");
+    EXPECT_EQ(readFails("a1 = B1 + 1\r\n  B1=2\r\nB2 =   \"x y\"\nB2 = 3.14159265"),
+              "(no failure)");
     EXPECT_EQ(shown(),
               (Cells{"C3 -", "A1 *1", "B1 *2", "A1 *3", "B2 *x y", "B2 -", "B2 *3.14159"}));
     EXPECT_EQ(sheetText(), "A1 = (B1 + 1)\nB1 = 2\nB2 = 3.14159\n");
@@ -376,7 +368,7 @@ TEST_F(SheetTest, WrittenSheetReadsBackTheSame) {
     set("B1", "\"it's \\\"quoted\\\"\"");
     set("C1", "mean(A1:A10) / (A2 - 1) * 2e-5");
     std::string text = sheetText();
-    EXPECT_EQ(readFails(text), "no error");
+    EXPECT_EQ(readFails(text), "(no failure)");
     EXPECT_EQ(sheetText(), text);
 }
 
@@ -384,7 +376,7 @@ TEST_F(SheetTest, WrittenSheetReadsBackTheSame) {
 // formula comes back as a reference.
 TEST_F(SheetTest, TextInsideAFormulaReadsBackAsAReference) {
     set("C1", "'x' + 1");
-    EXPECT_EQ(readFails(sheetText()), "no error");
+    EXPECT_EQ(readFails(sheetText()), "(no failure)");
     EXPECT_EQ(sheetText(), "C1 = (X + 1)\n");
 }
 

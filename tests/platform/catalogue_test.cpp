@@ -9,8 +9,11 @@
 #include "platform/platform.h"
 #include "platform/transport.h"
 #include "tests/support/in_process_back_end.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
+
+using test_helpers::failureOf;
 
 // Stand-ins for program-side objects: only their addresses matter here.
 char windowStorage, objectStorage, otherStorage, timerStorage, soundStorage;
@@ -310,12 +313,7 @@ TEST(Catalogue, ReplyFailuresRaiseTheirMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request + std::string(" <- ") + c.reply);
         InProcessBackEnd backEnd(BackEndScript().answer(c.request, c.reply));
-        try {
-            c.call(*getPlatform());
-            ADD_FAILURE() << "accepted";
-        } catch (const ErrorException& ex) {
-            EXPECT_EQ(ex.getMessage(), c.message);
-        }
+        EXPECT_EQ(failureOf([&] { c.call(*getPlatform()); }), c.message);
     }
 }
 

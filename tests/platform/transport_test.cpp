@@ -15,6 +15,8 @@
 
 namespace {
 
+using test_helpers::failureOf;
+
 // Pipes connected to the transport with no back end behind them: a test writes the reply
 // bytes up front and reads the request bytes afterwards.
 class RawPipes : public ::testing::Test {
@@ -133,12 +135,7 @@ TEST_F(RawPipes, HandlerFailureLeavesTheWaitOnceItsResultIsRead) {
         recordEvent(payload);
     });
     reply("event:bad1\nevent:good\nevent:bad2\nresult:late\nresult:next\n");
-    try {
-        awaitResult();
-        FAIL() << "no failure";
-    } catch (const ErrorException& ex) {
-        EXPECT_EQ(ex.getMessage(), "bad event bad1");
-    }
+    ASSERT_EQ(failureOf([&] { awaitResult(); }), "bad event bad1");
     // The failed wait took its own result with it: the next wait gets the next one.
     EXPECT_EQ(events(), std::vector<std::string>{"good"});
     EXPECT_EQ(awaitResult(), "next");
@@ -150,12 +147,7 @@ TEST_F(RawPipes, AwaitOkAcceptsExactlyOk) {
     for (const std::string text : {"OK", "ok ", "", "Can't find sound file x.wav"}) {
         SCOPED_TRACE(text);
         reply("result:" + text + "\n");
-        try {
-            awaitOk();
-            ADD_FAILURE() << "accepted";
-        } catch (const ErrorException& ex) {
-            EXPECT_EQ(ex.getMessage(), text);
-        }
+        EXPECT_EQ(failureOf([&] { awaitOk(); }), text);
     }
 }
 
@@ -264,12 +256,7 @@ TEST(ParseDimension, FailsWithTheScannerOrNumberMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        try {
-            parseDimension(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const ErrorException& ex) {
-            EXPECT_EQ(ex.getMessage(), c.message);
-        }
+        EXPECT_EQ(failureOf([&] { parseDimension(c.text); }), c.message);
     }
 }
 

@@ -9,11 +9,14 @@
 
 #include "lib/error.h"
 #include "tests/support/in_process_back_end.h"
+#include "tests/support/test_helpers.h"
 
 // The scripted back end measures every character as 7 pixels wide, labels as 15 high with an
 // ascent of 11, so every expected coordinate below follows from the grid's geometry.
 
 namespace {
+
+using test_helpers::failureOf;
 
 using Lines = std::vector<std::string>;
 
@@ -225,12 +228,8 @@ TEST_F(SSViewTest, RefusesInvalidCellNames) {
     backEnd.takeRequests();
     for (const std::string name : {"7B", "", "A1B"}) {
         SCOPED_TRACE(name);
-        try {
-            view.displayCell(name, "5", true);
-            ADD_FAILURE() << "no failure";
-        } catch (const ErrorException& ex) {
-            EXPECT_EQ(ex.getMessage(), "displayCell called with invalid cell name " + name);
-        }
+        EXPECT_EQ(failureOf([&] { view.displayCell(name, "5", true); }),
+                  "displayCell called with invalid cell name " + name);
         EXPECT_TRUE(backEnd.takeRequests().empty());
     }
 }
