@@ -6,17 +6,19 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "platform/platform.h"
 #include "platform/transport.h"
+#include "tests/support/test_helpers.h"
 
 // The real start of the back end, with the scripted back end standing in for java (first on
 // PATH) or with no java at all. Failures end the process, so they run as death tests.
 
 namespace {
+
+using test_helpers::readFile;
 
 class BackEndProcess : public ::testing::Test {
   protected:
@@ -45,13 +47,6 @@ class BackEndProcess : public ::testing::Test {
         std::ofstream(scriptFile) << script;
         setenv("CELLVANE_SCRIPT", scriptFile.c_str(), 1);
         setenv("PATH", (std::string(CELLVANE_FAKE_JAVA_DIR) + ":" + oldPath).c_str(), 1);
-    }
-
-    static std::string readFile(const std::string& name) {
-        std::ifstream in(name);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     // Waits for the back end to end (bounded, so that a back end that never sees the end of
