@@ -428,7 +428,8 @@ final class Catalogue {
         define("GEvent.waitForEvent", "", WAITS | MAY_BLOCK, r -> handOut(EventHub.Wait.ANY));
         define("GEvent.waitForClick", "", WAITS | MAY_BLOCK, r -> handOut(EventHub.Wait.CLICK));
         define("GTimer.pause", "D", WAITS | MAY_BLOCK, r -> {
-            long start = System.nanoTime();
+            // Counted from when the request was read, which the program sent it before.
+            long start = r.arrived;
             double ms = r.real(0);
             WinFrame.showPending();
             if (ms > 0 && !Double.isNaN(ms)) {

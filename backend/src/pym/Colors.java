@@ -45,7 +45,8 @@ final class Colors {
         return c;
     }
 
-    private static Color decode(String text) throws Failure {
+    /** The colour a text names, without the cache of parse. */
+    static Color decode(String text) throws Failure {
         String t = text.trim();
         if (t.isEmpty()) {
             return null;

@@ -64,6 +64,7 @@ final class Dispatcher {
         try {
             int n;
             while ((n = in.read(buf)) > 0) {
+                long arrived = System.nanoTime();
                 for (int i = 0; i < n; i++) {
                     byte b = buf[i];
                     if (b == '\n') {
@@ -71,7 +72,7 @@ final class Dispatcher {
                         if (end > 0 && line[end - 1] == '\r') {
                             end--;
                         }
-                        submit(Arrays.copyOf(line, end));
+                        submit(Arrays.copyOf(line, end), arrived);
                         len = 0;
                     } else {
                         if (len == line.length) {
@@ -85,7 +86,7 @@ final class Dispatcher {
             Wire.warn("reading requests failed: " + e.getMessage());
         }
         if (len > 0) {
-            submit(Arrays.copyOf(line, len));
+            submit(Arrays.copyOf(line, len), System.nanoTime());
         }
         synchronized (SEQ) {
             Main.markInputEnded();
@@ -101,7 +102,7 @@ final class Dispatcher {
         Main.exit();
     }
 
-    private static void submit(byte[] line) {
+    private static void submit(byte[] line, long arrived) {
         Trace.note('>', line, line.length);
         synchronized (SEQ) {
             if (busy) {
@@ -109,10 +110,19 @@ final class Dispatcher {
                 return;
             }
         }
-        dispatch(line, true);
+        dispatch(line, true, arrived);
     }
 
-    private static void dispatch(byte[] line, boolean onReader) {
+    /** The entry of a request name, or null for a name the back end does not know. */
+    static Entry entry(String name) {
+        return TABLE.get(name);
+    }
+
+    /**
+     * Carries out one line. arrived is when it was read (System.nanoTime()): a pause counts
+     * from then, since the line may have waited behind the lines read with it.
+     */
+    private static void dispatch(byte[] line, boolean onReader, long arrived) {
         String name = Request.nameOf(line);
         if (name.isEmpty()) {
             if (!isBlank(line)) {
@@ -127,7 +137,7 @@ final class Dispatcher {
         }
         Request r;
         try {
-            r = Request.parse(line, name, e.kinds);
+            r = Request.parse(line, name, e.kinds, arrived);
         } catch (Request.Malformed m) {
             if (e.waits()) {
                 Wire.result(m.getMessage());
@@ -175,7 +185,8 @@ final class Dispatcher {
                     return;
                 }
             }
-            dispatch(next, false);
+            // A line that waited for a slow request counts from when its turn came.
+            dispatch(next, false, System.nanoTime());
         }
     }
 

@@ -61,6 +61,7 @@ public final class Main {
         transcript = path("pym.transcript");
         snapshots = path("pym.snapshot");
         Catalogue.install();
+        Warmup.start();
         if (!headless && !GraphicsEnvironment.isHeadless()) {
             try {
                 console = SwingConsole.open(programName);

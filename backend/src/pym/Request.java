@@ -1,6 +1,5 @@
 package pym;
 
-import java.io.ByteArrayOutputStream;
 import java.nio.charset.StandardCharsets;
 
 /**
@@ -20,10 +19,13 @@ final class Request {
 
     final String name;
     private final Object[] args;
+    /** System.nanoTime() when the line was read from the input. */
+    final long arrived;
 
-    private Request(String name, Object[] args) {
+    private Request(String name, Object[] args, long arrived) {
         this.name = name;
         this.args = args;
+        this.arrived = arrived;
     }
 
     String id(int i) {
@@ -63,8 +65,12 @@ final class Request {
         return new String(line, 0, end, StandardCharsets.ISO_8859_1).trim();
     }
 
-    /** Reads the arguments of a line whose name is known to take the given kinds. */
-    static Request parse(byte[] line, String name, String kinds) throws Malformed {
+    /**
+     * Reads the arguments of a line whose name is known to take the given kinds; arrived is
+     * when the line was read (System.nanoTime()).
+     */
+    static Request parse(byte[] line, String name, String kinds, long arrived)
+            throws Malformed {
         Cursor c = new Cursor(line);
         c.skipSpaces();
         c.pos += name.length();
@@ -96,7 +102,28 @@ final class Request {
         if (!c.atEnd()) {
             throw new Malformed(name + ": unexpected text after ')': '" + c.rest() + "'");
         }
-        return new Request(name, args);
+        return new Request(name, args, arrived);
+    }
+
+    /** A growing byte buffer without the locking of ByteArrayOutputStream. */
+    private static final class Bytes {
+        private byte[] a;
+        private int n;
+
+        Bytes(int capacity) {
+            a = new byte[capacity];
+        }
+
+        void write(int v) {
+            if (n == a.length) {
+                a = java.util.Arrays.copyOf(a, n * 2);
+            }
+            a[n++] = (byte) v;
+        }
+
+        byte[] toByteArray() {
+            return java.util.Arrays.copyOf(a, n);
+        }
     }
 
     private static final class Cursor {
@@ -134,30 +161,46 @@ final class Request {
             return s.length() > 40 ? s.substring(0, 40) + "..." : s;
         }
 
+        /** The request name and argument number, for messages; built only when one is needed. */
+        private String name;
+        private int n;
+
+        String where() {
+            return name + ": argument " + n;
+        }
+
         Object argument(String name, int n, char kind, boolean last) throws Malformed {
-            String where = name + ": argument " + n;
+            this.name = name;
+            this.n = n;
             switch (kind) {
-                case 'I':
-                    return new String(plain(where, false), StandardCharsets.ISO_8859_1);
-                case 'W':
-                    return new String(plain(where, last), StandardCharsets.UTF_8);
+                case 'I': {
+                    int start = plain(false);
+                    return new String(b, start, pos - 1 - start, StandardCharsets.ISO_8859_1);
+                }
+                case 'W': {
+                    int start = plain(last);
+                    return new String(b, start, pos - 1 - start, StandardCharsets.UTF_8);
+                }
                 case 'S':
-                    return quoted(where);
+                    return quoted();
                 case 'D':
-                    return real(where);
+                    return real();
                 case 'N':
-                    return integer(where);
+                    return integer();
                 case 'B':
-                    return flag(where);
+                    return flag();
                 default:
                     throw new IllegalStateException("kind " + kind);
             }
         }
 
-        /** An id or raw text: everything up to the closing quote, nothing escaped. */
-        byte[] plain(String where, boolean last) throws Malformed {
+        /**
+         * An id or raw text: everything up to the closing quote, nothing escaped. Returns where
+         * the text starts; it ends just before pos - 1, the closing quote.
+         */
+        int plain(boolean last) throws Malformed {
             if (!take('"')) {
-                throw new Malformed(where + " should be a text in double quotes");
+                throw new Malformed(where() + " should be a text in double quotes");
             }
             int start = pos;
             int end = -1;
@@ -183,23 +226,31 @@ final class Request {
                     end++;
                 }
                 if (end >= b.length) {
-                    throw new Malformed(where + ": the closing double quote is missing");
+                    throw new Malformed(where() + ": the closing double quote is missing");
                 }
             }
             pos = end + 1;
-            byte[] out = new byte[end - start];
-            System.arraycopy(b, start, out, 0, out.length);
-            return out;
+            return start;
         }
 
-        byte[] quoted(String where) throws Malformed {
+        byte[] quoted() throws Malformed {
             if (!take('"')) {
-                throw new Malformed(where + " should be a text in double quotes");
+                throw new Malformed(where() + " should be a text in double quotes");
             }
-            ByteArrayOutputStream out = new ByteArrayOutputStream();
+            // Most texts hold no escape: those are copied in one piece.
+            int end = pos;
+            while (end < b.length && b[end] != '"' && b[end] != '\\') {
+                end++;
+            }
+            if (end < b.length && b[end] == '"') {
+                byte[] text = java.util.Arrays.copyOfRange(b, pos, end);
+                pos = end + 1;
+                return text;
+            }
+            Bytes out = new Bytes(end - pos + 16);
             while (true) {
                 if (atEnd()) {
-                    throw new Malformed(where + ": the closing double quote is missing");
+                    throw new Malformed(where() + ": the closing double quote is missing");
                 }
                 int c = b[pos++] & 0xFF;
                 if (c == '"') {
@@ -210,7 +261,7 @@ final class Request {
                     continue;
                 }
                 if (atEnd()) {
-                    throw new Malformed(where + ": the text ends in a lone backslash");
+                    throw new Malformed(where() + ": the text ends in a lone backslash");
                 }
                 int e = b[pos++] & 0xFF;
                 switch (e) {
@@ -233,7 +284,7 @@ final class Request {
                             digits++;
                         }
                         if (digits == 0) {
-                            throw new Malformed(where + ": \\x without hexadecimal digits");
+                            throw new Malformed(where() + ": \\x without hexadecimal digits");
                         }
                         out.write(v);
                         break;
@@ -249,7 +300,7 @@ final class Request {
                             }
                             out.write(v);
                         } else {
-                            throw new Malformed(where + ": unknown escape \\" + (char) e);
+                            throw new Malformed(where() + ": unknown escape \\" + (char) e);
                         }
                 }
             }
@@ -263,7 +314,23 @@ final class Request {
             return new String(b, start, pos - start, StandardCharsets.ISO_8859_1);
         }
 
-        Double real(String where) throws Malformed {
+        Double real() throws Malformed {
+            // The usual case, a whole number of a few digits, without building a text.
+            int p = pos;
+            boolean negative = p < b.length && b[p] == '-';
+            if (negative) {
+                p++;
+            }
+            int digitsStart = p;
+            long v = 0;
+            while (p < b.length && p - digitsStart < 15 && b[p] >= '0' && b[p] <= '9') {
+                v = v * 10 + (b[p++] - '0');
+            }
+            if (p > digitsStart && p < b.length && (b[p] == ',' || b[p] == ')' || b[p] == ' ')) {
+                pos = p;
+                double d = v;
+                return negative ? -d : d;
+            }
             String t = token();
             switch (t) {
                 case "inf": case "+inf": return Double.POSITIVE_INFINITY;
@@ -272,7 +339,7 @@ final class Request {
                 default: break;
             }
             if (!isDecimal(t)) {
-                throw new Malformed(where + " should be a number, not '" + t + "'");
+                throw new Malformed(where() + " should be a number, not '" + t + "'");
             }
             return Double.parseDouble(t);
         }
@@ -316,22 +383,22 @@ final class Request {
             return i == n;
         }
 
-        Integer integer(String where) throws Malformed {
+        Integer integer() throws Malformed {
             String t = token();
             try {
                 return Integer.parseInt(t.startsWith("+") ? t.substring(1) : t);
             } catch (NumberFormatException e) {
-                throw new Malformed(where + " should be an integer, not '" + t + "'");
+                throw new Malformed(where() + " should be an integer, not '" + t + "'");
             }
         }
 
-        Boolean flag(String where) throws Malformed {
+        Boolean flag() throws Malformed {
             String t = token();
             switch (t) {
                 case "true": case "1": return Boolean.TRUE;
                 case "false": case "0": return Boolean.FALSE;
                 default:
-                    throw new Malformed(where + " should be true or false, not '" + t + "'");
+                    throw new Malformed(where() + " should be true or false, not '" + t + "'");
             }
         }
     }

@@ -21,7 +21,7 @@ final class Wire {
 
     /** Writes "result:" and the text; line breaks inside the text become blanks. */
     static void result(String text) {
-        line(OUT, "result:" + oneLine(text));
+        write(OUT, lineBytes("result:", text));
     }
 
     /** Writes "result:" followed by raw bytes (a typed line or a text field's text). */
@@ -39,7 +39,7 @@ final class Wire {
 
     /** Writes "event:" and the payload. */
     static void event(String payload) {
-        line(OUT, "event:" + oneLine(payload));
+        write(OUT, lineBytes("event:", payload));
     }
 
     /** Writes several event lines and then one result line without anything in between. */
@@ -54,11 +54,12 @@ final class Wire {
 
     /** A diagnostic on standard error; never begins with "result:" or "event:". */
     static void warn(String message) {
-        line(ERR, "pym: " + oneLine(message));
+        write(ERR, lineBytes("pym: ", message));
     }
 
-    private static void line(OutputStream out, String text) {
-        write(out, (text + "\n").getBytes(StandardCharsets.UTF_8));
+    /** The bytes of one whole line: the head, the text on one line, and the line end. */
+    static byte[] lineBytes(String head, String text) {
+        return (head + oneLine(text) + "\n").getBytes(StandardCharsets.UTF_8);
     }
 
     private static void write(OutputStream out, byte[] bytes) {
