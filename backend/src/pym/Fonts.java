@@ -33,8 +33,8 @@ final class Fonts {
      * "SansSerif-18". Courier and its kin map to the monospaced font; a missing style means
      * plain and a missing size 12.
      */
-    static Font get(String spec) {
-        return CACHE.computeIfAbsent(spec, Fonts::decode);
+    static Font get(String fontName) {
+        return CACHE.computeIfAbsent(fontName, Fonts::decode);
     }
 
     static FontMetrics metrics(Font f) {
@@ -74,8 +74,8 @@ final class Fonts {
         t.start();
     }
 
-    private static Font decode(String spec) {
-        String s = spec.trim();
+    private static Font decode(String fontName) {
+        String s = fontName.trim();
         int style = Font.PLAIN;
         int size = 12;
         String[] parts = s.split("-", -1);
