@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/hardening/program_session.h"
+#include "tests/support/test_helpers.h"
 
 namespace hardening {
 namespace {
@@ -80,18 +81,7 @@ class BackEnd {
         close(fromFd);
     }
 
-    bool send(const std::string& bytes) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = write(toFd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
+    bool send(const std::string& bytes) { return test_helpers::writeAll(toFd, bytes); }
 
     void closeInput() {
         if (toFd >= 0)
