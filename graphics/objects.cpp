@@ -149,13 +149,17 @@ GRect::GRect(NoCreate) : width(0), height(0) {}
 GRect::~GRect() {}
 
 void GRect::createGRect(double newWidth, double newHeight) {
+    resetRect(newWidth, newHeight);
+    pp->createGRect(this, width, height);
+}
+
+void GRect::resetRect(double newWidth, double newHeight) {
     x = 0;
     y = 0;
     width = newWidth;
     height = newHeight;
     filled = false;
     fillColor = "";
-    pp->createGRect(this, width, height);
 }
 
 GRectangle GRect::getBounds() const {
@@ -200,13 +204,8 @@ GRoundRect::GRoundRect(double x, double y, double width, double height, double c
 GRoundRect::~GRoundRect() {}
 
 void GRoundRect::createRoundRect(double newWidth, double newHeight, double newCorner) {
-    x = 0;
-    y = 0;
-    width = newWidth;
-    height = newHeight;
+    resetRect(newWidth, newHeight);
     corner = newCorner;
-    filled = false;
-    fillColor = "";
     pp->createGRoundRect(this, width, height, corner);
 }
 
@@ -233,13 +232,8 @@ G3DRect::G3DRect(double x, double y, double width, double height, bool raised)
 G3DRect::~G3DRect() {}
 
 void G3DRect::create3DRect(double newWidth, double newHeight, bool newRaised) {
-    x = 0;
-    y = 0;
-    width = newWidth;
-    height = newHeight;
+    resetRect(newWidth, newHeight);
     raised = newRaised;
-    filled = false;
-    fillColor = "";
     pp->createG3DRect(this, width, height, raised);
 }
 

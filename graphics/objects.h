@@ -132,6 +132,10 @@ class GRect : public GFillable {
     // The creation step: location (0, 0), the size, unfilled, no fill colour, "GRect.create(".
     virtual void createGRect(double width, double height);
 
+    // What every rectangle's creation step sets before its request: location (0, 0), the
+    // size, unfilled, no fill colour.
+    void resetRect(double width, double height);
+
     double width;
     double height;
 };
