@@ -15,20 +15,6 @@
 namespace hardening {
 namespace {
 
-const std::string PROMPT = "Enter command: ";
-
-// The reply the program printed to the given command: the text between that command's
-// echoed line and the next prompt.
-std::string replyTo(const std::string& transcript, const std::string& command) {
-    std::string echoed = PROMPT + command + "\n";
-    size_t start = transcript.find(echoed);
-    if (start == std::string::npos)
-        return "<command not reached>";
-    start += echoed.size();
-    size_t end = transcript.find(PROMPT, start);
-    return transcript.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 const std::string A1_SEVEN =
     "\n   A1 = 7\n   Cells that A1 directly depends on: [none]\n"
     "   Cells that directly depend on A1: [none]\n\n";

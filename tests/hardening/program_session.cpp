@@ -89,6 +89,18 @@ std::string permissionTestObstacle() {
            "so file permissions would not apply to it";
 }
 
+const std::string PROMPT = "Enter command: ";
+
+std::string replyTo(const std::string& transcript, const std::string& command) {
+    std::string echoed = PROMPT + command + "\n";
+    size_t start = transcript.find(echoed);
+    if (start == std::string::npos)
+        return "<command not reached>";
+    start += echoed.size();
+    size_t end = transcript.find(PROMPT, start);
+    return transcript.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 double now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();

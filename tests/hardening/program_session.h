@@ -131,6 +131,13 @@ struct RunResult {
 RunResult runSession(const std::string& folder, const SessionOptions& options,
                      double timeoutSeconds = 120);
 
+// The command prompt, as the transcript shows it.
+extern const std::string PROMPT;
+
+// The reply the program printed to the given command: the text between that command's
+// echoed line and the next prompt ("<command not reached>" when it was never typed).
+std::string replyTo(const std::string& transcript, const std::string& command);
+
 // Seconds on a steady clock.
 double now();
 

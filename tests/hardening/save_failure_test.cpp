@@ -16,18 +16,8 @@
 namespace hardening {
 namespace {
 
-const std::string PROMPT = "Enter command: ";
 const std::string EARLIER = "A1 = 1\nB1 = \"earlier file\"\n";
 
-std::string replyTo(const std::string& transcript, const std::string& command) {
-    std::string echoed = PROMPT + command + "\n";
-    size_t start = transcript.find(echoed);
-    if (start == std::string::npos)
-        return "<command not reached>";
-    start += echoed.size();
-    size_t end = transcript.find(PROMPT, start);
-    return transcript.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
 
 std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> names;
