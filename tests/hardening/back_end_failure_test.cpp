@@ -175,20 +175,30 @@ TEST(BackEndFailure, BadRepliesGiveAClearMessage) {
     }
 }
 
-// The back end process is killed by a signal in the middle of a busy session.
-void expectProgramEndsWhenBackEndIsKilled(bool realBackEnd) {
-    TempFolder dir;
+// A session of thousands of commands, long enough to be interrupted in the middle.
+SessionOptions busySession(bool realBackEnd) {
     SessionOptions options;
     options.realBackEnd = realBackEnd;
     options.script = manyCommands(5000);
-    ProgramSession session(dir.path(), options);
-    session.start();
+    return options;
+}
+
+// Waits until the session is well under way. The real back end writes its transcript only at
+// its end, so it is given time to start and take commands instead.
+void waitUntilBusy(ProgramSession& session, bool realBackEnd) {
     if (realBackEnd) {
-        // Its transcript is written at its end, so give it time to start and take commands.
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     } else {
         ASSERT_TRUE(waitForPrompts(session, 20, 30)) << session.transcript();
     }
+}
+
+// The back end process is killed by a signal in the middle of a busy session.
+void expectProgramEndsWhenBackEndIsKilled(bool realBackEnd) {
+    TempFolder dir;
+    ProgramSession session(dir.path(), busySession(realBackEnd));
+    session.start();
+    ASSERT_NO_FATAL_FAILURE(waitUntilBusy(session, realBackEnd));
     pid_t backEnd = session.backEndPid();
     ASSERT_GT(backEnd, 0);
     // Stopped first, so that it dies with requests unanswered rather than between commands.
@@ -218,17 +228,9 @@ TEST(BackEndFailure, RealBackEndKilledInTheMiddleOfACommand) {
 // The program killed outright: the back end reads the end of its input and ends by itself.
 void expectBackEndEndsWithProgram(bool realBackEnd) {
     TempFolder dir;
-    SessionOptions options;
-    options.realBackEnd = realBackEnd;
-    options.script = manyCommands(5000);
-    ProgramSession session(dir.path(), options);
+    ProgramSession session(dir.path(), busySession(realBackEnd));
     session.start();
-    if (realBackEnd) {
-        // Let the back end start up properly and take a few commands.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    } else {
-        ASSERT_TRUE(waitForPrompts(session, 20, 30)) << session.transcript();
-    }
+    ASSERT_NO_FATAL_FAILURE(waitUntilBusy(session, realBackEnd));
     pid_t backEnd = session.backEndPid();
     ASSERT_GT(backEnd, 0) << "no back end running";
     ASSERT_TRUE(processAlive(backEnd));
