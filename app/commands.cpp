@@ -1,19 +1,13 @@
 #include "app/commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <vector>
 
 #include "graphics/window.h"
 #include "lib/error.h"
 #include "lib/string_utils.h"
+#include "platform/file_save.h"
 
 const std::string SHEET_FOLDER = "spreadsheets/";
 
@@ -47,32 +41,6 @@ std::string readFileName(TokenScanner& scanner) {
         name += scanner.readToken();
     }
     return name;
-}
-
-// A new, empty file beside path (same folder, so that a rename replaces path in one step);
-// returns its name, or the empty text when it cannot be created.
-std::string createFileBeside(const std::string& path) {
-    std::vector<char> pattern(path.begin(), path.end());
-    const std::string suffix = ".XXXXXX";
-    pattern.insert(pattern.end(), suffix.begin(), suffix.end());
-    pattern.push_back('\0');
-    int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        return "";
-    // mkstemp makes the file private. It takes the permissions of the file it will replace, as
-    // rewriting that file in place would keep them, or else those a newly created file gets.
-    struct stat existing;
-    mode_t mode;
-    if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        mode = existing.st_mode & 0777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-    close(fd);
-    return std::string(pattern.data());
 }
 
 }  // namespace
@@ -113,34 +81,12 @@ void saveCommand(TokenScanner& scanner, SSModel& model) {
     if (!scanner.hasNextToken())
         error("The save command requires a file name.");
     std::string fileName = readFileName(scanner);
-    // The new file replaces the old one by renaming, which the old file's own permissions do
-    // not govern; an existing file that may not be written is refused as opening it would be.
-    if (faccessat(AT_FDCWD, fileName.c_str(), F_OK, AT_EACCESS) == 0 &&
-        faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0)
+    switch (saveFile(fileName, [&model](std::ostream& out) { model.writeSheet(out); })) {
+    case SaveOutcome::SAVED:
+        break;
+    case SaveOutcome::OPEN_FAILED:
         error("Cannot open the file named \"" + fileName + "\".");
-    // A symbolic link is saved through, as writing the file in place would: the file it names
-    // is the one replaced, and the link stays.
-    std::string target = fileName;
-    struct stat link;
-    if (lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* resolved = realpath(fileName.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    std::string tempName = createFileBeside(target);
-    if (tempName.empty())
-        error("Cannot open the file named \"" + fileName + "\".");
-    std::ofstream out(tempName);
-    bool written = false;
-    if (out.is_open()) {
-        model.writeSheet(out);
-        out.flush();
-        out.close();
-        written = !out.fail();
-    }
-    if (!written || std::rename(tempName.c_str(), target.c_str()) != 0) {
-        std::remove(tempName.c_str());
+    case SaveOutcome::WRITE_FAILED:
         error("Cannot write the file named \"" + fileName + "\".");
     }
     std::cout << "Saved file \"" << fileName << "\"." << std::endl;
