@@ -4,17 +4,34 @@
 #include <ostream>
 #include <string>
 
-// How a save ended. OPEN_FAILED: nothing could be opened or created under the name (the
-// folder is missing, the file may not be written, a FIFO has no reader); WRITE_FAILED: it
-// could be opened, but the content could not be written in full (no space, a file size limit,
-// the name is a folder). SAVED: the whole content is in the file.
+// How a save ended. OPEN_FAILED: nothing could be opened or created under the name (its
+// folder is missing or may not be written for a new file, the file may not be written, a FIFO
+// has no reader); WRITE_FAILED: the name could be opened, but the content did not reach the
+// file in full (no space, a file size limit, the name is a folder, the callback left its
+// stream failed). SAVED: the whole content is in the file.
 enum class SaveOutcome { SAVED, OPEN_FAILED, WRITE_FAILED };
 
-// Writes the text that writeContent produces to path, replacing the file's content as one
-// step. The new content goes into a fresh file beside the old one, which then takes the old
-// one's name. A new file gets the permissions any newly created file gets; a replaced file
-// keeps its own. A symbolic link is followed: the file it names is written and the link stays.
-// An existing file that may not be written is refused (OPEN_FAILED) as opening it would be.
-// On any failure the earlier file is left as it was and no file of the save's own remains.
+// Writes the text that writeContent produces to path, replacing the file's content as one step
+// where that keeps what the file was.
+//
+// - A symbolic link is followed to the file it names (a dangling one to the name it holds):
+//   that file is written, the link stays.
+// - A regular file with a single name, in a folder the caller may write, whose owner, group
+//   and permissions the new file can take, is replaced: the content goes into a fresh file
+//   beside it (a short hidden name, so any name that fits can be saved), which then takes its
+//   name. Otherwise (a second hard link, another owner, a read-only folder) it is rewritten in
+//   place: its old content is read first and put back if the write fails (unless the caller
+//   may write but not read it). Either way a failed save leaves the earlier file as it was.
+// - A new file is made the same way and gets the permissions any newly created file gets.
+// - Anything else (a FIFO, a device) is written in place as an ordinary open would, except that
+//   a FIFO without a reader is refused at once instead of waiting for one.
+// - An existing file the caller may not write is refused, as opening it would be.
+//
+// No file of the save's own is left behind: not on failure, and not when SIGTERM, SIGINT or
+// SIGHUP ends the program during the save (the temporary file is removed, then the program ends
+// as the signal ends it; a signal the program ignores stays ignored). SIGXFSZ is ignored from
+// the first save on, so a file size limit fails the write instead of ending the program.
+// writeContent is called once the file is open (not at all when it cannot be opened); an
+// exception it throws passes through, with nothing left behind and the earlier file intact.
 SaveOutcome saveFile(const std::string& path,
                      const std::function<void(std::ostream&)>& writeContent);
