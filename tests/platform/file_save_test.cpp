@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,33 @@ TEST_F(FileSave, FileSizeLimitFailsTheWrite) {
         });
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), exitCodeOf(SaveOutcome::WRITE_FAILED));
+        EXPECT_EQ(readFile(at("old.txt")), EARLIER);
+        EXPECT_EQ(namesIn(dir), before);
+    }
+}
+
+// A callback that fails its stream or throws leaves the earlier file and nothing else, whether
+// the file was to be replaced or rewritten in place.
+TEST_F(FileSave, FailingCallbackLeavesTheEarlierFile) {
+    writeFile(at("old.txt"), EARLIER);
+    for (bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "rewritten in place" : "replaced");
+        if (hardLinked) {
+            ASSERT_EQ(link(at("old.txt").c_str(), at("other.txt").c_str()), 0);
+        }
+        std::vector<std::string> before = namesIn(dir);
+        EXPECT_EQ(saveFile(at("old.txt"),
+                           [](std::ostream& out) {
+                               out << LATER;
+                               out.setstate(std::ios::badbit);
+                           }),
+                  SaveOutcome::WRITE_FAILED);
+        EXPECT_THROW(saveFile(at("old.txt"),
+                              [](std::ostream& out) {
+                                  out << LATER;
+                                  throw std::runtime_error("no sheet");
+                              }),
+                     std::runtime_error);
         EXPECT_EQ(readFile(at("old.txt")), EARLIER);
         EXPECT_EQ(namesIn(dir), before);
     }
