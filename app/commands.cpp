@@ -8,6 +8,7 @@
 #include "lib/error.h"
 #include "lib/string_utils.h"
 #include "platform/file_save.h"
+#include "platform/platform.h"
 
 const std::string SHEET_FOLDER = "spreadsheets/";
 
@@ -63,10 +64,14 @@ void loadCommand(TokenScanner& scanner, SSModel& model) {
     if (!scanner.hasNextToken())
         error("The load command requires a file name.");
     std::string fileName = readFileName(scanner);
+    // Only a regular file (or a link to one) is read: opening a FIFO would wait for a writer,
+    // and a device may never end. Either fails before the sheet is cleared.
+    if (getPlatform()->fileExists(fileName) && !getPlatform()->isFile(fileName))
+        error("Cannot read the file named \"" + fileName + "\".");
     std::ifstream in(fileName);
     if (!in.is_open())
         error("Cannot open the file named \"" + fileName + "\".");
-    // A name that opens but cannot be read at all (a folder) fails before the sheet is cleared.
+    // A name that opens but cannot be read at all fails before the sheet is cleared.
     in.peek();
     if (in.bad())
         error("Cannot read the file named \"" + fileName + "\".");

@@ -20,9 +20,10 @@ void helpCommand(TokenScanner& scanner, SSModel& model);
 // Reads SHEET_FOLDER + the line's remaining tokens joined without blanks into the model and
 // prints "Loaded file \"" + name + "\".". Fails with "The load command requires a file name.",
 // "Cannot open the file named \"" + name + "\".", "Cannot read the file named \"" + name +
-// "\"." when reading fails before the end (when nothing at all can be read, as from a folder,
-// the sheet is left as it was), or the reader's message (the sheet is cleared and the lines
-// before the bad one are in effect).
+// "\"." when the name is anything but a regular file or a link to one (a folder, a FIFO, a
+// device: never opened, and the sheet is left as it was) or when reading fails before the
+// end, or the reader's message (the sheet is cleared and the lines before the bad one are in
+// effect).
 void loadCommand(TokenScanner& scanner, SSModel& model);
 
 // Writes the model to SHEET_FOLDER + the joined tokens and prints "Saved file \"" + name +

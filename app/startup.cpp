@@ -16,9 +16,6 @@
 
 namespace {
 
-const int SHEET_ROWS = 35;
-const int SHEET_COLUMNS = 12;
-
 // Writes the failure to standard error and shows it in a message box; returns the exit status.
 int reportFatalError(const ErrorException& ex) {
     std::string text = "Error: " + ex.getMessage();
@@ -35,7 +32,7 @@ int runApplication() {
     Map<std::string, CommandFn> commandTable;
     defineCommands(commandTable);
     std::unique_ptr<SSView> view(new SSView());
-    std::unique_ptr<SSModel> model(new SSModel(SHEET_ROWS, SHEET_COLUMNS, view.get()));
+    std::unique_ptr<SSModel> model(new SSModel(SSView::NUM_ROWS, SSView::NUM_COLS, view.get()));
     runCommandLoop(commandTable, *model);
 }
 

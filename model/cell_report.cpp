@@ -19,8 +19,9 @@ void SSModel::printCellReport(const std::string& name) const {
         std::cout << std::endl;
         return;
     }
-    if (formulas.containsKey(name)) {
-        std::cout << "   " << name << " = " << formulas.get(name)->toString() << std::endl;
+    auto formula = formulas.find(name);
+    if (formula != formulas.end()) {
+        std::cout << "   " << name << " = " << formula->second->toString() << std::endl;
         std::cout << "   Cells that " << name << " directly depends on: ";
         printCellList(precedents.requireNode(name)->arcs);
         std::cout << std::endl;

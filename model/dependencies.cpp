@@ -55,10 +55,11 @@ bool SSModel::wouldCreateCycle(const std::string& cell, const Set<std::string>& 
         if (searched.contains(name))
             continue;
         searched.add(name);
-        if (!formulas.containsKey(name))
+        auto formula = formulas.find(name);
+        if (formula == formulas.end())
             continue;
         Set<std::string> next;
-        formulas.get(name)->collectReferencedCells(next);
+        formula->second->collectReferencedCells(next);
         if (wouldCreateCycle(cell, next, searched))
             return true;
     }
@@ -66,24 +67,61 @@ bool SSModel::wouldCreateCycle(const std::string& cell, const Set<std::string>& 
 }
 
 void SSModel::recalculateCell(const std::string& name) {
-    const Expression* exp = formulas.get(name);
+    // A failure stops the propagation: the cells after the failing one keep what they had.
+    for (const std::string& cell : recalculationOrder(name)) {
+        computeCell(cell);
+    }
+}
+
+void SSModel::computeCell(const std::string& name) {
+    const Expression& exp = *formulas.at(name);
     double value;
     std::string text;
-    if (exp->getType() == TEXTSTRING) {
+    if (exp.getType() == TEXTSTRING) {
         value = 0;
-        text = exp->toString();
+        text = exp.toString();
     } else {
-        value = exp->eval(values);
+        value = exp.eval(values);
         text = realToString(value);
     }
     values.put(name, value);
-    view->displayCell(name, text, true);
+    display->displayCell(name, text, true);
+}
 
-    std::vector<std::string> cells;
-    for (Arc* arc : dependents.arcsFrom(name)) {
-        cells.push_back(arc->to->name);
+// The reverse of the finishing order of a depth-first search over the dependents, each cell
+// searched once, a cell's dependents taken in descending name order. The search keeps its own
+// stack, so a long chain of cells cannot exhaust the call stack.
+std::vector<std::string> SSModel::recalculationOrder(const std::string& name) const {
+    struct Visit {
+        std::string cell;
+        std::vector<std::string> next;  // dependents still to search, the next one last
+    };
+    auto visit = [this](const std::string& cell) {
+        Visit v{cell, {}};
+        // arcsFrom gives the dependents in ascending name order; the last is taken first.
+        for (Arc* arc : dependents.requireNode(cell)->arcs) {
+            v.next.push_back(arc->to->name);
+        }
+        return v;
+    };
+    std::vector<std::string> finished;
+    Set<std::string> seen;
+    std::vector<Visit> stack;
+    seen.add(name);
+    stack.push_back(visit(name));
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (top.next.empty()) {
+            finished.push_back(top.cell);
+            stack.pop_back();
+            continue;
+        }
+        std::string cell = top.next.back();
+        top.next.pop_back();
+        if (!seen.contains(cell)) {
+            seen.add(cell);
+            stack.push_back(visit(cell));
+        }
     }
-    for (const std::string& cell : cells) {
-        recalculateCell(cell);
-    }
+    return std::vector<std::string>(finished.rbegin(), finished.rend());
 }

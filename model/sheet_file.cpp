@@ -1,19 +1,55 @@
 #include <istream>
 #include <ostream>
-#include <vector>
 
 #include "lib/error.h"
 #include "lib/string_utils.h"
 #include "model/ss_model.h"
 
-void SSModel::writeSheet(std::ostream& out) const {
-    for (const std::string& name : formulas) {
-        const Expression* exp = formulas.get(name);
-        std::string text = exp->toString();
-        if (exp->getType() == TEXTSTRING) {
-            text = static_cast<const TextStringExp*>(exp)->toQuotedString();
+namespace {
+
+enum class LineRead { LINE, END, TOO_LONG };
+
+// One line without its line break, as getline reads it, but never more than maxLength
+// characters of it: a longer line stops the read as soon as it is known to be too long.
+// A failure of the stream's buffer marks the stream bad and ends the reading, as it would
+// for getline.
+LineRead readLine(std::istream& in, std::string& line, size_t maxLength) {
+    line.clear();
+    std::istream::sentry ok(in, true);
+    if (!ok)
+        return LineRead::END;
+    std::streambuf* buffer = in.rdbuf();
+    while (true) {
+        std::istream::int_type ch;
+        try {
+            ch = buffer->sbumpc();
+        } catch (...) {
+            in.setstate(std::ios::badbit);
+            return LineRead::END;
         }
-        out << name << " = " << text << "\n";
+        if (std::istream::traits_type::eq_int_type(ch, std::istream::traits_type::eof())) {
+            in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+            return line.empty() ? LineRead::END : LineRead::LINE;
+        }
+        char c = std::istream::traits_type::to_char_type(ch);
+        if (c == '\n')
+            return LineRead::LINE;
+        if (line.size() == maxLength)
+            return LineRead::TOO_LONG;
+        line += c;
+    }
+}
+
+}  // namespace
+
+void SSModel::writeSheet(std::ostream& out) const {
+    for (const auto& entry : formulas) {
+        const Expression& exp = *entry.second;
+        std::string text = exp.toString();
+        if (exp.getType() == TEXTSTRING) {
+            text = static_cast<const TextStringExp&>(exp).toQuotedString();
+        }
+        out << entry.first << " = " << text << "\n";
     }
 }
 
@@ -25,7 +61,14 @@ void SSModel::readSheet(std::istream& in) {
     scanner.quoteMode();
     int lineNumber = 1;
     std::string line;
-    while (std::getline(in, line)) {
+    while (true) {
+        LineRead read = readLine(in, line, MAX_LINE_LENGTH);
+        if (read == LineRead::END)
+            break;
+        if (read == LineRead::TOO_LONG) {
+            error("Line " + integerToString(lineNumber) + " of file is longer than " +
+                  integerToString(static_cast<int>(MAX_LINE_LENGTH)) + " characters.");
+        }
         scanner.setSource(line);
         std::string name = toUpperCase(scanner.readToken());
         if (!isValidCellName(name)) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "formula/parser.h"
@@ -9,13 +10,8 @@
 #include "lib/error.h"
 #include "lib/string_utils.h"
 
-SSModel::SSModel(int nRows, int nCols, SSView* view) : numRows(nRows), numCols(nCols), view(view) {}
-
-SSModel::~SSModel() {
-    for (const std::string& name : formulas) {
-        delete formulas.get(name);
-    }
-}
+SSModel::SSModel(int nRows, int nCols, CellDisplay* display)
+    : numRows(nRows), numCols(nCols), display(display) {}
 
 bool SSModel::isValidCellName(const std::string& name) const {
     CellPosition location;
@@ -33,30 +29,33 @@ void SSModel::setCellFormula(const std::string& name, TokenScanner& scanner) {
     if (!isValidCellName(name)) {
         error(name + " does not identify a valid spreadsheet location.");
     }
-    // Held here until it is stored, so that a refused formula is released.
     std::unique_ptr<Expression> exp(parseFormula(scanner));
     Set<std::string> references;
     exp->collectReferencedCells(references);
     if (wouldCreateCycle(name, references)) {
         error("expression would introduce a circular dependency.");
     }
-    if (formulas.containsKey(name))
+    if (formulas.count(name) != 0)
         clearCell(name);
     addDependencies(name, references);
-    formulas.put(name, exp.release());
+    formulas[name] = std::move(exp);
     recalculateCell(name);
 }
 
 void SSModel::clearSheet() {
-    std::vector<std::string> names(formulas.begin(), formulas.end());
+    std::vector<std::string> names;
+    for (const auto& entry : formulas) {
+        names.push_back(entry.first);
+    }
     for (const std::string& name : names) {
         clearCell(name);
+        // An emptied cell reads 0, like one that never had a formula.
+        values.remove(name);
     }
 }
 
 void SSModel::clearCell(const std::string& name) {
-    view->displayCell(name, "", false);
-    delete formulas.get(name);
-    formulas.remove(name);
+    display->displayCell(name, "", false);
+    formulas.erase(name);
     removeDependencies(name);
 }

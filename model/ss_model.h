@@ -1,30 +1,40 @@
 #pragma once
 
 #include <iosfwd>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "formula/expression.h"
 #include "lib/collections/graph.h"
 #include "lib/collections/map.h"
 #include "lib/collections/set.h"
 #include "lib/token_scanner.h"
-#include "view/ss_view.h"
+#include "model/cell_display.h"
 
 // The sheet: the formula of every non-empty cell, the last value computed for each cell, two
-// dependency graphs, and the view that shows the cells.
+// dependency graphs, and the display that shows the cells.
 //
 // Cell names are used exactly as they are passed in ("A01" and "A1" are two keys naming the
-// same grid square); callers fold names to upper case first. A name without a value reads 0.
-// The model owns its expressions; it holds the view without owning it and only ever calls its
-// displayCell. Failures go through error() (lib/error.h).
+// same grid square); callers fold names to upper case first. A cell without a formula reads 0:
+// a name that never had a value, and a cell that clearSheet emptied. The model owns its
+// expressions; it holds the display without owning it and only ever calls its displayCell.
+// Failures go through error() (lib/error.h).
+//
+// Recalculation. A change recomputes and shows every cell that depends on the changed cell,
+// directly or through other cells, exactly once, and each of them only after every affected cell
+// it refers to. The order is that of a depth-first search from the changed cell that visits
+// each cell once, takes a cell's dependents in descending name order and records a cell when
+// its search finishes: the reverse of that record, which starts with the changed cell. Where a
+// cell is reached along one path only, this is a depth-first walk in ascending name order;
+// a cell reached along several paths comes where the last of those paths would reach it.
 class SSModel {
   public:
-    // A sheet of nRows rows and nCols columns (columns lettered from A) shown on view, which
-    // must outlive the model. Starts empty and draws nothing.
-    SSModel(int nRows, int nCols, SSView* view);
-
-    // Deletes every stored expression.
-    ~SSModel();
+    // A sheet of nRows rows and nCols columns (columns lettered from A) shown on display, which
+    // must outlive the model (null only for a model that is never given a formula). Starts
+    // empty and shows nothing.
+    SSModel(int nRows, int nCols, CellDisplay* display);
 
     SSModel(const SSModel&) = delete;
     SSModel& operator=(const SSModel&) = delete;
@@ -34,17 +44,17 @@ class SSModel {
     bool isValidCellName(const std::string& name) const;
 
     // Makes the rest of the scanner's input the cell's new formula, then recomputes and shows
-    // the cell and, depth first in ascending name order, every cell that depends on it (a cell
-    // reached along several paths is recomputed and flashed once per path).
+    // the cell and every cell that depends on it, each once, in the order described above.
     // Fails, with nothing changed, with name + " does not identify a valid spreadsheet
     // location." for an invalid name, with the parser's message for a formula that does not
     // parse, and with "expression would introduce a circular dependency." when the cell would
     // come to depend on itself. A failure while values are recomputed passes through; the new
-    // formula stays installed, and cells not yet recomputed keep their values and displays.
+    // formula stays installed, the propagation stops there, and cells not yet recomputed keep
+    // their values and displays. A cell whose own new formula fails keeps its earlier value.
     void setCellFormula(const std::string& name, TokenScanner& scanner);
 
-    // Empties every cell (each is shown empty, without a flash). Values and graph nodes stay;
-    // every arc goes.
+    // Empties every cell (each is shown empty, without a flash); the emptied cells read 0 from
+    // then on. Graph nodes stay; every arc goes.
     void clearSheet();
 
     // Prints the cell's formula, the cells it refers to and the cells that refer to it to
@@ -58,16 +68,26 @@ class SSModel {
 
     // Clears the sheet, then applies the stream line by line, each line as the set command
     // would apply what follows its command word. Stops at the first bad line: the lines before
-    // it stay in effect, that line and the ones after it are not applied.
+    // it stay in effect, that line and the ones after it are not applied. A line is read only
+    // up to MAX_LINE_LENGTH characters, so an endless stream cannot fill the memory.
     // Fails with "Bogus cell name of " + name + " on line " + n + " of file.", with "Expected
-    // '=' near beginning of line " + n + ".", or with setCellFormula's messages.
+    // '=' near beginning of line " + n + ".", with "Line " + n + " of file is longer than
+    // 1048576 characters." or with setCellFormula's messages.
     void readSheet(std::istream& in);
 
+    // The longest line readSheet accepts: far longer than any line a typed formula is saved as.
+    static constexpr size_t MAX_LINE_LENGTH = 1 << 20;
+
   private:
-    // Shows the cell empty, deletes its formula and forgets what the formula referred to.
+    // Shows the cell empty, deletes its formula and forgets what the formula referred to. The
+    // cell's value stays (a new formula that fails to evaluate leaves it as it was).
     void clearCell(const std::string& name);
-    // Computes, stores and shows the cell's value, then recomputes its dependents.
+    // Recomputes the cell, then every cell that depends on it, in the recalculation order.
     void recalculateCell(const std::string& name);
+    // Computes, stores and shows the value of one cell that has a formula.
+    void computeCell(const std::string& name);
+    // The cell followed by every cell that depends on it, in the recalculation order.
+    std::vector<std::string> recalculationOrder(const std::string& name) const;
 
     // Graph bookkeeping.
     void ensureCellNodes(const std::string& name);
@@ -82,9 +102,9 @@ class SSModel {
 
     int numRows;
     int numCols;
-    Map<std::string, Expression*> formulas;  // owned expressions
+    std::map<std::string, std::unique_ptr<Expression>> formulas;  // in ascending name order
     Map<std::string, double> values;
     Graph<Node, Arc> precedents;  // cell -> every name its formula refers to
     Graph<Node, Arc> dependents;  // referred-to name -> every cell whose formula refers to it
-    SSView* view;                 // not owned
+    CellDisplay* display;         // not owned
 };

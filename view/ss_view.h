@@ -4,19 +4,23 @@
 //
 // The view is the window. It draws the empty grid with its row and column
 // headers once, when it is created, and afterwards redraws one cell at a time
-// when the model asks it to. It keeps no graphical objects: every rectangle and
-// label is created, drawn once onto the window's background and deleted.
+// when the model asks it to, through the model's CellDisplay interface. It keeps
+// no graphical objects: every rectangle and label is created, drawn once onto the
+// window's background and deleted.
 
 #include <string>
 
 #include "graphics/window.h"
 #include "lib/geometry.h"
+#include "model/cell_display.h"
 
 // Placement of a label relative to its anchor point.
 enum Alignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
 
-class SSView : public GWindow {
+class SSView : public GWindow, public CellDisplay {
   public:
+    // The sheet's size: the grid shows exactly this many rows and columns, and start-up
+    // builds the model with the same numbers.
     static constexpr int NUM_ROWS = 35;
     static constexpr int NUM_COLS = 12;
     static constexpr double ROW_HEADER_WIDTH = 22;
@@ -35,7 +39,7 @@ class SSView : public GWindow {
     // brief cyan flash when flash is true. An empty text erases the cell's inside.
     // Fails with "displayCell called with invalid cell name " + name when the name
     // is not a letter followed by a row number; nothing is drawn then.
-    void displayCell(const std::string& name, const std::string& text, bool flash = true);
+    void displayCell(const std::string& name, const std::string& text, bool flash = true) override;
 
     // The full form behind displayCell.
     void displayCell(const std::string& name, const std::string& text, Alignment alignment,

@@ -1,26 +1,29 @@
 // The save command's guarantees when writing fails part way or is not allowed: the earlier
 // file stays as it was, no file of the command's own is left behind and no success is
-// reported.
+// reported. The load command's refusal of what is not a regular file.
 
 #include "app/commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "lib/error.h"
-#include "tests/support/in_process_back_end.h"
+#include "tests/support/recording_display.h"
 #include "tests/support/test_helpers.h"
-#include "view/ss_view.h"
 
 namespace {
 
@@ -43,8 +46,7 @@ class SaveTest : public ::testing::Test {
         fs::create_directories(folder / "spreadsheets");
         oldFolder = fs::current_path();
         fs::current_path(folder);
-        view = std::make_unique<SSView>();
-        model = std::make_unique<SSModel>(35, 12, view.get());
+        model = std::make_unique<SSModel>(35, 12, &display);
     }
 
     void TearDown() override { fs::current_path(oldFolder); }
@@ -70,11 +72,10 @@ class SaveTest : public ::testing::Test {
         return result;
     }
 
-    InProcessBackEnd backEnd;
     test_helpers::TempFolder temp{"cellvane-save"};
     fs::path folder = temp.path;
     fs::path oldFolder;
-    std::unique_ptr<SSView> view;
+    RecordingDisplay display;
     std::unique_ptr<SSModel> model;
 };
 
@@ -162,9 +163,35 @@ TEST_F(SaveTest, FileThatMayNotBeWrittenIsNotReplaced) {
     EXPECT_EQ(folderNames(folder / "spreadsheets"), std::vector<std::string>{"sheet.txt"});
 }
 
-TEST_F(SaveTest, LoadOfAFolderIsNotReportedAsLoaded) {
+// Anything but a regular file, or a link to one, is refused before the sheet is cleared: a
+// folder, a FIFO (whose open would wait for a writer) and a device that never ends.
+TEST_F(SaveTest, LoadOfWhatIsNotARegularFileChangesNothing) {
     fs::create_directories(folder / "spreadsheets/sub");
-    EXPECT_EQ(run(loadCommand, "sub"), "failed: Cannot read the file named \"spreadsheets/sub\".");
+    ASSERT_EQ(mkfifo((folder / "spreadsheets/fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "spreadsheets/zero");
+    fs::create_symlink(folder / "spreadsheets/fifo", folder / "spreadsheets/fifolink");
+    std::ofstream(folder / "spreadsheets/sheet.txt") << "B1 = 2\n";
+    fs::create_symlink(folder / "spreadsheets/sheet.txt", folder / "spreadsheets/sheetlink");
+    run(setCommand, "A1 = 1");
+    display.take();
+    for (const char* name : {"sub", "fifo", "zero", "fifolink"}) {
+        SCOPED_TRACE(name);
+        std::future<std::string> result =
+            std::async(std::launch::async, [&] { return run(loadCommand, name); });
+        if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            // The open waits for a writer: give it one, so that the test can end.
+            int fd = open((folder / "spreadsheets/fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+            ADD_FAILURE() << "the load did not return";
+        }
+        EXPECT_EQ(result.get(), "failed: Cannot read the file named \"spreadsheets/" +
+                                    std::string(name) + "\".");
+        EXPECT_EQ(display.take(), std::vector<std::string>{});
+    }
+    // A link to a regular file is read as the file.
+    EXPECT_EQ(run(loadCommand, "sheetlink"), "Loaded file \"spreadsheets/sheetlink\".\n");
+    EXPECT_EQ(display.take(), (std::vector<std::string>{"A1 -", "B1 *2"}));
 }
 
 }  // namespace

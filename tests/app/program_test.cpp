@@ -126,9 +126,9 @@ TEST(Program, OverlongTypedLineIsRefusedAndTheNextOneRead) {
 TEST(Program, FarTooDeepFileLineIsRefused) {
     TempFolder folder;
     std::string chain = "1";
-    for (int i = 0; i < 1000000; i++)
+    for (int i = 0; i < 200000; i++)  // lines stay under the reader's limit of a megabyte
         chain += " + 1";
-    std::string nested = std::string(500000, '(') + "2" + std::string(500000, ')');
+    std::string nested = std::string(400000, '(') + "2" + std::string(400000, ')');
     program_run::writeFile(folder.path / "spreadsheets/chain.txt",
                            "A1 = 5\nB1 = " + chain + "\nC1 = 6\n");
     program_run::writeFile(folder.path / "spreadsheets/nested.txt", "A2 = " + nested + "\n");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -41,8 +42,11 @@ std::string allBytes() {
 }
 
 // Runs: set A1 = 7, load the file, get A1, then a command that proves the program goes on.
+// With limitMemory the program runs under a 2 GB address-space limit (not in a sanitized
+// build, which reserves far more), so that a reader that never stops fails instead of filling
+// the machine's memory.
 void expectLoad(const BadSheet& sheet, const std::function<void(TempFolder&)>& prepare = {},
-                bool dropPrivileges = false) {
+                bool dropPrivileges = false, bool limitMemory = false) {
     SCOPED_TRACE(sheet.name);
     TempFolder dir;
     ASSERT_EQ(mkdir((dir / "spreadsheets").c_str(), 0777), 0);
@@ -53,6 +57,12 @@ void expectLoad(const BadSheet& sheet, const std::function<void(TempFolder&)>& p
 
     SessionOptions options;
     options.dropPrivileges = dropPrivileges;
+#ifndef CELLVANE_SANITIZED_BUILD
+    if (limitMemory)
+        options.wrapper = {"sh", "-c", "ulimit -v 2000000 && exec \"$0\""};
+#else
+    (void)limitMemory;
+#endif
     std::string load = "load " + std::string(sheet.name);
     options.script = {"set A1 = 7", load, "get A1", "set B2 = 4", "get B2"};
     RunResult run = runSession(dir.path(), options, 60);
@@ -73,7 +83,7 @@ void expectLoad(const BadSheet& sheet, const std::function<void(TempFolder&)>& p
 
 TEST(BadSheetFile, NotSheetsEndInOneMessageAndTheProgramGoesOn) {
     const std::string error = "Error in load command: ";
-    const std::string megabytes(5 * 1000 * 1000, 'x');
+    const std::string longName(500 * 1000, 'x');
     std::string chain = "A1 = 1";
     for (int i = 0; i < 1000 * 1000; i++)
         chain += "+1";
@@ -89,8 +99,13 @@ TEST(BadSheetFile, NotSheetsEndInOneMessageAndTheProgramGoesOn) {
         {"nesting",
          [] { return "A1 = " + std::string(200000, '(') + "1" + std::string(200000, ')'); }, error,
          "\n", A1_EMPTY},
-        {"longname", [&] { return megabytes + " = 1\n"; }, error + "Bogus cell name of XXXXXXXX",
+        {"longname", [&] { return longName + " = 1\n"; }, error + "Bogus cell name of XXXXXXXX",
          "XXXX on line 1 of file.\n", A1_EMPTY},
+        // Five megabytes without a line break: the reader gives up after the first megabyte.
+        {"overlong", [] { return "A1 = 1\n" + std::string(5 * 1000 * 1000, 'x'); },
+         error + "Line 2 of file is longer than 1048576 characters.\n", "\n",
+         "\n   A1 = 1\n   Cells that A1 directly depends on: [none]\n"
+         "   Cells that directly depend on A1: [none]\n\n"},
         {"controls", [] { return std::string("\x1b[2J\x7f\x01\r\n"); },
          error + "Bogus cell name of ", " on line 1 of file.\n", A1_EMPTY},
         // A hundred thousand lines behind a bad first one: the reader stops at once. (The
@@ -114,10 +129,11 @@ TEST(BadSheetFile, NotSheetsEndInOneMessageAndTheProgramGoesOn) {
         expectLoad(sheet);
 }
 
-// A valid line of several megabytes: a text cell. The cell shows a shortened text, so the
-// load must not cost time in proportion to the square of the text's length.
-TEST(BadSheetFile, LineOfSeveralMegabytesLoads) {
-    std::string text(3 * 1000 * 1000, 'y');
+// A valid line of a megabyte, about the longest a file may hold: a text cell. The cell shows a
+// shortened text, so the load must not cost time in proportion to the square of the text's
+// length.
+TEST(BadSheetFile, LineOfAMegabyteLoads) {
+    std::string text(1000 * 1000, 'y');
     expectLoad({"hugetext", [&] { return "A1 = \"" + text + "\"\n"; }, "Loaded file", "\".\n",
                 "\n   A1 = " + text +
                     "\n   Cells that A1 directly depends on: [none]\n"
@@ -149,6 +165,24 @@ TEST(BadSheetFile, DirectoryGivenAsFileNameChangesNothing) {
     expectLoad(
         {"folder", nullptr, "Error in load command: ", "spreadsheets/folder\".\n", A1_SEVEN},
         [](TempFolder& dir) { ASSERT_EQ(mkdir((dir / "spreadsheets/folder").c_str(), 0777), 0); });
+}
+
+// A FIFO would block the open until some writer came, and a device may never end: anything
+// but a regular file (or a link to one) is refused before the sheet is cleared.
+TEST(BadSheetFile, SpecialFilesChangeNothing) {
+    expectLoad({"fifo", nullptr,
+                "Error in load command: Cannot read the file named \"spreadsheets/fifo\".\n", "\n",
+                A1_SEVEN},
+               [](TempFolder& dir) {
+                   ASSERT_EQ(mkfifo((dir / "spreadsheets/fifo").c_str(), 0600), 0);
+               });
+    expectLoad({"zero", nullptr,
+                "Error in load command: Cannot read the file named \"spreadsheets/zero\".\n", "\n",
+                A1_SEVEN},
+               [](TempFolder& dir) {
+                   ASSERT_EQ(symlink("/dev/zero", (dir / "spreadsheets/zero").c_str()), 0);
+               },
+               false, true);
 }
 
 TEST(BadSheetFile, UnreadableFileChangesNothing) {

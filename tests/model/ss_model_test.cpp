@@ -9,22 +9,18 @@
 #include <vector>
 
 #include "lib/error.h"
-#include "tests/model/view_log.h"
+#include "lib/string_utils.h"
 #include "tests/support/in_process_back_end.h"
+#include "tests/support/recording_display.h"
 #include "tests/support/test_helpers.h"
 #include "view/ss_view.h"
 
 namespace {
 
-// A model of the program's size on a real view, whose requests go to an in-process scripted
-// back end. What the view showed is read back from those requests.
+// A model of the program's size on a display that records what it was asked to show.
 class SheetTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        view = std::make_unique<SSView>();
-        model = std::make_unique<SSModel>(35, 12, view.get());
-        backEnd.takeRequests();  // the empty grid
-    }
+    void SetUp() override { model = std::make_unique<SSModel>(35, 12, &display); }
 
     // What the set command does after "set name =".
     void set(const std::string& name, const std::string& formula) {
@@ -41,8 +37,8 @@ class SheetTest : public ::testing::Test {
         return test_helpers::failureOf([&] { set(name, formula); });
     }
 
-    // The cells shown since the last call, one entry per displayCell (see view_log.h).
-    std::vector<std::string> shown() { return view_log::displayedCells(backEnd.takeRequests()); }
+    // The cells shown since the last call, one entry per displayCell (see RecordingDisplay).
+    std::vector<std::string> shown() { return display.take(); }
 
     // The value a formula referring to the cell reads, shown in the spare cell L35.
     std::string valueOf(const std::string& name) {
@@ -71,8 +67,7 @@ class SheetTest : public ::testing::Test {
         return test_helpers::failureOf([&] { model->readSheet(in); });
     }
 
-    InProcessBackEnd backEnd;
-    std::unique_ptr<SSView> view;
+    RecordingDisplay display;
     std::unique_ptr<SSModel> model;
 };
 
@@ -128,38 +123,91 @@ TEST_F(SheetTest, UnsetCellsAndOtherWordsReadZero) {
 
 TEST_F(SheetTest, NamesAreKeysAsPassed) {
     set("A01", "5");
-    EXPECT_EQ(shown(), (Cells{"A1 *5"}));  // the same square as A1
+    EXPECT_EQ(shown(), (Cells{"A01 *5"}));  // drawn in A1's square (see ViewShowsAKeyInItsSquare)
     EXPECT_EQ(report("A1"),
               "\n   Cell A1 is empty.\n   Cells that directly depend on A1: [none]\n\n");
     EXPECT_EQ(valueOf("A1 + 1"), "1");
     EXPECT_EQ(valueOf("A01 + 1"), "6");
 }
 
-TEST_F(SheetTest, ChangeIsPropagatedDepthFirstOncePerPath) {
-    set("A1", "5");
-    set("B1", "A1 * 2");
-    set("C1", "A1 + B1");
-    shown();
-    set("A1", "6");
-    // C1 is reached through B1 and directly from A1: recomputed and flashed twice.
-    EXPECT_EQ(shown(), (Cells{"A1 -", "A1 *6", "B1 *12", "C1 *18", "C1 *18"}));
-
-    // Counted on the raw requests: a flash is a "#99FFFF" fill over the cell.
-    set("A1", "1");
-    int c1Flashes = 0;
-    std::string location;
-    for (const std::string& line : backEnd.takeRequests()) {
-        std::string name;
-        std::vector<std::string> args;
-        parseRequestLine(line, name, args);
-        if (name == "GObject.setLocation") {
-            location = view_log::cellAt(std::stod(args[1]), std::stod(args[2]));
-        }
-        if (name == "GObject.setFillColor" && args[1] == "#99FFFF" && location == "C1") {
-            c1Flashes++;
-        }
+// Every affected cell is recomputed and shown once, after every affected cell it refers to.
+TEST_F(SheetTest, ChangeIsPropagatedOncePerCell) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> sheet;
+        const char* changed;
+        const char* formula;
+        Cells expected;
+    } cases[] = {
+        // C1 is reached through B1 and directly from A1.
+        {"triangle",
+         {{"A1", "5"}, {"B1", "A1 * 2"}, {"C1", "A1 + B1"}},
+         "A1",
+         "6",
+         {"A1 -", "A1 *6", "B1 *12", "C1 *18"}},
+        // Reached along one path each: a depth-first walk in ascending name order.
+        {"tree",
+         {{"A1", "1"}, {"A10", "A1 + 1"}, {"A2", "A1 + 2"}, {"B2", "A1 + 3"}, {"C1", "A2 * 2"}},
+         "A1",
+         "2",
+         {"A1 -", "A1 *2", "A10 *3", "A2 *4", "C1 *8", "B2 *5"}},
+        // I1 comes before H1 although H1's name is smaller: H1 refers to I1.
+        {"behind",
+         {{"I1", "G1 * 10"}, {"H1", "G1 + I1"}},
+         "G1",
+         "2",
+         {"G1 *2", "I1 *20", "H1 *22"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->clearSheet();
+        for (const auto& cell : c.sheet)
+            set(cell.first, cell.second);
+        shown();
+        set(c.changed, c.formula);
+        EXPECT_EQ(shown(), c.expected);
     }
-    EXPECT_EQ(c1Flashes, 2);
+}
+
+// Each cell of column A refers to the two before it, so the number of paths from A1 to A35
+// grows as the Fibonacci numbers do; the change still shows each cell once, in row order.
+TEST_F(SheetTest, FibonacciColumnIsRecomputedOncePerCell) {
+    set("A1", "1");
+    set("A2", "A1 + 1");
+    for (int row = 3; row <= 35; row++) {
+        set("A" + std::to_string(row),
+            "A" + std::to_string(row - 1) + " + A" + std::to_string(row - 2));
+    }
+    shown();
+    set("A1", "2");
+    double fib[36] = {0, 2, 3};
+    for (int row = 3; row <= 35; row++)
+        fib[row] = fib[row - 1] + fib[row - 2];
+    Cells expected{"A1 -"};
+    for (int row = 1; row <= 35; row++)
+        expected.push_back("A" + std::to_string(row) + " *" + realToString(fib[row]));
+    EXPECT_EQ(shown(), expected);
+}
+
+// The same column read from a file whose last line is A1: every line recomputes all the lines
+// read before it that depend on it, once each.
+TEST_F(SheetTest, FibonacciColumnFileLoads) {
+    std::string file;
+    for (int row = 35; row >= 3; row--) {
+        file += "A" + std::to_string(row) + " = A" + std::to_string(row - 1) + " + A" +
+                std::to_string(row - 2) + "\n";
+    }
+    file += "A2 = A1 + 1\nA1 = 1\n";
+    EXPECT_EQ(readFails(file), "(no failure)");
+    Cells cells = shown();
+    ASSERT_EQ(cells.size(), 35u * 36u / 2u);  // the k-th line shows k cells
+    Cells last(cells.end() - 35, cells.end());
+    double fib[36] = {0, 1, 2};
+    for (int row = 3; row <= 35; row++)
+        fib[row] = fib[row - 1] + fib[row - 2];
+    for (int row = 1; row <= 35; row++) {
+        EXPECT_EQ(last[row - 1], "A" + std::to_string(row) + " *" + realToString(fib[row]));
+    }
 }
 
 TEST_F(SheetTest, DependentsAreVisitedInNameOrder) {
@@ -281,7 +329,7 @@ TEST_F(SheetTest, FailureDuringPropagationStopsIt) {
     EXPECT_EQ(valueOf("A1"), "2");
 }
 
-TEST_F(SheetTest, ClearEmptiesEveryCellButKeepsValues) {
+TEST_F(SheetTest, ClearEmptiesEveryCell) {
     set("B1", "A1 + 1");
     set("A1", "5");
     shown();
@@ -290,11 +338,22 @@ TEST_F(SheetTest, ClearEmptiesEveryCellButKeepsValues) {
     EXPECT_EQ(sheetText(), "");
     EXPECT_EQ(report("A1"),
               "\n   Cell A1 is empty.\n   Cells that directly depend on A1: [none]\n\n");
-    EXPECT_EQ(valueOf("B1"), "6");  // the last value computed before the clear
-    model->clearSheet();            // only L35 is left
+    EXPECT_EQ(valueOf("B1"), "0");
+    model->clearSheet();  // only L35 is left
     EXPECT_EQ(shown(), (Cells{"L35 -"}));
     model->clearSheet();
     EXPECT_EQ(shown(), Cells{});
+}
+
+// A cell emptied by clear or by the clearing before a load reads 0, as one never set does.
+TEST_F(SheetTest, EmptiedCellsReadZero) {
+    set("K1", "5");
+    model->clearSheet();
+    EXPECT_EQ(valueOf("K1 * 2"), "0");
+
+    set("K1", "5");
+    EXPECT_EQ(readFails("C6 = K1 * 2\n"), "(no failure)");
+    EXPECT_EQ(shown(), (Cells{"K1 *5", "L35 *10", "K1 -", "L35 -", "C6 *0"}));
 }
 
 TEST_F(SheetTest, ReportLines) {
@@ -408,11 +467,76 @@ TEST_F(SheetTest, ReaderStopsAtTheFirstBadLine) {
 
 TEST_F(SheetTest, TooDeepLineInAFileIsRefused) {
     std::string chain = "1";
-    for (int i = 0; i < 1000000; i++)
+    for (int i = 0; i < 400000; i++)
         chain += "+1";
     std::string message = readFails("A1 = 5\nB1 = " + chain + "\nC1 = 6\n");
     EXPECT_NE(message.find("too deeply nested"), std::string::npos) << message;
     EXPECT_EQ(sheetText(), "A1 = 5\n");
+}
+
+// A line of up to MAX_LINE_LENGTH characters is read; a longer one stops the load with its
+// number, the lines before it in effect.
+TEST_F(SheetTest, OverlongLineEndsTheLoad) {
+    const size_t max = SSModel::MAX_LINE_LENGTH;
+    std::string longest = "B1 = \"" + std::string(max - 7, 'x') + "\"";
+    ASSERT_EQ(longest.size(), max);
+    EXPECT_EQ(readFails("A1 = 5\n" + longest + "\n"), "(no failure)");
+    EXPECT_EQ(sheetText(), "A1 = 5\n" + longest + "\n");
+
+    std::string tooLong = "B1 = \"" + std::string(max - 6, 'x') + "\"";
+    EXPECT_EQ(readFails("A1 = 5\n" + tooLong + "\nC1 = 6\n"),
+              "Line 2 of file is longer than 1048576 characters.");
+    EXPECT_EQ(sheetText(), "A1 = 5\n");
+}
+
+// A stream of 64 MiB without a line break: the reader stops after the first MAX_LINE_LENGTH + 1
+// characters instead of holding them all.
+TEST_F(SheetTest, EndlessLineIsNotReadToItsEnd) {
+    class Zeros : public std::streambuf {
+      public:
+        size_t handedOut = 0;
+
+      protected:
+        int_type underflow() override {
+            if (handedOut >= (size_t(64) << 20))
+                return traits_type::eof();
+            handedOut += sizeof block;
+            setg(block, block, block + sizeof block);
+            return 0;
+        }
+
+      private:
+        char block[4096] = {};
+    } zeros;
+    std::istream in(&zeros);
+    EXPECT_EQ(test_helpers::failureOf([&] { model->readSheet(in); }),
+              "Line 1 of file is longer than 1048576 characters.");
+    EXPECT_LE(zeros.handedOut, SSModel::MAX_LINE_LENGTH + 4096);
+}
+
+// The real grid view draws a cell where its key names it: A01 in A1's square, flashed.
+TEST(ModelOnTheView, ViewShowsAKeyInItsSquare) {
+    InProcessBackEnd backEnd;
+    SSView view;
+    SSModel model(SSView::NUM_ROWS, SSView::NUM_COLS, &view);
+    backEnd.takeRequests();  // the empty grid
+    TokenScanner scanner;
+    scanner.setSource("5");
+    model.setCellFormula("A01", scanner);
+    std::vector<std::string> requests = backEnd.takeRequests();
+    auto count = [&](const std::string& start, const std::string& end) {
+        int n = 0;
+        for (const std::string& line : requests) {
+            if (line.compare(0, start.size(), start) == 0 && line.size() >= end.size() &&
+                line.compare(line.size() - end.size(), end.size(), end) == 0)
+                n++;
+        }
+        return n;
+    };
+    // A1's inside, one pixel within the grid lines, is filled cyan once and white once.
+    EXPECT_EQ(count("GObject.setLocation(", ", 23, 16)"), 4);
+    EXPECT_EQ(count("GObject.setFillColor(", ", \"#99FFFF\")"), 1);
+    EXPECT_EQ(count("GLabel.create(", ", \"5\")"), 3);  // measured, flashed, shown
 }
 
 }  // namespace
