@@ -1,6 +1,9 @@
 #include <istream>
+#include <memory>
 #include <ostream>
+#include <utility>
 
+#include "formula/parser.h"
 #include "lib/error.h"
 #include "lib/string_utils.h"
 #include "model/ss_model.h"
@@ -42,14 +45,15 @@ LineRead readLine(std::istream& in, std::string& line, size_t maxLength) {
 
 }  // namespace
 
+std::string SSModel::fileText(const Expression& exp) {
+    if (exp.getType() == TEXTSTRING)
+        return static_cast<const TextStringExp&>(exp).toQuotedString();
+    return exp.toString();
+}
+
 void SSModel::writeSheet(std::ostream& out) const {
     for (const auto& entry : formulas) {
-        const Expression& exp = *entry.second;
-        std::string text = exp.toString();
-        if (exp.getType() == TEXTSTRING) {
-            text = static_cast<const TextStringExp&>(exp).toQuotedString();
-        }
-        out << entry.first << " = " << text << "\n";
+        out << entry.first << " = " << fileText(*entry.second) << "\n";
     }
 }
 
@@ -78,7 +82,15 @@ void SSModel::readSheet(std::istream& in) {
         if (scanner.readToken() != "=") {
             error("Expected '=' near beginning of line " + integerToString(lineNumber) + ".");
         }
-        setCellFormula(name, scanner);
+        // The line is written back as name, " = " and the formula's text, which may be longer
+        // than the line read (blanks around operators, parentheses).
+        std::unique_ptr<Expression> exp(parseFormula(scanner));
+        if (name.size() + 3 + fileText(*exp).size() > MAX_LINE_LENGTH) {
+            error("The formula on line " + integerToString(lineNumber) +
+                  " of file would be saved as a line longer than " +
+                  integerToString(static_cast<int>(MAX_LINE_LENGTH)) + " characters.");
+        }
+        installFormula(name, std::move(exp));
         lineNumber++;
     }
 }

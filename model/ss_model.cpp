@@ -29,7 +29,10 @@ void SSModel::setCellFormula(const std::string& name, TokenScanner& scanner) {
     if (!isValidCellName(name)) {
         error(name + " does not identify a valid spreadsheet location.");
     }
-    std::unique_ptr<Expression> exp(parseFormula(scanner));
+    installFormula(name, std::unique_ptr<Expression>(parseFormula(scanner)));
+}
+
+void SSModel::installFormula(const std::string& name, std::unique_ptr<Expression> exp) {
     Set<std::string> references;
     exp->collectReferencedCells(references);
     if (wouldCreateCycle(name, references)) {

@@ -72,13 +72,21 @@ class SSModel {
     // up to MAX_LINE_LENGTH characters, so an endless stream cannot fill the memory.
     // Fails with "Bogus cell name of " + name + " on line " + n + " of file.", with "Expected
     // '=' near beginning of line " + n + ".", with "Line " + n + " of file is longer than
-    // 1048576 characters." or with setCellFormula's messages.
+    // 1048576 characters.", with "The formula on line " + n + " of file would be saved as a
+    // line longer than 1048576 characters." (so that every sheet read can be written and read
+    // back), or with setCellFormula's messages.
     void readSheet(std::istream& in);
 
     // The longest line readSheet accepts: far longer than any line a typed formula is saved as.
     static constexpr size_t MAX_LINE_LENGTH = 1 << 20;
 
   private:
+    // setCellFormula after the formula was parsed: the circularity test, the installation and
+    // the recalculation.
+    void installFormula(const std::string& name, std::unique_ptr<Expression> exp);
+    // The text a sheet file holds for the formula: its text form, a text string in quotes.
+    static std::string fileText(const Expression& exp);
+
     // Shows the cell empty, deletes its formula and forgets what the formula referred to. The
     // cell's value stays (a new formula that fails to evaluate leaves it as it was).
     void clearCell(const std::string& name);

@@ -489,6 +489,24 @@ TEST_F(SheetTest, OverlongLineEndsTheLoad) {
     EXPECT_EQ(sheetText(), "A1 = 5\n");
 }
 
+// A line that fits but whose formula would be written back longer than any line may be (blanks
+// and parentheses around every operation) is refused, so that the sheet read can be saved and
+// read back: 250 groups of 1,000 ones, some 500,000 characters, written as 1.5 million.
+TEST_F(SheetTest, FormulaThatWouldBeSavedTooLongIsRefused) {
+    std::string group = "(1";
+    for (int i = 1; i < 1000; i++)
+        group += "+1";
+    group += ")";
+    std::string formula = group;
+    for (int i = 1; i < 250; i++)
+        formula += "+" + group;
+    ASSERT_LT(formula.size(), SSModel::MAX_LINE_LENGTH);
+    EXPECT_EQ(readFails("A1 = 5\nB1 = " + formula + "\n"),
+              "The formula on line 2 of file would be saved as a line longer than 1048576 "
+              "characters.");
+    EXPECT_EQ(sheetText(), "A1 = 5\n");
+}
+
 // A stream of 64 MiB without a line break: the reader stops after the first MAX_LINE_LENGTH + 1
 // characters instead of holding them all.
 TEST_F(SheetTest, EndlessLineIsNotReadToItsEnd) {
