@@ -185,8 +185,8 @@ TEST_F(SaveTest, LoadOfWhatIsNotARegularFileChangesNothing) {
                 close(fd);
             ADD_FAILURE() << "the load did not return";
         }
-        EXPECT_EQ(result.get(), "failed: Cannot read the file named \"spreadsheets/" +
-                                    std::string(name) + "\".");
+        EXPECT_EQ(result.get(),
+                  "failed: Cannot read the file named \"spreadsheets/" + std::string(name) + "\".");
         EXPECT_EQ(display.take(), std::vector<std::string>{});
     }
     // A link to a regular file is read as the file.

@@ -170,19 +170,19 @@ TEST(BadSheetFile, DirectoryGivenAsFileNameChangesNothing) {
 // A FIFO would block the open until some writer came, and a device may never end: anything
 // but a regular file (or a link to one) is refused before the sheet is cleared.
 TEST(BadSheetFile, SpecialFilesChangeNothing) {
-    expectLoad({"fifo", nullptr,
-                "Error in load command: Cannot read the file named \"spreadsheets/fifo\".\n", "\n",
-                A1_SEVEN},
-               [](TempFolder& dir) {
-                   ASSERT_EQ(mkfifo((dir / "spreadsheets/fifo").c_str(), 0600), 0);
-               });
-    expectLoad({"zero", nullptr,
-                "Error in load command: Cannot read the file named \"spreadsheets/zero\".\n", "\n",
-                A1_SEVEN},
-               [](TempFolder& dir) {
-                   ASSERT_EQ(symlink("/dev/zero", (dir / "spreadsheets/zero").c_str()), 0);
-               },
-               false, true);
+    expectLoad(
+        {"fifo", nullptr,
+         "Error in load command: Cannot read the file named \"spreadsheets/fifo\".\n", "\n",
+         A1_SEVEN},
+        [](TempFolder& dir) { ASSERT_EQ(mkfifo((dir / "spreadsheets/fifo").c_str(), 0600), 0); });
+    expectLoad(
+        {"zero", nullptr,
+         "Error in load command: Cannot read the file named \"spreadsheets/zero\".\n", "\n",
+         A1_SEVEN},
+        [](TempFolder& dir) {
+            ASSERT_EQ(symlink("/dev/zero", (dir / "spreadsheets/zero").c_str()), 0);
+        },
+        false, true);
 }
 
 TEST(BadSheetFile, UnreadableFileChangesNothing) {
