@@ -98,7 +98,7 @@ std::vector<std::string> SSModel::recalculationOrder(const std::string& name) co
     };
     auto visit = [this](const std::string& cell) {
         Visit v{cell, {}};
-        // arcsFrom gives the dependents in ascending name order; the last is taken first.
+        // The arcs come in ascending order of the dependents' names; the last is taken first.
         for (Arc* arc : dependents.requireNode(cell)->arcs) {
             v.next.push_back(arc->to->name);
         }
