@@ -201,16 +201,12 @@ TEST_F(Protocol, TimerTicksAreHeldUntilTheProgramAsks) {
     auto p = start();
     p->send("GTimer.create(\"0x7f01\", 20)");
     p->send("GTimer.startTimer(\"0x7f01\")");
-    p->send("GWindow.getScreenWidth()");
-    ASSERT_TRUE(isNumber(p->awaitResult(TIMEOUT_MS)));  // the timer runs from here on
-    std::string line;
-    while (p->readLine(line, 300)) {
-        // The Java launcher's notes may come; no reply line may.
-        EXPECT_NE(line.rfind("event:", 0), 0u) << line;
-        EXPECT_NE(line.rfind("result:", 0), 0u) << line;
-    }
-
+    // The timer ticks while the back end pauses; no event line comes before the program asks.
     std::vector<std::string> events;
+    p->send("GTimer.pause(200)");
+    EXPECT_EQ(p->awaitResult(TIMEOUT_MS, &events), "ok");
+    EXPECT_TRUE(events.empty()) << events.front();
+
     p->send("GEvent.getNextEvent()");
     p->awaitResult(TIMEOUT_MS, &events);
     ASSERT_GE(events.size(), 3u);
@@ -218,25 +214,42 @@ TEST_F(Protocol, TimerTicksAreHeldUntilTheProgramAsks) {
     for (const std::string& e : events) {
         EXPECT_TRUE(std::regex_match(e, tick)) << e;
     }
+    p->send("GTimer.deleteTimer(\"0x7f01\")");
+}
 
-    // Once stopped, no more ticks come.
-    p->send("GTimer.stopTimer(\"0x7f01\")");
-    p->send("GEvent.getNextEvent()");
-    p->awaitResult(TIMEOUT_MS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    events.clear();
-    p->send("GEvent.getNextEvent()");
-    EXPECT_EQ(p->awaitResult(TIMEOUT_MS, &events), "");
-    EXPECT_TRUE(events.empty()) << events.front();
+TEST_F(Protocol, NoTickOfAStoppedTimerIsSent) {
+    auto p = start();
+    // A fast timer, stopped again and again: neither a tick held before the stop nor one the
+    // clock had begun while it stopped is sent once the stop is done.
+    p->send("GTimer.create(\"fast\", 1)");
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        p->send("GTimer.startTimer(\"fast\")");
+        p->send("GTimer.pause(5)");
+        ASSERT_EQ(p->awaitResult(TIMEOUT_MS), "ok");
+        p->send("GTimer.stopTimer(\"fast\")");
+        std::vector<std::string> events;
+        p->send("GEvent.getNextEvent()");
+        EXPECT_EQ(p->awaitResult(TIMEOUT_MS, &events), "");
+        EXPECT_TRUE(events.empty()) << events.front();
+    }
 
-    // waitForEvent waits for the next tick of a started timer.
-    p->send("GTimer.create(\"0x7f02\", 100)");
-    p->send("GTimer.startTimer(\"0x7f02\")");
-    p->send("GEvent.waitForEvent()");
-    p->awaitResult(TIMEOUT_MS, &events);
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front().rfind("timerTicked(\"0x7f02\"", 0), 0u) << events.front();
-    p->send("GTimer.deleteTimer(\"0x7f02\")");
+    // Nor later: while another timer ticks three times, each tick waited for, only its own
+    // ticks come.
+    p->send("GTimer.create(\"slow\", 20)");
+    p->send("GTimer.startTimer(\"slow\")");
+    size_t ticks = 0;
+    while (ticks < 3) {
+        std::vector<std::string> events;
+        p->send("GEvent.waitForEvent()");
+        ASSERT_EQ(p->awaitResult(TIMEOUT_MS, &events), "");
+        for (const std::string& e : events) {
+            EXPECT_EQ(e.rfind("timerTicked(\"slow\", ", 0), 0u) << e;
+        }
+        ticks += events.size();
+    }
+    p->send("GTimer.deleteTimer(\"slow\")");
+    p->send("GTimer.deleteTimer(\"fast\")");
 }
 
 TEST_F(Protocol, HeldEventsAreBounded) {

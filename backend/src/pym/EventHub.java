@@ -29,6 +29,11 @@ final class EventHub {
         EventHub.class.notifyAll();
     }
 
+    /** Drops the held events whose payload starts with the prefix. */
+    static synchronized void withdraw(String prefix) {
+        HELD.removeIf(e -> e.startsWith(prefix));
+    }
+
     /** Sends an event at once (window closing). */
     static void sendNow(String payload) {
         Wire.event(payload);

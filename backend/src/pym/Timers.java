@@ -14,7 +14,8 @@ final class Timers {
     private static final class Timer {
         final String id;
         final long delayMicros;
-        ScheduledFuture<?> running;
+        /** The current run between start and stop; null while the timer is stopped. */
+        Run running;
 
         Timer(String id, double delay) {
             this.id = id;
@@ -22,6 +23,17 @@ final class Timers {
         }
     }
 
+    /**
+     * One run of a timer. A tick that the clock thread has already begun when the run is
+     * stopped checks the flag under LOCK, so once stop has returned no tick of it is held.
+     */
+    private static final class Run {
+        ScheduledFuture<?> future;
+        boolean ticking = true;  // guarded by LOCK
+    }
+
+    /** Orders ticks against stops; taken before the event hub's own lock, never after it. */
+    private static final Object LOCK = new Object();
     private static final Map<String, Timer> TIMERS = new ConcurrentHashMap<>();
     private static ScheduledExecutorService clock;
 
@@ -54,9 +66,15 @@ final class Timers {
         define("GTimer.startTimer", "I", 0, r -> {
             Timer t = timer(r.id(0));
             if (t.running == null) {
-                t.running = clock().scheduleAtFixedRate(
-                        () -> EventHub.hold(EventHub.simple("timerTicked", t.id)),
-                        t.delayMicros, t.delayMicros, TimeUnit.MICROSECONDS);
+                Run run = new Run();
+                run.future = clock().scheduleAtFixedRate(() -> {
+                    synchronized (LOCK) {
+                        if (run.ticking) {
+                            EventHub.hold(EventHub.simple("timerTicked", t.id));
+                        }
+                    }
+                }, t.delayMicros, t.delayMicros, TimeUnit.MICROSECONDS);
+                t.running = run;
             }
             return null;
         });
@@ -74,10 +92,21 @@ final class Timers {
         return t;
     }
 
+    /**
+     * Stops the timer's run, if any. When this returns, no tick of the timer is held any more
+     * and none will be: ticks held but not yet handed out are withdrawn too, since the program
+     * has said it wants no more of them.
+     */
     private static void stop(Timer t) {
-        if (t != null && t.running != null) {
-            t.running.cancel(false);
-            t.running = null;
+        if (t == null || t.running == null) {
+            return;
         }
+        Run run = t.running;
+        t.running = null;
+        synchronized (LOCK) {
+            run.ticking = false;
+            run.future.cancel(false);
+        }
+        EventHub.withdraw("timerTicked(" + Wire.quote(t.id) + ", ");
     }
 }
