@@ -45,9 +45,22 @@ bool isOtherLine(const std::string& line) {
     return !line.empty() && !startsWith(line, "result:") && !startsWith(line, "event:");
 }
 
+// The back end's last words are kept to explain a fatal failure on one line of standard error;
+// a longer line is cut (never inside a UTF-8 sequence) and says how long it was.
+const size_t LAST_LINE_KEPT = 200;
+
 void noteOtherLine(const std::string& line) {
-    if (isOtherLine(line))
+    if (!isOtherLine(line))
+        return;
+    if (line.size() <= LAST_LINE_KEPT) {
         connection().lastOtherLine = line;
+        return;
+    }
+    size_t cut = LAST_LINE_KEPT;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        cut--;
+    connection().lastOtherLine =
+        line.substr(0, cut) + "... (" + std::to_string(line.size()) + " bytes in all)";
 }
 
 [[noreturn]] void fail(const std::string& what) {

@@ -165,6 +165,39 @@ TEST_F(RawPipes, EndOfPipeIsFatalAndNamesTheLastOtherLine) {
     }
 }
 
+TEST_F(RawPipes, TheLastOtherLineIsCutToAReadableLength) {
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    const std::string a199(199, 'a');
+    const Case cases[] = {
+        {std::string(200, 'a'), std::string(200, 'a')},
+        {std::string(201, 'b'), std::string(200, 'b') + "... (201 bytes in all)"},
+        // A two-byte character across the cut is left out whole.
+        {a199 + "\xC3\xA9xyz", a199 + "... (204 bytes in all)"},
+        {std::string(60000, 'c'), std::string(200, 'c') + "... (60000 bytes in all)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.size());
+        int fds[2];
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        connectBackEnd(fds[0], requests[1]);
+        ASSERT_EQ(write(fds[1], c.line.data(), c.line.size()),
+                  static_cast<ssize_t>(c.line.size()));
+        close(fds[1]);
+        try {
+            readReplyLine();
+            ADD_FAILURE() << "no failure";
+        } catch (const Fatal& fatal) {
+            EXPECT_EQ(fatal.message,
+                      "The graphics back end has ended (its reply pipe is closed); its last "
+                      "message was: " + c.shown);
+        }
+        close(fds[0]);
+    }
+}
+
 TEST_F(RawPipes, EndOfPipeWithoutMessageSaysOnlyWhatHappened) {
     closeReplies();
     try {
