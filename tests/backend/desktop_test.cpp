@@ -9,9 +9,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/backend/png_picture.h"
 #include "tests/backend/pym_process.h"
+#include "tests/backend/window_close.h"
 
 // The program in real windows on a virtual X server: a command typed into the console window
 // shows its value in the grid window. Skipped where no X server can be started.
@@ -87,9 +89,10 @@ class VirtualScreen {
     std::unique_ptr<PymProcess> server;
 };
 
-// The first window whose title is exactly the name, or the empty text.
+// The first shown window whose title is exactly the name, or the empty text.
 std::string findWindow(const std::string& display, const std::string& title) {
-    std::istringstream ids(onDisplay(display, "xdotool search --name '" + title + "'"));
+    std::istringstream ids(
+        onDisplay(display, "xdotool search --onlyvisible --name '" + title + "'"));
     std::string id;
     while (ids >> id) {
         std::string name = onDisplay(display, "xdotool getwindowname " + id);
@@ -112,39 +115,70 @@ bool windowPosition(const std::string& display, const std::string& id, int& x, i
     return true;
 }
 
-TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
+// Why the desktop tests cannot run here, or the empty text when they can.
+std::string desktopMissing() {
     if (!onPath("Xvfb") || !onPath("xdotool")) {
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
+        return "Xvfb and xdotool are needed";
     }
     if (!javaHasWindows()) {
-        GTEST_SKIP() << "the Java runtime on PATH has no X toolkit (headless only)";
+        return "the Java runtime on PATH has no X toolkit (headless only)";
     }
     if (access(CELLVANE_EXE, X_OK) != 0) {
-        GTEST_SKIP() << "the program is not built: " << CELLVANE_EXE;
+        return std::string("the program is not built: ") + CELLVANE_EXE;
+    }
+    return "";
+}
+
+// The program started on the screen in a folder of its own, with its two windows found.
+struct ProgramOnScreen {
+    explicit ProgramOnScreen(const std::string& display) : display(display) {
+        dir = makeTempFolder();
+        if (dir.empty()) {
+            ADD_FAILURE() << "no temporary folder";
+            return;
+        }
+        mkdir((dir + "/spreadsheets").c_str(), 0755);
+        if (symlink(CELLVANE_EXE, (dir + "/cellvane").c_str()) != 0 ||
+            symlink(PYM_JAR, (dir + "/pym.jar").c_str()) != 0) {
+            ADD_FAILURE() << "cannot link the program into " << dir;
+            return;
+        }
+        setenv("DISPLAY", display.c_str(), 1);
+        program = std::make_unique<PymProcess>(std::vector<std::string>{"./cellvane"},
+                                               "-Dpym.transcript=transcript.txt", dir);
+        unsetenv("DISPLAY");
+        for (int i = 0; i < 300 && (console.empty() || grid.empty()); i++) {
+            usleep(100000);
+            console = findWindow(display, "cellvane");
+            grid = findWindow(display, "Cellvane");
+        }
+    }
+
+    std::string display;
+    std::string dir;
+    std::unique_ptr<PymProcess> program;
+    std::string console;  // window ids
+    std::string grid;
+};
+
+TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
+    std::string missing = desktopMissing();
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     VirtualScreen screen;
     if (!screen.start()) {
         GTEST_SKIP() << "no X server could be started";
     }
-    std::string dir = makeTempFolder();
-    ASSERT_FALSE(dir.empty());
-    mkdir((dir + "/spreadsheets").c_str(), 0755);
-    ASSERT_EQ(symlink(CELLVANE_EXE, (dir + "/cellvane").c_str()), 0);
-    ASSERT_EQ(symlink(PYM_JAR, (dir + "/pym.jar").c_str()), 0);
+    ProgramOnScreen on(screen.display);
+    ASSERT_TRUE(on.program != nullptr);
+    ASSERT_FALSE(on.console.empty()) << "no console window titled with the program name";
+    ASSERT_FALSE(on.grid.empty()) << "no grid window";
+    const std::string& console = on.console;
+    const std::string& grid = on.grid;
+    const std::string& dir = on.dir;
+    PymProcess& program = *on.program;
 
-    setenv("DISPLAY", screen.display.c_str(), 1);
-    PymProcess program({"./cellvane"}, "-Dpym.transcript=transcript.txt", dir);
-    unsetenv("DISPLAY");
-
-    std::string console;
-    std::string grid;
-    for (int i = 0; i < 300 && (console.empty() || grid.empty()); i++) {
-        usleep(100000);
-        console = findWindow(screen.display, "cellvane");
-        grid = findWindow(screen.display, "Cellvane");
-    }
-    ASSERT_FALSE(console.empty()) << "no console window titled with the program name";
-    ASSERT_FALSE(grid.empty()) << "no grid window";
     int gx = 0;
     int gy = 0;
     int cx = 0;
@@ -192,6 +226,41 @@ TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
     EXPECT_NE(transcript.find("Enter command: set C2 = 123\n"), std::string::npos) << transcript;
     if (shown) {
         removeFolder(dir);
+    }
+}
+
+// Nothing can be typed once the console is gone, so closing it ends the session as closing
+// the last window does, whether the grid is still open or was closed before.
+TEST(Desktop, ClosingTheConsoleEndsTheSession) {
+    std::string missing = desktopMissing();
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    if (!canAskWindowsToClose()) {
+        GTEST_SKIP() << "the X client library is needed to close windows (Debian: libx11-dev)";
+    }
+    VirtualScreen screen;
+    if (!screen.start()) {
+        GTEST_SKIP() << "no X server could be started";
+    }
+    for (bool gridFirst : {false, true}) {
+        SCOPED_TRACE(gridFirst ? "grid closed first" : "grid still open");
+        ProgramOnScreen on(screen.display);
+        ASSERT_TRUE(on.program != nullptr);
+        ASSERT_FALSE(on.console.empty()) << "no console window";
+        ASSERT_FALSE(on.grid.empty()) << "no grid window";
+        if (gridFirst) {
+            ASSERT_TRUE(askWindowToClose(screen.display, on.grid));
+            bool gone = false;
+            for (int i = 0; i < 100 && !gone; i++) {
+                usleep(100000);
+                gone = findWindow(screen.display, "Cellvane").empty();
+            }
+            ASSERT_TRUE(gone) << "the grid window did not close";
+        }
+        ASSERT_TRUE(askWindowToClose(screen.display, on.console));
+        EXPECT_EQ(on.program->waitExit(30000), 0) << "the program did not end";
+        removeFolder(on.dir);
     }
 }
 

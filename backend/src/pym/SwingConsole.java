@@ -64,10 +64,12 @@ final class SwingConsole extends Console {
         frame.getContentPane().add(scroll);
         frame.setDefaultCloseOperation(WindowConstants.DO_NOTHING_ON_CLOSE);
         frame.addWindowListener(new WindowAdapter() {
+            // Nothing can be typed once the console is gone, so closing it ends the session
+            // as closing the last window does, even while graphics windows are still open.
             @Override public void windowClosing(WindowEvent e) {
                 closedByUser = true;
                 frame.setVisible(false);
-                WinFrame.checkLast();
+                Main.lastWindowClosed();
             }
         });
         frame.pack();
