@@ -5,6 +5,9 @@ CMAKE_FLAGS ?=
 
 .PHONY: all build test test-sanitize bench run clean
 
+# The builds that cmake runs inside this make would otherwise name every folder they enter.
+MAKEFLAGS += --no-print-directory
+
 all: build
 
 $(BUILD_DIR)/CMakeCache.txt:
@@ -13,27 +16,34 @@ $(BUILD_DIR)/CMakeCache.txt:
 build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Ends by naming each skipped test with its reason; the status is ctest's own.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@status=0; (cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)) || status=$$?; \
+	  bash tests/skipped_tests.sh $(BUILD_DIR); exit $$status
 
 # The same tests in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize:
 	cmake -S . -B build-sanitize -DCELLVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	@status=0; (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)) \
+	  || status=$$?; bash tests/skipped_tests.sh build-sanitize; exit $$status
 
 # Timings of the real program with the real back end, headless (a benchmark, not a test).
 bench: build
 	bash tests/backend/bench.sh $(BUILD_DIR)
 
 # The program runs in run/, beside a copy of the back end; run/spreadsheets/ survives rebuilds.
-run: build
-	@if [ ! -x $(BUILD_DIR)/cellvane ] || [ ! -f $(BUILD_DIR)/pym.jar ]; then \
-	  echo "The program is not built yet: $(BUILD_DIR)/cellvane and $(BUILD_DIR)/pym.jar are needed."; exit 1; fi
-	mkdir -p run/spreadsheets
-	cp $(BUILD_DIR)/cellvane $(BUILD_DIR)/pym.jar run/
-	cd run && ./cellvane
+# Only the program and the back end are built, quietly: the build's output is shown only when
+# it fails.
+run:
+	@test -f $(BUILD_DIR)/CMakeCache.txt || cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@echo "Building cellvane and its back end..."
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target cellvane pym_jar >$(BUILD_DIR)/run-build.log 2>&1 \
+	  || { cat $(BUILD_DIR)/run-build.log; echo "The build failed (log: $(BUILD_DIR)/run-build.log)."; exit 1; }
+	@mkdir -p run/spreadsheets
+	@cp $(BUILD_DIR)/cellvane $(BUILD_DIR)/pym.jar run/
+	@cd run && ./cellvane
 
 clean:
 	rm -rf $(BUILD_DIR)
