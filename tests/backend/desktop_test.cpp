@@ -131,7 +131,7 @@ std::string desktopMissing() {
 
 // The program started on the screen in a folder of its own, with its two windows found.
 struct ProgramOnScreen {
-    explicit ProgramOnScreen(const std::string& display) : display(display) {
+    explicit ProgramOnScreen(const std::string& display) {
         dir = makeTempFolder();
         if (dir.empty()) {
             ADD_FAILURE() << "no temporary folder";
@@ -154,7 +154,6 @@ struct ProgramOnScreen {
         }
     }
 
-    std::string display;
     std::string dir;
     std::unique_ptr<PymProcess> program;
     std::string console;  // window ids

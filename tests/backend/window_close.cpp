@@ -8,6 +8,19 @@
 
 #ifdef CELLVANE_HAVE_XLIB
 
+namespace {
+
+bool xFailed = false;
+
+// A window that is already gone is a failed request, not the end of the test process (which
+// is what Xlib's own handler makes of it).
+int noteXError(Display*, XErrorEvent*) {
+    xFailed = true;
+    return 0;
+}
+
+}  // namespace
+
 bool canAskWindowsToClose() {
     return true;
 }
@@ -29,10 +42,13 @@ bool askWindowToClose(const std::string& display, const std::string& windowId) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
+    xFailed = false;
+    XErrorHandler before = XSetErrorHandler(noteXError);
     Status sent = XSendEvent(d, id, False, NoEventMask, &event);
     XSync(d, False);
+    XSetErrorHandler(before);
     XCloseDisplay(d);
-    return sent != 0;
+    return sent != 0 && !xFailed;
 }
 
 #else
