@@ -25,7 +25,7 @@ double DoubleExp::eval(const Map<std::string, double>&) const {
 }
 
 std::string DoubleExp::toString() const {
-    return realToString(value);
+    return realToExactString(value);
 }
 
 int DoubleExp::getType() const {

@@ -45,7 +45,8 @@ class DoubleExp : public Expression {
 
     // The value.
     double eval(const Map<std::string, double>& values) const override;
-    // realToString of the value (six significant digits).
+    // The value with as many significant digits as it takes to read back exactly
+    // (realToExactString), so that a saved formula keeps its numbers.
     std::string toString() const override;
     // DOUBLE.
     int getType() const override;

@@ -22,7 +22,7 @@ struct Parsed {
 class NestingGuard {
   public:
     explicit NestingGuard(int& level) : level(level) {
-        if (++level > MAX_FORMULA_DEPTH) {
+        if (++level > MAX_FORMULA_NESTING) {
             --level;
             error("Formula is too deeply nested");
         }

@@ -3,11 +3,17 @@
 #include "formula/expression.h"
 #include "lib/token_scanner.h"
 
-// The deepest formula the parser builds: neither the nesting of parentheses and operands while
-// reading nor the depth of the resulting tree (a leaf counts 1) may exceed it. Evaluating,
-// printing and deleting a tree recurse once per level, so this bound keeps them far from
-// exhausting the stack; no formula a person writes comes near it.
+// The deepest tree the parser builds (a leaf counts 1). Evaluating, printing and deleting a
+// tree recurse once per level, so this bound keeps them far from exhausting the stack; no
+// formula a person writes comes near it.
 const int MAX_FORMULA_DEPTH = 2000;
+
+// The deepest nesting of expressions while reading: every "(" and every right operand opens
+// one level until it is read. The printed form of a tree d
+// levels deep, which parenthesises every operation, nests at most 2d - 1 levels, so every
+// formula the parser accepts reads back from its printed form. Bounds the parser's own
+// recursion, also for redundant parentheses that build no tree at all.
+const int MAX_FORMULA_NESTING = 2 * MAX_FORMULA_DEPTH;
 
 // The largest block of cells a range function may name. Every cell of a block is named when
 // the formula is evaluated or its references are collected, so a range of millions of rows
@@ -34,7 +40,8 @@ const long long MAX_RANGE_CELLS = 10000;
 //   "Argument to function named \"" + name + "\" is not properly formed"
 //   "Colon expected in between range endpoints."
 //   "Closing parenthesis expected at end of function call."
-//   "Formula is too deeply nested"              deeper than MAX_FORMULA_DEPTH
+//   "Formula is too deeply nested"              a tree deeper than MAX_FORMULA_DEPTH, or
+//                                               nesting deeper than MAX_FORMULA_NESTING
 //   "Range of function named \"" + name + "\" is too large"
 //                                               a block of more than MAX_RANGE_CELLS cells
 // Failures of stringToReal and of the scanner pass through unchanged.

@@ -1,13 +1,29 @@
 #include "lib/string_utils.h"
 
+#include <cmath>
 #include <cstdio>
+#include <iomanip>
 #include <ios>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
 #include "lib/error.h"
 
 namespace {
+
+// The precision of a default output stream, which realToString keeps.
+const int DEFAULT_SIGNIFICANT_DIGITS = 6;
+
+// Enough significant digits to tell every double from its neighbours.
+const int MAX_SIGNIFICANT_DIGITS = std::numeric_limits<double>::max_digits10;
+
+// The number in default notation with upper-case letters and the given precision.
+std::string formatReal(double d, int significantDigits) {
+    std::ostringstream out;
+    out << std::uppercase << std::setprecision(significantDigits) << d;
+    return out.str();
+}
 
 bool isWhitespace(int ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
@@ -42,9 +58,23 @@ int stringToInteger(const std::string& str) {
 }
 
 std::string realToString(double d) {
-    std::ostringstream out;
-    out << std::uppercase << d;
-    return out.str();
+    return formatReal(d, DEFAULT_SIGNIFICANT_DIGITS);
+}
+
+std::string realToExactString(double d) {
+    if (!std::isfinite(d)) {
+        return realToString(d);
+    }
+    for (int digits = DEFAULT_SIGNIFICANT_DIGITS; digits < MAX_SIGNIFICANT_DIGITS; digits++) {
+        std::string text = formatReal(d, digits);
+        // Read back the way stringToReal reads.
+        std::istringstream in(text);
+        double back;
+        if (in >> back && back == d) {
+            return text;
+        }
+    }
+    return formatReal(d, MAX_SIGNIFICANT_DIGITS);
 }
 
 double stringToReal(const std::string& str) {

@@ -16,6 +16,13 @@ int stringToInteger(const std::string& str);
 // Infinities and not-a-number come out as the stream writes them ("INF", "NAN").
 std::string realToString(double d);
 
+// Writes the number as realToString does, but with the fewest significant digits (six at
+// least, seventeen at most) that stringToReal reads back as the very same double:
+// 1234567.891 gives "1234567.891", 0.1 gives "0.1", 1000000 still gives "1E+06". A text written
+// by realToString that reads back exactly is written the same way here. Infinities and
+// not-a-number, which read back as nothing, come out as realToString writes them.
+std::string realToExactString(double d);
+
 // Reads a floating-point number as a default input stream does (sign, digits, point, fraction,
 // exponent), with whitespace allowed around it. The whole text must be consumed; otherwise
 // fails with "stringToReal: Illegal floating-point format (" + str + ")".

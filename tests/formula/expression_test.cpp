@@ -40,7 +40,7 @@ TEST(ExpressionTest, LeavesEvaluateAndPrint) {
 
     DoubleExp pi(3.14159265);
     EXPECT_EQ(3.14159265, pi.eval(values));
-    EXPECT_EQ("3.14159", pi.toString());
+    EXPECT_EQ("3.14159265", pi.toString());  // every digit it takes to read back
     EXPECT_EQ("0.5", DoubleExp(0.5).toString());
     EXPECT_EQ(DOUBLE, pi.getType());
 

@@ -58,7 +58,9 @@ TEST(ParserTest, FormulasEvaluateAndPrint) {
         {"0-5", -5, "(0 - 5)"},
         {"1e3*2", 2000, "(1000 * 2)"},
         {"2.5E-1", 0.25, "0.25"},
-        {"1234567.8", 1234567.8, "1.23457E+06"},
+        {"1234567.891", 1234567.891, "1234567.891"},
+        {"1000000", 1e6, "1E+06"},
+        {"0.1", 0.1, "0.1"},
         {"a1+2*b1", a1 + 2 * b1, "(A1 + (2 * B1))"},
         {"A2 / A3 - B2", a2 / a3 - b2, "((A2 / A3) - B2)"},
         {"total + 1", 1, "(TOTAL + 1)"},
@@ -216,21 +218,50 @@ TEST(ParserTest, DeepFormulasAreRefusedInsteadOfOverflowingTheStack) {
     EXPECT_EQ(tooDeep, parseFailure(repeated("(", 1000000)));
 }
 
-TEST(ParserTest, FormulasAtTheDepthLimitWork) {
+TEST(ParserTest, FormulasAtTheDepthLimitReadBackFromTheirPrintedForm) {
     Map<std::string, double> values;
-    // MAX_FORMULA_DEPTH - 1 operators make a tree exactly MAX_FORMULA_DEPTH levels deep.
-    const int operators = MAX_FORMULA_DEPTH - 1;
-    std::unique_ptr<Expression> chain = parse("1" + repeated("+1", operators));
-    EXPECT_EQ(operators + 1, chain->eval(values));
-    EXPECT_EQ("Formula is too deeply nested", parseFailure("1" + repeated("+1", operators + 1)));
+    const int depth = MAX_FORMULA_DEPTH;
+    // 2 * (1 + x) repeated: two levels per repetition, right operands all the way down.
+    const int repetitions = (depth - 2) / 2;
+    double mixedValue = 1;
+    for (int i = 0; i < repetitions; i++) {
+        mixedValue = 2 * (1 + mixedValue);
+    }
+    struct Case {
+        const char* shape;
+        std::string formula;  // a tree exactly MAX_FORMULA_DEPTH levels deep
+        std::string deeper;   // the same shape one level deeper
+        double value;
+    };
+    const Case cases[] = {
+        {"left chain", "1" + repeated("+1", depth - 1), "1" + repeated("+1", depth), depth},
+        {"right chain", repeated("1+(", depth - 2) + "1+1" + repeated(")", depth - 2),
+         repeated("1+(", depth - 1) + "1+1" + repeated(")", depth - 1), depth},
+        {"mixed right spine", "1+" + repeated("2*(1+", repetitions) + "1" +
+                                  repeated(")", repetitions),
+         "1+" + repeated("2*(1+", repetitions) + "2*1" + repeated(")", repetitions),
+         1 + mixedValue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        std::unique_ptr<Expression> exp = parse(c.formula);
+        EXPECT_EQ(c.value, exp->eval(values));
+        // Every operation is parenthesised when printed; the text still reads back.
+        std::string text = exp->toString();
+        std::unique_ptr<Expression> again;
+        ASSERT_NO_THROW(again = parse(text));
+        EXPECT_EQ(text, again->toString());
+        EXPECT_EQ(c.value, again->eval(values));
+        EXPECT_EQ("Formula is too deeply nested", parseFailure(c.deeper));
+    }
+}
 
-    const int nesting = MAX_FORMULA_DEPTH / 2;
-    std::unique_ptr<Expression> parens =
-        parse(repeated("(", nesting) + "A1" + repeated(")", nesting));
-    EXPECT_EQ("A1", parens->toString());
-    std::unique_ptr<Expression> rightDeep =
-        parse(repeated("2*(", nesting / 2) + "1" + repeated(")", nesting / 2));
-    EXPECT_EQ(std::pow(2.0, nesting / 2), rightDeep->eval(values));
+TEST(ParserTest, RedundantParenthesesNestUpToTheirOwnLimit) {
+    // The outermost expression is one level; each pair of parentheses adds one.
+    const int pairs = MAX_FORMULA_NESTING - 1;
+    EXPECT_EQ("A1", parse(repeated("(", pairs) + "A1" + repeated(")", pairs))->toString());
+    EXPECT_EQ("Formula is too deeply nested",
+              parseFailure(repeated("(", pairs + 1) + "A1" + repeated(")", pairs + 1)));
 }
 
 }  // namespace

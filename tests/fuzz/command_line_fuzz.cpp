@@ -106,9 +106,10 @@ void runSetCommand(TokenScanner& scanner, uint8_t flags) {
     int depth = 0;
     bool hasText = false;
     measure(e.get(), 1, depth, hasText);
-    // Printing adds a pair of parentheses per operation, so a tree near the depth limit may be
-    // refused when read back; only shallower trees must round-trip.
-    if (!hasText && depth < MAX_FORMULA_DEPTH / 2) {
+    if (depth > MAX_FORMULA_DEPTH)
+        finding("tree deeper than the limit", text);
+    // Whatever the parser accepts must read back from its printed form, up to the depth limit.
+    if (!hasText) {
         std::string again;
         try {
             again = parsedText(text, flags);

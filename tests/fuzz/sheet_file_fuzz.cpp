@@ -61,11 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         model->readSheet(again);
     } catch (const ErrorException& ex) {
-        // Printing parenthesises every operation, so a formula near the depth limit may be
-        // refused when read back.
-        if (ex.getMessage() != "Formula is too deeply nested")
-            finding("saved sheet does not load", first + "\n" + ex.getMessage());
-        return 0;
+        finding("saved sheet does not load", first + "\n" + ex.getMessage());
     }
     std::string second = written(*model);
     if (second != first)

@@ -113,6 +113,54 @@ TEST(RealToStringTest, RoundTripsThroughStringToReal) {
     }
 }
 
+TEST(RealToExactStringTest, FewestDigitsThatReadBack) {
+    struct Case {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {1234567.891, "1234567.891"},
+        {123456789012, "123456789012"},
+        {3.14159265, "3.14159265"},
+        {0.1, "0.1"},
+        {1000000, "1E+06"},  // six digits suffice, so the notation stays scientific
+        {12345678, "12345678"},
+        {123456.7, "123456.7"},
+        {100000.5, "100000.5"},
+        {-2.5, "-2.5"},
+        {-1234567.891, "-1234567.891"},
+        {0, "0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3, "0.3333333333333333"},
+        {2.0 / 3, "0.6666666666666666"},
+        {1e15 + 0.3, "1000000000000000.2"},
+        {9007199254740994.0, "9007199254740994"},
+        {1.5e-7, "1.5E-07"},
+        {1e21, "1E+21"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157E+308"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014E-308"},
+        {std::numeric_limits<double>::denorm_min(), "4.94066E-324"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(realToExactString(c.value), c.expected);
+    }
+    EXPECT_EQ(realToExactString(std::nan("")), realToString(std::nan("")));
+}
+
+TEST(RealToExactStringTest, ReadsBackExactlyAndKeepsSixDigitTexts) {
+    const double values[] = {1234567.891, 0.1 + 0.2, 1.0 / 3, 1e-300, 6.02214076e23,
+                             std::numeric_limits<double>::denorm_min(), 987654.3210123};
+    for (double d : values) {
+        SCOPED_TRACE(realToExactString(d));
+        EXPECT_EQ(stringToReal(realToExactString(d)), d);
+        // A number as realToString wrote it (as in every sheet saved so far) is written the
+        // same way once it is read back.
+        EXPECT_EQ(realToExactString(stringToReal(realToString(d))), realToString(d));
+    }
+}
+
 TEST(CaseConversionTest, FoldsAsciiLettersOnly) {
     EXPECT_EQ(toUpperCase("a1"), "A1");
     EXPECT_EQ(toUpperCase("Sum(b2:c3)"), "SUM(B2:C3)");

@@ -404,7 +404,7 @@ TEST_F(SheetTest, WriterText) {
               "B1 = \"hi there\"\n"
               "B2 = \"a\\tb\"\n"
               "C1 = (x + 1)\n"
-              "C2 = (3.14159 * sum(A1:B2))\n"
+              "C2 = (3.14159265 * sum(A1:B2))\n"
               "C3 = 1E+07\n");
 }
 
@@ -418,7 +418,7 @@ TEST_F(SheetTest, ReaderAppliesEveryLineInOrder) {
               "(no failure)");
     EXPECT_EQ(shown(),
               (Cells{"C3 -", "A1 *1", "B1 *2", "A1 *3", "B2 *x y", "B2 -", "B2 *3.14159"}));
-    EXPECT_EQ(sheetText(), "A1 = (B1 + 1)\nB1 = 2\nB2 = 3.14159\n");
+    EXPECT_EQ(sheetText(), "A1 = (B1 + 1)\nB1 = 2\nB2 = 3.14159265\n");
 }
 
 TEST_F(SheetTest, WrittenSheetReadsBackTheSame) {
