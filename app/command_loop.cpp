@@ -8,9 +8,7 @@
 
 void runCommandLoop(const Map<std::string, CommandFn>& commandTable, SSModel& model) {
     TokenScanner scanner;
-    scanner.skipSpaces();
-    scanner.numberMode();
-    scanner.quoteMode();
+    configureFormulaScanner(scanner);
     std::cout << "Welcome to Cellvane.  Type \"help\" for list of commands." << std::endl;
     std::cout << std::endl;
     while (true) {

@@ -1,5 +1,7 @@
 #include "formula/expression.h"
 
+#include <utility>
+
 #include "formula/range_functions.h"
 #include "lib/collections/vector.h"
 #include "lib/error.h"
@@ -104,31 +106,26 @@ void FunctionExp::collectReferencedCells(Set<std::string>& cells) const {
     }
 }
 
-CompoundExp::CompoundExp(const std::string& op, Expression* lhs, Expression* rhs) try
-    : op(op), lhs(lhs), rhs(rhs) {
-} catch (...) {
-    // Only copying op can fail; the operands were handed over and must not leak.
-    delete lhs;
-    delete rhs;
-}
+CompoundExp::CompoundExp(const std::string& op, Expression* lhs, Expression* rhs)
+    : CompoundExp(op, std::unique_ptr<Expression>(lhs), std::unique_ptr<Expression>(rhs)) {}
 
+CompoundExp::CompoundExp(const std::string& op, std::unique_ptr<Expression> lhs,
+                         std::unique_ptr<Expression> rhs)
+    : op(op), lhs(std::move(lhs)), rhs(std::move(rhs)), rule(findOperator(op)) {}
+
+// Members are destroyed in reverse order; the left operand is released first.
 CompoundExp::~CompoundExp() {
-    delete lhs;
-    delete rhs;
+    lhs.reset();
+    rhs.reset();
 }
 
 double CompoundExp::eval(const Map<std::string, double>& values) const {
     double right = rhs->eval(values);
     double left = lhs->eval(values);
-    if (op == "+")
-        return left + right;
-    if (op == "-")
-        return left - right;
-    if (op == "*")
-        return left * right;
-    if (op == "/")
-        return left / right;
-    error("Illegal operator in expression.");
+    if (rule == nullptr) {
+        error("Illegal operator in expression.");
+    }
+    return rule->apply(left, right);
 }
 
 std::string CompoundExp::toString() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "formula/operators.h"
 #include "lib/cell_location.h"
 #include "lib/collections/map.h"
 #include "lib/collections/set.h"
@@ -128,12 +130,14 @@ class FunctionExp : public Expression {
     CellPosition end;
 };
 
-// An operation on two operands; op is one of "+", "-", "*", "/". The node owns both operands
-// and deletes the left one, then the right one.
+// An operation on two operands; op is one of "+", "-", "*", "/" (formula/operators.h). The node
+// owns both operands and deletes the left one, then the right one.
 class CompoundExp : public Expression {
   public:
     // Takes ownership of lhs and rhs (also when the constructor fails).
     CompoundExp(const std::string& op, Expression* lhs, Expression* rhs);
+    CompoundExp(const std::string& op, std::unique_ptr<Expression> lhs,
+                std::unique_ptr<Expression> rhs);
     ~CompoundExp() override;
 
     // Evaluates the right operand first, then the left, then applies op in double arithmetic;
@@ -148,11 +152,12 @@ class CompoundExp : public Expression {
     void collectReferencedCells(Set<std::string>& cells) const override;
 
     const std::string& getOperator() const { return op; }
-    const Expression* getLHS() const { return lhs; }
-    const Expression* getRHS() const { return rhs; }
+    const Expression* getLHS() const { return lhs.get(); }
+    const Expression* getRHS() const { return rhs.get(); }
 
   private:
     std::string op;
-    Expression* lhs;
-    Expression* rhs;
+    std::unique_ptr<Expression> lhs;
+    std::unique_ptr<Expression> rhs;
+    const OperatorRule* rule;  // nullptr for an op outside the table
 };

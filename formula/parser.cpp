@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "formula/operators.h"
 #include "formula/range_functions.h"
 #include "lib/cell_location.h"
 #include "lib/error.h"
 #include "lib/string_utils.h"
 
 namespace {
+
+// The depth of a leaf; an operation lies one level above the deeper of its operands.
+const int LEAF_DEPTH = 1;
 
 // A subtree under construction together with its depth, so that the depth of every new node
 // is known without walking the tree.
@@ -38,17 +43,15 @@ class NestingGuard {
 Parsed readExpression(TokenScanner& scanner, int precedence, int& nesting);
 
 int operatorPrecedence(const std::string& token) {
-    if (token == "+" || token == "-")
-        return 1;
-    if (token == "*" || token == "/")
-        return 2;
-    return 0;
+    const OperatorRule* rule = findOperator(token);
+    return rule != nullptr ? rule->precedence : NO_PRECEDENCE;
 }
 
 bool isOperatorOrClose(const std::string& token) {
-    return token == "+" || token == "-" || token == "*" || token == "/" || token == ")";
+    return token == ")" || findOperator(token) != nullptr;
 }
 
+// cell → a letter followed by a row number, such as A1 or b12
 CellPosition readRangeEndpoint(TokenScanner& scanner, const std::string& name) {
     CellPosition location;
     if (!parseCellName(scanner.readToken(), location)) {
@@ -66,6 +69,7 @@ long long blockSize(const CellPosition& start, const CellPosition& end) {
     return rows * columns;
 }
 
+// functionCall → functionName "(" cell ":" cell ")"
 Parsed readFunctionCall(TokenScanner& scanner) {
     std::string name = scanner.readToken();
     if (!isFunctionName(name)) {
@@ -85,9 +89,10 @@ Parsed readFunctionCall(TokenScanner& scanner) {
     if (blockSize(start, end) > MAX_RANGE_CELLS) {
         error("Range of function named \"" + name + "\" is too large");
     }
-    return {std::make_unique<FunctionExp>(name, start, end), 1};
+    return {std::make_unique<FunctionExp>(name, start, end), LEAF_DEPTH};
 }
 
+// term → number | quotedString | functionCall | word | "(" expression ")"
 Parsed readTerm(TokenScanner& scanner, int& nesting) {
     std::string token = scanner.readToken();
     switch (scanner.classifyToken(token)) {
@@ -96,27 +101,28 @@ Parsed readTerm(TokenScanner& scanner, int& nesting) {
                 scanner.pushBack(token);
                 return readFunctionCall(scanner);
             }
-            return {std::make_unique<IdentifierExp>(token), 1};
+            return {std::make_unique<IdentifierExp>(token), LEAF_DEPTH};
         case TK_NUMBER:
-            return {std::make_unique<DoubleExp>(stringToReal(token)), 1};
+            return {std::make_unique<DoubleExp>(stringToReal(token)), LEAF_DEPTH};
         case TK_QUOTED:
             // The raw token without its quotes; escapes stay as typed.
-            return {std::make_unique<TextStringExp>(token.substr(1, token.length() - 2)), 1};
+            return {std::make_unique<TextStringExp>(token.substr(1, token.length() - 2)),
+                    LEAF_DEPTH};
         default:
             break;
     }
     if (token != "(") {
         error("Unexpected token \"" + token + "\".");
     }
-    Parsed inner = readExpression(scanner, 0, nesting);
+    Parsed inner = readExpression(scanner, NO_PRECEDENCE, nesting);
     if (scanner.readToken() != ")") {
         error("Unbalanced parentheses.");
     }
     return inner;
 }
 
-// Precedence climbing: operators that bind more tightly than the given precedence are taken
-// here, the others are left for the caller.
+// expression → term (operator term)*, by precedence climbing: operators that bind more
+// tightly than the given precedence are taken here, the others are left for the caller.
 Parsed readExpression(TokenScanner& scanner, int precedence, int& nesting) {
     NestingGuard guard(nesting);
     Parsed result = readTerm(scanner, nesting);
@@ -137,18 +143,18 @@ Parsed readExpression(TokenScanner& scanner, int precedence, int& nesting) {
         if (depth > MAX_FORMULA_DEPTH) {
             error("Formula is too deeply nested");
         }
-        // new allocates before its arguments are evaluated, so the operands are released only
-        // once the node's memory exists (and the node's constructor frees them if it fails).
-        result.exp.reset(new CompoundExp(token, result.exp.release(), rhs.exp.release()));
+        result.exp =
+            std::make_unique<CompoundExp>(token, std::move(result.exp), std::move(rhs.exp));
         result.depth = depth;
     }
 }
 
 }  // namespace
 
+// formula → expression end-of-input
 Expression* parseFormula(TokenScanner& scanner) {
     int nesting = 0;
-    Parsed result = readExpression(scanner, 0, nesting);
+    Parsed result = readExpression(scanner, NO_PRECEDENCE, nesting);
     if (scanner.hasNextToken()) {
         error("Unexpected token \"" + scanner.readToken() + "\"");
     }

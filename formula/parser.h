@@ -25,8 +25,9 @@ const long long MAX_RANGE_CELLS = 10000;
 // input. The grammar: an expression is a term followed by any number of operator-term pairs,
 // "+" "-" binding less tightly than "*" "/", equal operators grouping to the left; a term is a
 // number, a quoted string, a cell reference (any other word), a range function call such as
-// sum(A1:B5) (function names in any case), or an expression in parentheses. Relies on the
-// caller's scanner options (whitespace skipped, numbers and strings scanned) and changes none.
+// sum(A1:B5) (function names in any case), or an expression in parentheses. The operators are
+// those of formula/operators.h. Relies on the caller's scanner options (configureFormulaScanner:
+// whitespace skipped, numbers and strings scanned) and changes none.
 //
 // Returns a new tree that the caller owns. On failure throws through error, builds nothing
 // that stays allocated and leaves the scanner where the failure happened. Messages:

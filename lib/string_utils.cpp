@@ -18,6 +18,10 @@ const int DEFAULT_SIGNIFICANT_DIGITS = 6;
 // Enough significant digits to tell every double from its neighbours.
 const int MAX_SIGNIFICANT_DIGITS = std::numeric_limits<double>::max_digits10;
 
+// The lowest and highest character codes writeEscapedQuoted writes as themselves.
+const unsigned char FIRST_PRINTABLE = 32;
+const unsigned char LAST_PRINTABLE = 126;
+
 // The number in default notation with upper-case letters and the given precision.
 std::string formatReal(double d, int significantDigits) {
     std::ostringstream out;
@@ -156,7 +160,7 @@ void writeEscapedQuoted(std::ostream& out, const std::string& str) {
                 out << "\\\\";
                 break;
             default:
-                if (ch >= 32 && ch <= 126) {
+                if (ch >= FIRST_PRINTABLE && ch <= LAST_PRINTABLE) {
                     out << c;
                 } else {
                     // Always three octal digits, so that a digit written after the escape

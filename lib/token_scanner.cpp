@@ -20,6 +20,9 @@ bool isAsciiLetterOrDigit(int ch) {
     return isDigitChar(ch) || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
 }
 
+// What hexValue gives for a character that is not a hexadecimal digit.
+const int NOT_HEX = -1;
+
 int hexValue(char ch) {
     if (ch >= '0' && ch <= '9')
         return ch - '0';
@@ -27,8 +30,27 @@ int hexValue(char ch) {
         return ch - 'a' + 10;
     if (ch >= 'A' && ch <= 'F')
         return ch - 'A' + 10;
-    return -1;
+    return NOT_HEX;
 }
+
+// An octal escape takes at most this many digits, as the quoted writer produces them, so a
+// digit that follows an escape stays a character of its own.
+const int MAX_OCTAL_ESCAPE_DIGITS = 3;
+
+// A numeric escape produces the low 8 bits of its number.
+const unsigned BYTE_MASK = 0xFF;
+
+// Where scanNumber stands in a number: before its first digit, in the digits before a point,
+// in the fraction, just after the exponent letter, just after the exponent's sign, in the
+// exponent's digits.
+enum class NumberState {
+    START,
+    INTEGER_PART,
+    FRACTION,
+    EXPONENT_LETTER,
+    EXPONENT_SIGN,
+    EXPONENT_DIGITS,
+};
 
 }  // namespace
 
@@ -242,15 +264,14 @@ std::string TokenScanner::decodeQuoted(const std::string& token) const {
         }
         ch = str[i];
         if (isDigitChar(static_cast<unsigned char>(ch))) {
-            // At most three octal digits, as the quoted writer produces them, so a digit
-            // that follows an escape stays a character of its own.
             unsigned value = 0;
-            for (int digits = 0; digits < 3 && i < len && str[i] >= '0' && str[i] <= '7';
+            for (int digits = 0;
+                 digits < MAX_OCTAL_ESCAPE_DIGITS && i < len && str[i] >= '0' && str[i] <= '7';
                  digits++) {
                 value = value * 8 + static_cast<unsigned>(str[i] - '0');
                 i++;
             }
-            result += static_cast<char>(value & 0xFF);
+            result += static_cast<char>(value & BYTE_MASK);
             continue;
         }
         i++;
@@ -280,11 +301,11 @@ std::string TokenScanner::decodeQuoted(const std::string& token) const {
                 // Every hexadecimal digit that follows belongs to the escape; unsigned
                 // arithmetic wraps, which keeps the low 8 bits right for any length.
                 unsigned value = 0;
-                while (i < len && hexValue(str[i]) >= 0) {
+                while (i < len && hexValue(str[i]) != NOT_HEX) {
                     value = value * 16 + static_cast<unsigned>(hexValue(str[i]));
                     i++;
                 }
-                result += static_cast<char>(value & 0xFF);
+                result += static_cast<char>(value & BYTE_MASK);
                 break;
             }
             default:  // quotes, backslash and any other character stand for themselves
@@ -346,40 +367,40 @@ std::string TokenScanner::scanWord() {
 
 std::string TokenScanner::scanNumber() {
     std::string token;
-    int state = 0;
+    NumberState state = NumberState::START;
     while (true) {
         int ch = getChar();
         switch (state) {
-            case 0:
+            case NumberState::START:
                 if (!isDigitChar(ch)) {
                     ungetChar(ch);
                     error("Internal error: illegal call to scanNumber");
                 }
-                state = 1;
+                state = NumberState::INTEGER_PART;
                 break;
-            case 1:
+            case NumberState::INTEGER_PART:
                 if (ch == '.') {
-                    state = 2;
+                    state = NumberState::FRACTION;
                 } else if (ch == 'E' || ch == 'e') {
-                    state = 3;
+                    state = NumberState::EXPONENT_LETTER;
                 } else if (!isDigitChar(ch)) {
                     ungetChar(ch);
                     return token;
                 }
                 break;
-            case 2:
+            case NumberState::FRACTION:
                 if (ch == 'E' || ch == 'e') {
-                    state = 3;
+                    state = NumberState::EXPONENT_LETTER;
                 } else if (!isDigitChar(ch)) {
                     ungetChar(ch);
                     return token;
                 }
                 break;
-            case 3:
+            case NumberState::EXPONENT_LETTER:
                 if (ch == '+' || ch == '-') {
-                    state = 4;
+                    state = NumberState::EXPONENT_SIGN;
                 } else if (isDigitChar(ch)) {
-                    state = 5;
+                    state = NumberState::EXPONENT_DIGITS;
                 } else {
                     // A dangling exponent letter is not part of the number.
                     ungetChar(ch);
@@ -388,9 +409,9 @@ std::string TokenScanner::scanNumber() {
                     return token;
                 }
                 break;
-            case 4:
+            case NumberState::EXPONENT_SIGN:
                 if (isDigitChar(ch)) {
-                    state = 5;
+                    state = NumberState::EXPONENT_DIGITS;
                 } else {
                     // Neither the sign nor the exponent letter belongs to the number.
                     ungetChar(ch);
@@ -401,7 +422,7 @@ std::string TokenScanner::scanNumber() {
                     return token;
                 }
                 break;
-            case 5:
+            case NumberState::EXPONENT_DIGITS:
                 if (!isDigitChar(ch)) {
                     ungetChar(ch);
                     return token;
@@ -452,4 +473,10 @@ bool TokenScanner::isOperatorPrefix(const std::string& op) const {
         }
     }
     return false;
+}
+
+void configureFormulaScanner(TokenScanner& scanner) {
+    scanner.skipSpaces();
+    scanner.numberMode();
+    scanner.quoteMode();
 }

@@ -116,3 +116,8 @@ class TokenScanner {
     std::string pendingChars;
     bool ownPushback;  // the stream refused an unget: give back into pendingChars from now on
 };
+
+// Switches on the options that command lines, sheet file lines and the formulas read from them
+// share: whitespace skipped, numbers and quoted strings read as whole tokens. Comments stay
+// unskipped, so "/" is an operator.
+void configureFormulaScanner(TokenScanner& scanner);

@@ -60,9 +60,7 @@ void SSModel::writeSheet(std::ostream& out) const {
 void SSModel::readSheet(std::istream& in) {
     clearSheet();
     TokenScanner scanner;
-    scanner.skipSpaces();
-    scanner.numberMode();
-    scanner.quoteMode();
+    configureFormulaScanner(scanner);
     int lineNumber = 1;
     std::string line;
     while (true) {

@@ -55,9 +55,7 @@ class SaveTest : public ::testing::Test {
     // of its failure after "failed: ".
     std::string run(CommandFn handler, const std::string& rest) {
         TokenScanner scanner;
-        scanner.skipSpaces();
-        scanner.numberMode();
-        scanner.quoteMode();
+        configureFormulaScanner(scanner);
         scanner.setSource(rest);
         std::ostringstream out;
         std::streambuf* old = std::cout.rdbuf(out.rdbuf());

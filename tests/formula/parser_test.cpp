@@ -14,9 +14,7 @@ namespace {
 // A scanner with the settings of the command loop and the sheet reader.
 std::unique_ptr<Expression> parse(const std::string& text) {
     TokenScanner scanner;
-    scanner.skipSpaces();
-    scanner.numberMode();
-    scanner.quoteMode();
+    configureFormulaScanner(scanner);
     scanner.setSource(text);
     return std::unique_ptr<Expression>(parseFormula(scanner));
 }
@@ -237,8 +235,8 @@ TEST(ParserTest, FormulasAtTheDepthLimitReadBackFromTheirPrintedForm) {
         {"left chain", "1" + repeated("+1", depth - 1), "1" + repeated("+1", depth), depth},
         {"right chain", repeated("1+(", depth - 2) + "1+1" + repeated(")", depth - 2),
          repeated("1+(", depth - 1) + "1+1" + repeated(")", depth - 1), depth},
-        {"mixed right spine", "1+" + repeated("2*(1+", repetitions) + "1" +
-                                  repeated(")", repetitions),
+        {"mixed right spine",
+         "1+" + repeated("2*(1+", repetitions) + "1" + repeated(")", repetitions),
          "1+" + repeated("2*(1+", repetitions) + "2*1" + repeated(")", repetitions),
          1 + mixedValue},
     };

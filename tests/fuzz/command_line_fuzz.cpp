@@ -28,9 +28,7 @@
 namespace {
 
 void configure(TokenScanner& scanner, uint8_t flags) {
-    scanner.skipSpaces();
-    scanner.numberMode();
-    scanner.quoteMode();
+    configureFormulaScanner(scanner);
     if (flags & 0x01)
         scanner.skipComments();
     if (flags & 0x02) {

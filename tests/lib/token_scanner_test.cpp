@@ -30,13 +30,6 @@ Tokens readAll(TokenScanner& scanner) {
     return tokens;
 }
 
-// The settings of the command loop and the sheet reader.
-void commandSettings(TokenScanner& scanner) {
-    scanner.skipSpaces();
-    scanner.numberMode();
-    scanner.quoteMode();
-}
-
 using test_helpers::failureOf;
 
 // A stream buffer that hands out one character at a time and keeps only that one character
@@ -83,6 +76,7 @@ TEST(TokenScannerTest, CommandSettingsSplitLines) {
         {"12ab", {"12", "ab"}},
         {"-5", {"-", "5"}},
         {"<=", {"<", "="}},
+        {"8 // 2 /* c */", {"8", "/", "/", "2", "/", "*", "c", "*", "/"}},  // no comments
         {"'it''s'", {"'it'", "'s'"}},
         {"get \"a\\\"b\" 7", {"get", "\"a\\\"b\"", "7"}},
         {"\"a\\\\\"b", {"\"a\\\\\"", "b"}},
@@ -92,7 +86,7 @@ TEST(TokenScannerTest, CommandSettingsSplitLines) {
         {"x\xe9y", {"x", "\xe9", "y"}},
     };
     TokenScanner scanner;
-    commandSettings(scanner);
+    configureFormulaScanner(scanner);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         scanner.setSource(c.line);
@@ -109,7 +103,7 @@ TEST(TokenScannerTest, DefaultOptionsKeepSpacesAndWords) {
 
 TEST(TokenScannerTest, OptionsSurviveSetSourceAndSavedTokensDoNot) {
     TokenScanner scanner;
-    commandSettings(scanner);
+    configureFormulaScanner(scanner);
     scanner.setSource("first");
     scanner.pushBack("stale");
     scanner.setSource(" 1.5  \"q\" ");
@@ -133,7 +127,7 @@ TEST(TokenScannerTest, PushBackReturnsNewestFirstThenInput) {
 
 TEST(TokenScannerTest, HasNextTokenConsumesNothing) {
     TokenScanner scanner;
-    commandSettings(scanner);
+    configureFormulaScanner(scanner);
     scanner.setSource("x");
     EXPECT_TRUE(scanner.hasNextToken());
     EXPECT_TRUE(scanner.hasNextToken());
@@ -149,7 +143,7 @@ TEST(TokenScannerTest, HasNextTokenConsumesNothing) {
 
 TEST(TokenScannerTest, UnterminatedStringFailsAndScannerRecovers) {
     TokenScanner scanner;
-    commandSettings(scanner);
+    configureFormulaScanner(scanner);
     for (const char* line : {"\"abc", "'abc", "\"abc\\\"", "\""}) {
         SCOPED_TRACE(line);
         scanner.setSource(line);
@@ -162,7 +156,7 @@ TEST(TokenScannerTest, UnterminatedStringFailsAndScannerRecovers) {
 
 TEST(TokenScannerTest, ExpectToken) {
     TokenScanner scanner;
-    commandSettings(scanner);
+    configureFormulaScanner(scanner);
     scanner.setSource("= +");
     EXPECT_NO_THROW(scanner.expectToken("="));
     EXPECT_EQ(failureOf([&] { scanner.expectToken("="); }), "Found \"+\" when expecting \"=\"");
@@ -289,7 +283,7 @@ TEST(TokenScannerTest, AddedWordCharacters) {
 
 TEST(TokenScannerTest, ReadPositionAccountsForSavedTokens) {
     TokenScanner scanner;
-    commandSettings(scanner);
+    configureFormulaScanner(scanner);
     scanner.setSource("ab 12x");
     EXPECT_EQ(scanner.readPosition(), 0);
     EXPECT_EQ(scanner.readToken(), "ab");
@@ -308,7 +302,7 @@ TEST(TokenScannerTest, ReadPositionAccountsForSavedTokens) {
 TEST(TokenScannerTest, CallerStreamIsReadAndLeftWhereTheTokensEnd) {
     std::istringstream in("x 2e+y\nrest of line");
     TokenScanner scanner(in);
-    commandSettings(scanner);
+    configureFormulaScanner(scanner);
     EXPECT_EQ(scanner.readToken(), "x");
     EXPECT_EQ(scanner.readToken(), "2");
     EXPECT_EQ(scanner.readToken(), "e");
@@ -325,7 +319,7 @@ TEST(TokenScannerTest, StreamWithOneCharacterPutbackKeepsGiveBackOrder) {
     OneCharBuf buf("2e+x 3.5e-");
     std::istream in(&buf);
     TokenScanner scanner(in);
-    commandSettings(scanner);
+    configureFormulaScanner(scanner);
     EXPECT_EQ(readAll(scanner), (Tokens{"2", "e", "+", "x", "3.5", "e", "-"}));
 }
 

@@ -25,9 +25,7 @@ class SheetTest : public ::testing::Test {
     // What the set command does after "set name =".
     void set(const std::string& name, const std::string& formula) {
         TokenScanner scanner;
-        scanner.skipSpaces();
-        scanner.numberMode();
-        scanner.quoteMode();
+        configureFormulaScanner(scanner);
         scanner.setSource(formula);
         model->setCellFormula(name, scanner);
     }
