@@ -92,9 +92,9 @@ Parsed readFunctionCall(TokenScanner& scanner) {
     return {std::make_unique<FunctionExp>(name, start, end), LEAF_DEPTH};
 }
 
-// term → number | quotedString | functionCall | word | "(" expression ")"
-Parsed readTerm(TokenScanner& scanner, int& nesting) {
-    std::string token = scanner.readToken();
+// leaf → number | quotedString | functionCall | word
+// Kept apart from readTerm, which recurses, so that the recursion's frames stay small.
+Parsed readLeaf(TokenScanner& scanner, const std::string& token) {
     switch (scanner.classifyToken(token)) {
         case TK_WORD:
             if (isFunctionName(token)) {
@@ -109,10 +109,21 @@ Parsed readTerm(TokenScanner& scanner, int& nesting) {
             return {std::make_unique<TextStringExp>(token.substr(1, token.length() - 2)),
                     LEAF_DEPTH};
         default:
-            break;
+            error("Unexpected token \"" + token + "\".");
     }
+}
+
+// A term followed by a token that can follow no term. Out of line, like readLeaf, to keep the
+// message's temporaries out of readExpression's frame.
+[[noreturn]] void failUnexpectedAfterTerm(const std::string& token) {
+    error("Unexpected token of " + token + ".");
+}
+
+// term → "(" expression ")" | leaf
+Parsed readTerm(TokenScanner& scanner, int& nesting) {
+    std::string token = scanner.readToken();
     if (token != "(") {
-        error("Unexpected token \"" + token + "\".");
+        return readLeaf(scanner, token);
     }
     Parsed inner = readExpression(scanner, NO_PRECEDENCE, nesting);
     if (scanner.readToken() != ")") {
@@ -129,7 +140,7 @@ Parsed readExpression(TokenScanner& scanner, int precedence, int& nesting) {
     while (true) {
         std::string token = scanner.readToken();
         if (!token.empty() && !isOperatorOrClose(token)) {
-            error("Unexpected token of " + token + ".");
+            failUnexpectedAfterTerm(token);
         }
         int tokenPrecedence = operatorPrecedence(token);
         if (tokenPrecedence <= precedence) {
