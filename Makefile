@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize bench run clean
+.PHONY: all build test test-sanitize bench run clean windows windows-tests-build windows-test windows-zip
 
 # The builds that cmake runs inside this make would otherwise name every folder they enter.
 MAKEFLAGS += --no-print-directory
@@ -44,6 +44,39 @@ run:
 	@mkdir -p run/spreadsheets
 	@cp $(BUILD_DIR)/cellvane $(BUILD_DIR)/pym.jar run/
 	@cd run && ./cellvane
+
+# Windows: a cross build with MinGW-w64 into build-windows/ (cellvane.exe, statically linked),
+# its tests run under Wine, and the zip a Windows user unpacks (with pym.jar from the native
+# build, which is the same on every system).
+WINDOWS_DIR ?= build-windows
+WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release
+# Wine without a display (a message box would wait for a click) and without its diagnostics.
+WINE_ENV = env -u DISPLAY WINEDEBUG=-all
+
+windows:
+	$(WINDOWS_CMAKE)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target cellvane
+
+windows-tests-build:
+	$(WINDOWS_CMAKE) -DCELLVANE_WINDOWS_TESTS=ON
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# Wine's server is started first, apart from ctest's pipes: one it started itself would hold
+# them open, and every test would wait for it to end. The first start also makes Wine's prefix.
+windows-test: windows-tests-build
+	$(WINE_ENV) wineserver -p </dev/null >/dev/null 2>&1 || true
+	$(WINE_ENV) wine wineboot --init </dev/null >/dev/null 2>&1 || true
+	cd $(WINDOWS_DIR) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  $(WINE_ENV) wineserver -k >/dev/null 2>&1; exit $$status
+
+windows-zip: windows build
+	rm -rf $(WINDOWS_DIR)/zip $(WINDOWS_DIR)/cellvane-windows.zip
+	mkdir -p $(WINDOWS_DIR)/zip/cellvane/spreadsheets
+	cp $(WINDOWS_DIR)/cellvane.exe $(BUILD_DIR)/pym.jar $(WINDOWS_DIR)/zip/cellvane/
+	sed 's/$$/\r/' packaging/README-windows.txt > $(WINDOWS_DIR)/zip/cellvane/README-windows.txt
+	cd $(WINDOWS_DIR)/zip && zip -q -r ../cellvane-windows.zip cellvane
+	@echo "$(WINDOWS_DIR)/cellvane-windows.zip"
 
 clean:
 	rm -rf $(BUILD_DIR)

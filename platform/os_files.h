@@ -18,3 +18,8 @@ bool osMakeDirectory(const std::string& path);
 bool osReadDirectory(const std::string& path, std::vector<std::string>& names);
 bool osRemoveFile(const std::string& path);
 bool osRenameFile(const std::string& oldName, const std::string& newName);
+
+// The system's separators: between the folders of a path ('/' or '\\'), and between the
+// folders of a search path (':' or ';').
+char osDirectorySeparator();
+char osSearchPathSeparator();

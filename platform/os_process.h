@@ -5,6 +5,11 @@
 
 // Process and pipe services of the operating system, used by the transport only.
 // Failures call error() with the system's description of the cause.
+//
+// A pipe end is a C runtime descriptor on every system. On Windows it wraps the pipe's
+// handle, and the calls below work on that handle: a pipe end is inheritable only while a child
+// is being started with it as a standard handle, SIGPIPE does not exist (a write to a pipe
+// without reader fails), and the program is found through the Windows search path.
 
 struct OsPipe {
     int readEnd = -1;

@@ -580,13 +580,15 @@ void Platform::renameFile(const std::string& oldName, const std::string& newName
 }
 
 std::string Platform::toNativePath(const std::string& path) {
-    return path;
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '/', osDirectorySeparator());
+    return native;
 }
 
 std::string Platform::directorySeparator() {
-    return "/";
+    return std::string(1, osDirectorySeparator());
 }
 
 std::string Platform::searchPathSeparator() {
-    return ":";
+    return std::string(1, osSearchPathSeparator());
 }

@@ -4,11 +4,15 @@
 // on PATH as "java", typing the lines of a script. Collects what the console showed, the
 // requests the program sent, its standard error and its exit status.
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <poll.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -56,18 +60,148 @@ struct Options {
     std::string programPath = CELLVANE_BINARY;
     std::string argv0;        // empty: the program path
     bool withBackEnd = true;  // false: PATH holds no "java" at all
+#ifdef _WIN32
+    int timeoutSeconds = 300;  // under Wine every flushed request is a round trip
+#else
     int timeoutSeconds = 60;  // a guard against a hang, not a measure of speed
+#endif
 };
+
+// The run's own files in folder, under names that start with "run-".
+struct RunFiles {
+    explicit RunFiles(const fs::path& folder)
+        : script(folder / "run-script"),
+          transcript(folder / "run-transcript"),
+          requests(folder / "run-requests"),
+          standardError(folder / "run-stderr"),
+          commandLine(folder / "run-command-line") {}
+    fs::path script, transcript, requests, standardError, commandLine;
+
+    void collect(Outcome& outcome) const {
+        outcome.transcript = readFile(transcript);
+        outcome.requests = splitLines(readFile(requests));
+        outcome.standardError = readFile(standardError);
+        outcome.backEndCommandLine = readFile(commandLine);
+    }
+};
+
+#ifdef _WIN32
+
+// The same run on Windows: the program is started with CreateProcessA, and the scripted back
+// end, built as java.exe, is found through the search path.
+inline Outcome run(const fs::path& folder, const std::string& script,
+                   const Options& options = Options()) {
+    RunFiles files(folder);
+    writeFile(files.script, script);
+    std::string javaFolder = CELLVANE_FAKE_JAVA_DIR;
+    for (char& c : javaFolder)
+        c = c == '/' ? '\\' : c;
+    std::string argv0 = options.argv0.empty() ? options.programPath : options.argv0;
+    Outcome outcome;
+
+    // The child inherits this process's environment with these changes.
+    struct Variable {
+        const char* name;
+        std::string value;
+    } variables[] = {
+        {"PATH", options.withBackEnd ? javaFolder : std::string("C:\\nonexistent")},
+        {"CELLVANE_SCRIPT", files.script.string()},
+        {"CELLVANE_TRANSCRIPT", files.transcript.string()},
+        {"CELLVANE_REQUEST_LOG", files.requests.string()},
+        {"CELLVANE_COMMAND_LINE", files.commandLine.string()},
+    };
+    std::vector<std::string> saved;
+    std::vector<bool> wasSet;
+    for (const Variable& v : variables) {
+        char buffer[32768];
+        DWORD length = GetEnvironmentVariableA(v.name, buffer, sizeof buffer);
+        wasSet.push_back(length > 0 && length < sizeof buffer);
+        saved.push_back(wasSet.back() ? std::string(buffer, length) : "");
+        SetEnvironmentVariableA(v.name, v.value.c_str());
+    }
+
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE err = CreateFileA(files.standardError.string().c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
+                             nullptr);
+    // Every process started from the program inherits the write end of this pipe, so the pipe
+    // reads its end once the program and the back end it started have both gone.
+    HANDLE goneRead = nullptr;
+    HANDLE goneWrite = nullptr;
+    CreatePipe(&goneRead, &goneWrite, &inheritable, 0);
+    SetHandleInformation(goneRead, HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = nul;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process;
+    ZeroMemory(&process, sizeof process);
+    std::string commandLine = "\"" + argv0 + "\"";
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    std::string folderName = folder.string();
+    BOOL started = CreateProcessA(options.programPath.c_str(), line.data(), nullptr, nullptr,
+                                  TRUE, 0, nullptr, folderName.c_str(), &startup, &process);
+    for (size_t i = 0; i < saved.size(); i++)
+        SetEnvironmentVariableA(variables[i].name, wasSet[i] ? saved[i].c_str() : nullptr);
+    CloseHandle(err);
+    CloseHandle(nul);
+    CloseHandle(goneWrite);
+    if (!started) {
+        CloseHandle(goneRead);
+        return outcome;
+    }
+    CloseHandle(process.hThread);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    if (WaitForSingleObject(process.hProcess, options.timeoutSeconds * 1000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 255);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        outcome.timedOut = true;
+    } else {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        outcome.exitStatus = static_cast<int>(code);
+    }
+    CloseHandle(process.hProcess);
+    // The back end writes its files until the request stream ends; wait until it has gone.
+    while (!outcome.timedOut && std::chrono::steady_clock::now() < deadline) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(goneRead, nullptr, 0, nullptr, &available, nullptr))
+            break;  // every writer has gone
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    CloseHandle(goneRead);
+    files.collect(outcome);
+    // Standard error is a text stream: on Windows its lines end in "\r\n".
+    std::string text;
+    for (size_t i = 0; i < outcome.standardError.size(); i++) {
+        if (!(outcome.standardError[i] == '\r' && i + 1 < outcome.standardError.size() &&
+              outcome.standardError[i + 1] == '\n'))
+            text += outcome.standardError[i];
+    }
+    outcome.standardError = text;
+    return outcome;
+}
+
+#else
 
 // Runs the program in folder with the script (format of tests/support/README.md). The
 // folder holds the run's own files, under names that start with "run-".
 inline Outcome run(const fs::path& folder, const std::string& script,
                    const Options& options = Options()) {
-    fs::path scriptFile = folder / "run-script";
-    fs::path transcriptFile = folder / "run-transcript";
-    fs::path requestFile = folder / "run-requests";
-    fs::path errorFile = folder / "run-stderr";
-    fs::path commandLineFile = folder / "run-command-line";
+    RunFiles files(folder);
+    fs::path scriptFile = files.script;
+    fs::path transcriptFile = files.transcript;
+    fs::path requestFile = files.requests;
+    fs::path errorFile = files.standardError;
+    fs::path commandLineFile = files.commandLine;
     writeFile(scriptFile, script);
     std::string path = options.withBackEnd ? std::string(CELLVANE_FAKE_JAVA_DIR) + ":/usr/bin:/bin"
                                            : std::string("/nonexistent");
@@ -129,11 +263,10 @@ inline Outcome run(const fs::path& folder, const std::string& script,
             break;
     }
     close(gone[0]);
-    outcome.transcript = readFile(transcriptFile);
-    outcome.requests = splitLines(readFile(requestFile));
-    outcome.standardError = readFile(errorFile);
-    outcome.backEndCommandLine = readFile(commandLineFile);
+    files.collect(outcome);
     return outcome;
 }
+
+#endif  // _WIN32
 
 }  // namespace program_run

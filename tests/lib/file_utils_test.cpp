@@ -1,10 +1,9 @@
 #include "lib/file_utils.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -29,7 +28,7 @@ class TempDirTest : public ::testing::Test {
     }
     std::string makeDir(const std::string& relative) {
         std::string path = dir + "/" + relative;
-        mkdir(path.c_str(), 0700);
+        std::filesystem::create_directory(path);
         return path;
     }
 
@@ -208,11 +207,17 @@ TEST_F(TempDirTest, OutputPromptDefault) {
 }
 
 TEST_F(TempDirTest, SearchPathTriesDirectoriesInOrder) {
-    std::string first = makeDir("first");
-    std::string second = makeDir("second");
+    makeDir("first");
+    makeDir("second");
     makeFile("second/f.txt", "2");
     makeFile("first/g.txt", "1");
     makeFile("second/g.txt", "2");
+    // Relative folder names, so that ":" splits them on every system (a Windows drive name
+    // holds one).
+    std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::string first = "first";
+    std::string second = "second";
 
     EXPECT_EQ(findOnPath(first + ":" + second, "f.txt"), second + "/f.txt");
     EXPECT_EQ(findOnPath(first + ":" + second, "g.txt"), first + "/g.txt");
@@ -227,6 +232,9 @@ TEST_F(TempDirTest, SearchPathTriesDirectoriesInOrder) {
 
     std::ofstream out;
     std::string target = second + "/new.txt";
-    EXPECT_EQ(openOnPath(out, dir + "/absent:" + second, "new.txt"), target);
+    EXPECT_EQ(openOnPath(out, "absent:" + second, "new.txt"), target);
     EXPECT_TRUE(out.is_open());
+    out.close();
+    in.close();
+    std::filesystem::current_path(saved);
 }

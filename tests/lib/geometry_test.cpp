@@ -73,8 +73,11 @@ TEST(GeometryTest, DegreeMath) {
     EXPECT_DOUBLE_EQ(radiansToDegrees(PI / 2), 90);
     EXPECT_DOUBLE_EQ(sineOfDegrees(30), 0.5);
     EXPECT_DOUBLE_EQ(tangentOfDegrees(45), 1);
-    // The cosine of the computed radian value, not a rounded special case.
-    EXPECT_EQ(cosineOfDegrees(90), std::cos(90 * PI / 180));
+    // The cosine of the computed radian value, not a rounded special case. Computed at run
+    // time, as the library does: a constant the compiler folds may differ in the last digits
+    // from the system's cosine.
+    volatile double rightAngle = 90 * PI / 180;
+    EXPECT_EQ(cosineOfDegrees(90), std::cos(rightAngle));
     EXPECT_NE(cosineOfDegrees(90), 0.0);
     EXPECT_NEAR(cosineOfDegrees(90), 0.0, 1e-15);
 }

@@ -6,6 +6,11 @@
 //   CELLVANE_COMMAND_LINE  file that receives the back end's own command line
 // Exit status: 0 at the end of the request stream, 3 after a @die step, 2 on misuse.
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -32,6 +37,11 @@ int misuse(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The pipes carry bytes: no line-end translation on the way in or out.
+    _setmode(0, _O_BINARY);
+    _setmode(1, _O_BINARY);
+#endif
     // The program's name is the last word; it is missing when the program has none.
     if (argc < 3 || argc > 4 || std::string(argv[1]) != "-jar" ||
         std::string(argv[2]) != "pym.jar") {

@@ -5,7 +5,7 @@
 
 #include <errno.h>
 #include <stdlib.h>
-#include <unistd.h>
+#include <unistd.h>  // read and write; on Windows the C runtime's, over its descriptors
 
 #include <filesystem>
 #include <fstream>
@@ -78,9 +78,24 @@ class TempFolder {
             (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
+#ifdef _WIN32
+        // The runtime has no mkdtemp: a fresh name from _mktemp_s, made as the folder, tried
+        // again should another program take the name first.
+        std::error_code failure;
+        for (int attempt = 0; attempt < 100; attempt++) {
+            std::vector<char> name = buffer;
+            if (_mktemp_s(name.data(), name.size()) == 0 &&
+                std::filesystem::create_directory(name.data(), failure)) {
+                path = name.data();
+                return;
+            }
+        }
+        throw std::system_error(failure, "no temporary folder " + pattern);
+#else
         if (mkdtemp(buffer.data()) == nullptr)
             throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
         path = buffer.data();
+#endif
     }
     ~TempFolder() {
         std::error_code ignored;

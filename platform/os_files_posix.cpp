@@ -1,3 +1,5 @@
+#ifndef _WIN32
+
 #include "platform/os_files.h"
 
 #include <dirent.h>
@@ -62,3 +64,13 @@ bool osRemoveFile(const std::string& path) {
 bool osRenameFile(const std::string& oldName, const std::string& newName) {
     return rename(oldName.c_str(), newName.c_str()) == 0;
 }
+
+char osDirectorySeparator() {
+    return '/';
+}
+
+char osSearchPathSeparator() {
+    return ':';
+}
+
+#endif  // _WIN32

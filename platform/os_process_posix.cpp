@@ -1,3 +1,5 @@
+#ifndef _WIN32
+
 #include "platform/os_process.h"
 
 #include <errno.h>
@@ -133,3 +135,5 @@ std::string osReadPending(int fd, int waitMs) {
         collected.append(buffer, static_cast<size_t>(n));
     }
 }
+
+#endif  // _WIN32

@@ -1,3 +1,5 @@
+#ifndef _WIN32
+
 #include "platform/os_console.h"
 
 void hideConsoleWindow() {}
@@ -6,3 +8,5 @@ void showErrorBox(const std::string& text, const std::string& caption) {
     (void)text;
     (void)caption;
 }
+
+#endif  // _WIN32

@@ -1,0 +1,127 @@
+#ifdef _WIN32
+
+#include "platform/file_save.h"
+
+#include <windows.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The folder part of path: everything up to its last separator, or "." when it has none.
+std::string folderOf(const std::string& path) {
+    size_t separator = path.find_last_of("/\\");
+    if (separator == std::string::npos)
+        return ".";
+    return separator == 0 ? path.substr(0, 1) : path.substr(0, separator);
+}
+
+// A fresh, empty file beside the target that is removed when the save is over, unless it has
+// taken the target's name.
+class TempFile {
+  public:
+    explicit TempFile(const std::string& folder) {
+        char name[MAX_PATH + 1];
+        if (folder.size() + 14 > MAX_PATH || GetTempFileNameA(folder.c_str(), "cv", 0, name) == 0)
+            return;
+        path = name;
+        handle = CreateFileA(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            discard();
+    }
+    ~TempFile() { discard(); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    bool isOpen() const { return handle != INVALID_HANDLE_VALUE; }
+
+    // Writes all of data and waits until it is on the disk.
+    bool writeThrough(const std::string& data) {
+        size_t done = 0;
+        while (done < data.size()) {
+            DWORD written = 0;
+            DWORD count = static_cast<DWORD>(data.size() - done);
+            if (!WriteFile(handle, data.data() + done, count, &written, nullptr) || written == 0)
+                return false;
+            done += written;
+        }
+        return FlushFileBuffers(handle) != 0;
+    }
+
+    // Gives the file the target's name in one step, replacing what was there; the file keeps
+    // the given attributes. False (and the file removed) when that fails.
+    bool replace(const std::string& target, DWORD attributes) {
+        bool closed = CloseHandle(handle) != 0;
+        handle = INVALID_HANDLE_VALUE;
+        if (!closed)
+            return false;
+        if (attributes != FILE_ATTRIBUTE_NORMAL)
+            SetFileAttributesA(path.c_str(), attributes);
+        if (!MoveFileExA(path.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return false;
+        path.clear();
+        return true;
+    }
+
+  private:
+    void discard() {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+        handle = INVALID_HANDLE_VALUE;
+        if (!path.empty()) {
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(path.c_str());
+        }
+        path.clear();
+    }
+
+    std::string path;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// Whether the existing file may be written: read-only files and files another program holds
+// without sharing refuse, as opening them for writing would.
+bool mayWrite(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
+}  // namespace
+
+SaveOutcome saveFile(const std::string& path,
+                     const std::function<void(std::ostream&)>& writeContent) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    bool existed = attributes != INVALID_FILE_ATTRIBUTES;
+    if (existed && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return SaveOutcome::WRITE_FAILED;  // a folder: nothing can be written in its place
+    if (existed && ((attributes & FILE_ATTRIBUTE_READONLY) != 0 || !mayWrite(path)))
+        return SaveOutcome::OPEN_FAILED;
+
+    TempFile temp(folderOf(path));
+    if (!temp.isOpen())
+        return SaveOutcome::OPEN_FAILED;  // the folder is missing or may not be written
+    std::ostringstream out;
+    writeContent(out);  // an exception passes through; the temporary file goes with temp
+    if (out.fail() || !temp.writeThrough(out.str()))
+        return SaveOutcome::WRITE_FAILED;
+    // The replaced file's flags (hidden, archive) stay; a new file gets the default ones.
+    DWORD kept = existed ? attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                         FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
+                         : FILE_ATTRIBUTE_NORMAL;
+    if (kept == 0)
+        kept = FILE_ATTRIBUTE_NORMAL;
+    if (!temp.replace(path, kept))
+        return SaveOutcome::WRITE_FAILED;
+    return SaveOutcome::SAVED;
+}
+
+#endif  // _WIN32

@@ -1,0 +1,22 @@
+#ifdef _WIN32
+
+#include "platform/os_console.h"
+
+#include <windows.h>
+
+void hideConsoleWindow() {
+    // A console that holds only this process was made for it (a double-click); one that also
+    // holds the shell the user typed into stays visible.
+    DWORD processes[2];
+    if (GetConsoleProcessList(processes, 2) != 1)
+        return;
+    HWND window = GetConsoleWindow();
+    if (window != nullptr)
+        ShowWindow(window, SW_HIDE);
+}
+
+void showErrorBox(const std::string& text, const std::string& caption) {
+    MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_TOPMOST);
+}
+
+#endif  // _WIN32

@@ -1,0 +1,218 @@
+#ifdef _WIN32
+
+#include "platform/os_process.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <map>
+
+#include "lib/error.h"
+
+namespace {
+
+// Bytes read from a pipe but not yet handed out, by descriptor. A read takes whatever the pipe
+// holds at once: under Wine every system call is a round trip to its server, so a read per
+// byte would make each reply cost as many of them as it has bytes.
+struct ReadBuffer {
+    std::string bytes;
+    size_t next = 0;
+};
+
+std::map<int, ReadBuffer>& readBuffers() {
+    static std::map<int, ReadBuffer> buffers;
+    return buffers;
+}
+
+// The system's text for an error code, without its closing line break.
+std::string systemMessage(DWORD code) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length > 0 && text != nullptr ? std::string(text, length) : "";
+    if (text != nullptr)
+        LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+    if (message.empty())
+        message = "system error " + std::to_string(code);
+    return message;
+}
+
+HANDLE handleOf(int fd) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+// A descriptor for the handle, which it then owns; closes the handle and gives -1 on failure.
+int descriptorFor(HANDLE handle) {
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    if (fd < 0)
+        CloseHandle(handle);
+    return fd;
+}
+
+bool setInheritable(int fd, bool inheritable) {
+    return SetHandleInformation(handleOf(fd), HANDLE_FLAG_INHERIT,
+                                inheritable ? HANDLE_FLAG_INHERIT : 0) != 0;
+}
+
+// A pipe that ends in a read of zero bytes rather than a failure: the writer has gone.
+bool isEndOfPipe(DWORD code) {
+    return code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF || code == ERROR_NO_DATA;
+}
+
+}  // namespace
+
+OsPipe osCreatePipe(const std::string& failureMessage) {
+    // Both ends start inheritable, as the system creates them for a child, and are made
+    // private at once: osSpawn lends a child only the two ends it is given.
+    SECURITY_ATTRIBUTES attributes;
+    attributes.nLength = sizeof attributes;
+    attributes.lpSecurityDescriptor = nullptr;
+    attributes.bInheritHandle = TRUE;
+    HANDLE readHandle = nullptr;
+    HANDLE writeHandle = nullptr;
+    if (!CreatePipe(&readHandle, &writeHandle, &attributes, 0))
+        error(failureMessage);
+    if (!SetHandleInformation(readHandle, HANDLE_FLAG_INHERIT, 0) ||
+        !SetHandleInformation(writeHandle, HANDLE_FLAG_INHERIT, 0)) {
+        CloseHandle(readHandle);
+        CloseHandle(writeHandle);
+        error(failureMessage);
+    }
+    OsPipe result;
+    result.readEnd = descriptorFor(readHandle);
+    result.writeEnd = descriptorFor(writeHandle);
+    if (result.readEnd < 0 || result.writeEnd < 0) {
+        osClose(result.readEnd);
+        osClose(result.writeEnd);
+        error(failureMessage);
+    }
+    return result;
+}
+
+int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd) {
+    if (words.empty())
+        error("empty command line");
+    std::string commandLine;
+    for (const std::string& word : words)
+        commandLine += (commandLine.empty() ? "" : " ") + word;
+    // CreateProcessA may write into the command line, so it gets a copy of its own.
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back('\0');
+
+    STARTUPINFOA startup;
+    ZeroMemory(&startup, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = handleOf(stdinFd);
+    startup.hStdOutput = handleOf(stdoutFd);
+    startup.hStdError = handleOf(stdoutFd);
+    PROCESS_INFORMATION process;
+    ZeroMemory(&process, sizeof process);
+
+    // Only the child's two ends are inheritable, and only while it starts.
+    if (!setInheritable(stdinFd, true) || !setInheritable(stdoutFd, true)) {
+        DWORD code = GetLastError();
+        setInheritable(stdinFd, false);
+        setInheritable(stdoutFd, false);
+        error(systemMessage(code));
+    }
+    BOOL started = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  nullptr, &startup, &process);
+    DWORD code = GetLastError();
+    setInheritable(stdinFd, false);
+    setInheritable(stdoutFd, false);
+    if (!started)
+        error(systemMessage(code));
+    // The program never waits for the back end.
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(process.dwProcessId);
+}
+
+void osClose(int fd) {
+    if (fd >= 0) {
+        readBuffers().erase(fd);
+        _close(fd);
+    }
+}
+
+void osIgnoreBrokenPipe() {}
+
+void osWriteAll(int fd, const std::string& data) {
+    HANDLE handle = handleOf(fd);
+    size_t done = 0;
+    while (done < data.size()) {
+        DWORD written = 0;
+        DWORD count = static_cast<DWORD>(data.size() - done);
+        if (!WriteFile(handle, data.data() + done, count, &written, nullptr))
+            error(systemMessage(GetLastError()));
+        done += written;
+    }
+    if (!FlushFileBuffers(handle)) {
+        DWORD code = GetLastError();
+        // A handle that cannot be flushed (a console, say) has still taken the bytes.
+        if (code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA)
+            error(systemMessage(code));
+    }
+}
+
+bool osReadByte(int fd, char& c) {
+    ReadBuffer& buffer = readBuffers()[fd];
+    if (buffer.next == buffer.bytes.size()) {
+        // ReadFile on a pipe returns as soon as anything is there, however little.
+        char chunk[4096];
+        DWORD got = 0;
+        if (!ReadFile(handleOf(fd), chunk, sizeof chunk, &got, nullptr)) {
+            DWORD code = GetLastError();
+            if (isEndOfPipe(code))
+                return false;
+            error(systemMessage(code));
+        }
+        if (got == 0)
+            return false;
+        buffer.bytes.assign(chunk, got);
+        buffer.next = 0;
+    }
+    c = buffer.bytes[buffer.next++];
+    return true;
+}
+
+std::string osReadPending(int fd, int waitMs) {
+    std::string collected;
+    if (fd < 0)
+        return collected;
+    auto buffered = readBuffers().find(fd);
+    if (buffered != readBuffers().end()) {
+        collected = buffered->second.bytes.substr(buffered->second.next);
+        readBuffers().erase(buffered);
+    }
+    HANDLE handle = handleOf(fd);
+    // Anonymous pipes cannot be waited on; ask what is there every few milliseconds.
+    const DWORD STEP_MS = 5;
+    DWORD idle = 0;
+    while (idle < static_cast<DWORD>(waitMs)) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+            return collected;
+        if (available == 0) {
+            Sleep(STEP_MS);
+            idle += STEP_MS;
+            continue;
+        }
+        char buffer[512];
+        DWORD got = 0;
+        DWORD wanted = available < sizeof buffer ? available : sizeof buffer;
+        if (!ReadFile(handle, buffer, wanted, &got, nullptr) || got == 0)
+            return collected;
+        collected.append(buffer, got);
+        idle = 0;
+    }
+    return collected;
+}
+
+#endif  // _WIN32
