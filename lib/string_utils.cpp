@@ -127,50 +127,57 @@ std::string trim(const std::string& str) {
     return str.substr(start, end - start);
 }
 
-void writeEscapedQuoted(std::ostream& out, const std::string& str) {
-    out << '"';
+void appendEscapedQuoted(std::string& out, const std::string& str) {
+    out += '"';
     for (char c : str) {
         unsigned char ch = static_cast<unsigned char>(c);
         switch (ch) {
             case 7:
-                out << "\\a";
+                out += "\\a";
                 break;
             case 8:
-                out << "\\b";
+                out += "\\b";
                 break;
             case 9:
-                out << "\\t";
+                out += "\\t";
                 break;
             case 10:
-                out << "\\n";
+                out += "\\n";
                 break;
             case 11:
-                out << "\\v";
+                out += "\\v";
                 break;
             case 12:
-                out << "\\f";
+                out += "\\f";
                 break;
             case 13:
-                out << "\\r";
+                out += "\\r";
                 break;
             case '"':
-                out << "\\042";
+                out += "\\042";
                 break;
             case '\\':
-                out << "\\\\";
+                out += "\\\\";
                 break;
             default:
                 if (ch >= FIRST_PRINTABLE && ch <= LAST_PRINTABLE) {
-                    out << c;
+                    out += c;
                 } else {
                     // Always three octal digits, so that a digit written after the escape
                     // can never be read as part of it.
-                    out << '\\' << static_cast<char>('0' + ((ch >> 6) & 7))
-                        << static_cast<char>('0' + ((ch >> 3) & 7))
-                        << static_cast<char>('0' + (ch & 7));
+                    out += '\\';
+                    out += static_cast<char>('0' + ((ch >> 6) & 7));
+                    out += static_cast<char>('0' + ((ch >> 3) & 7));
+                    out += static_cast<char>('0' + (ch & 7));
                 }
                 break;
         }
     }
-    out << '"';
+    out += '"';
+}
+
+void writeEscapedQuoted(std::ostream& out, const std::string& str) {
+    std::string text;
+    appendEscapedQuoted(text, str);
+    out << text;
 }

@@ -44,3 +44,5 @@ std::string trim(const std::string& str);
 // every other byte is a backslash followed by its code as three octal digits, so that a digit
 // written right after an escape is never taken as part of it.
 void writeEscapedQuoted(std::ostream& out, const std::string& str);
+// The same text appended to out.
+void appendEscapedQuoted(std::string& out, const std::string& str);

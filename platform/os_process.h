@@ -38,9 +38,10 @@ void osIgnoreBrokenPipe();
 // system's description of the cause.
 void osWriteAll(int fd, const std::string& data);
 
-// Reads one byte into c. Returns false at the end of the pipe. Fails with the system's
+// Reads whatever is there, at least one byte and at most size bytes, waiting until something
+// comes. Returns the number of bytes read, 0 at the end of the pipe. Fails with the system's
 // description of the cause.
-bool osReadByte(int fd, char& c);
+size_t osReadSome(int fd, char* buffer, size_t size);
 
 // Collects what the descriptor delivers until its end, a failure, or a pause of waitMs
 // milliseconds without data. Never fails.

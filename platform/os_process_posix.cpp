@@ -103,13 +103,11 @@ void osWriteAll(int fd, const std::string& data) {
     }
 }
 
-bool osReadByte(int fd, char& c) {
+size_t osReadSome(int fd, char* buffer, size_t size) {
     while (true) {
-        ssize_t n = read(fd, &c, 1);
-        if (n == 1)
-            return true;
-        if (n == 0)
-            return false;
+        ssize_t n = read(fd, buffer, size);
+        if (n >= 0)
+            return static_cast<size_t>(n);
         if (errno != EINTR)
             error(systemMessage(errno));
     }

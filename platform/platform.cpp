@@ -1,85 +1,112 @@
 #include "platform/platform.h"
 
-#include <algorithm>
-#include <sstream>
-
 #include "lib/error.h"
 #include "lib/string_utils.h"
-#include "platform/os_files.h"
+#include "platform/request_text.h"
 #include "platform/transport.h"
 
 namespace {
+
+// The text of the request being built. Lines are built one after another on the program's one
+// thread, so one buffer serves them all and keeps its capacity from line to line; a request
+// begun while another one is still being sent (a console flush on the way out, say) builds in
+// a buffer of its own.
+std::string sharedLine;
+bool sharedLineInUse = false;
 
 // Builds one request line: Name(arg, arg, ...). Each argument method writes the separator
 // itself, so the call chain reads in the order of the request's arguments.
 class Request {
   public:
-    explicit Request(const char* name) { line << std::boolalpha << name << '('; }
+    explicit Request(const char* name) : line(sharedLineInUse ? ownLine : sharedLine) {
+        borrowed = !sharedLineInUse;
+        sharedLineInUse = true;
+        line.clear();
+        line += name;
+        line += '(';
+    }
 
-    Request& id(const void* object) { return idText(::idText(object)); }
+    ~Request() {
+        if (borrowed)
+            sharedLineInUse = false;
+    }
 
-    Request& idText(const std::string& text) {
+    Request(const Request&) = delete;
+    Request& operator=(const Request&) = delete;
+
+    Request& id(const void* object) {
         separate();
-        line << '"' << text << '"';
+        line += '"';
+        appendId(line, object);
+        line += '"';
         return *this;
+    }
+
+    // An id already made by idText (for a table key), written without making it again.
+    Request& idText(const std::string& text) {
+        return raw(text);
     }
 
     Request& raw(const std::string& text) {
         separate();
-        line << '"' << text << '"';
+        line += '"';
+        line += text;
+        line += '"';
         return *this;
     }
 
     Request& quoted(const std::string& text) {
         separate();
-        writeEscapedQuoted(line, text);
+        appendEscapedQuoted(line, text);
         return *this;
     }
 
     Request& real(double x) {
         separate();
-        line << x;
+        appendReal(line, x);
         return *this;
     }
 
     Request& integer(int n) {
         separate();
-        line << n;
+        appendInteger(line, n);
         return *this;
     }
 
     Request& flag(bool b) {
         separate();
-        line << b;
+        line += b ? "true" : "false";
         return *this;
     }
 
     void send() {
-        line << ')';
-        sendRequest(line.str());
+        line += ')';
+        sendRequestLine(line);
     }
 
   private:
     void separate() {
         if (hasArguments)
-            line << ", ";
+            line += ", ";
         hasArguments = true;
     }
 
-    std::ostringstream line;
+    std::string ownLine;
+    std::string& line;
+    bool borrowed = false;
     bool hasArguments = false;
 };
 
 double realResult() {
-    return stringToReal(awaitResult());
+    return realFromReply(awaitResult());
 }
 
 }  // namespace
 
 std::string idText(const void* object) {
-    std::ostringstream out;
-    out << object;
-    return out.str();
+    std::string text;
+    appendId(text, object);
+    return text;
 }
 
 Platform::~Platform() {}
@@ -502,93 +529,4 @@ void printToConsole(const std::string& str) {
 
 void endConsoleLine() {
     Request("PYMConsole.println").send();
-}
-
-// File system.
-
-bool Platform::fileExists(const std::string& path) {
-    return osPathExists(path);
-}
-
-bool Platform::isFile(const std::string& path) {
-    return osIsRegularFile(path);
-}
-
-bool Platform::isDirectory(const std::string& path) {
-    return osIsDirectory(path);
-}
-
-bool Platform::isSymbolicLink(const std::string& path) {
-    return osIsSymbolicLink(path);
-}
-
-void Platform::setCurrentDirectory(const std::string& path) {
-    if (!osIsDirectory(path) || !osChangeDirectory(path)) {
-        error("setCurrentDirectory: Can't change to " + path);
-    }
-}
-
-std::string Platform::getCurrentDirectory() {
-    return osCurrentDirectory();
-}
-
-void Platform::createDirectory(const std::string& path) {
-    if (!osMakeDirectory(path))
-        error("createDirectory: Can't create " + path);
-}
-
-void Platform::createDirectoryPath(const std::string& path) {
-    // Every prefix that ends before a "/" (the root and empty prefixes aside), then the path.
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        std::string prefix = path.substr(0, slash);
-        if (prefix.back() == '/' || osIsDirectory(prefix))
-            continue;
-        createDirectory(prefix);
-    }
-    if (!path.empty() && !osIsDirectory(path))
-        createDirectory(path);
-}
-
-void Platform::listDirectory(const std::string& path, std::vector<std::string>& list) {
-    std::vector<std::string> entries;
-    if (!osReadDirectory(path.empty() ? "." : path, entries)) {
-        error("listDirectory: Can't list directory");
-    }
-    list.clear();
-    for (const std::string& name : entries) {
-        if (name != "." && name != "..")
-            list.push_back(name);
-    }
-    std::sort(list.begin(), list.end());
-}
-
-void Platform::listDirectory(const std::string& path, Vector<std::string>& list) {
-    std::vector<std::string> names;
-    listDirectory(path, names);
-    list = Vector<std::string>();
-    for (const std::string& name : names)
-        list.add(name);
-}
-
-void Platform::deleteFile(const std::string& path) {
-    osRemoveFile(toNativePath(path));
-}
-
-void Platform::renameFile(const std::string& oldName, const std::string& newName) {
-    osRenameFile(toNativePath(oldName), toNativePath(newName));
-}
-
-std::string Platform::toNativePath(const std::string& path) {
-    std::string native = path;
-    std::replace(native.begin(), native.end(), '/', osDirectorySeparator());
-    return native;
-}
-
-std::string Platform::directorySeparator() {
-    return std::string(1, osDirectorySeparator());
-}
-
-std::string Platform::searchPathSeparator() {
-    return std::string(1, osSearchPathSeparator());
 }

@@ -1,8 +1,7 @@
 #include "platform/transport.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
+#include <string>
 #include <exception>
 #include <iostream>
 #include <vector>
@@ -19,6 +18,10 @@ const char* const BACK_END_COMMAND = "java -jar pym.jar ";
 // How long a failed write waits for the back end's last words before reporting.
 const int LAST_WORDS_WAIT_MS = 200;
 
+// Bytes read from the reply pipe at most at once. A reply line is short; a burst of event
+// lines or the replies to several requests fit as well.
+const size_t REPLY_BUFFER_SIZE = 4096;
+
 struct Connection {
     int fromBackEnd = -1;  // read end of fromPYM
     int toBackEnd = -1;    // write end of toPYM
@@ -26,6 +29,11 @@ struct Connection {
     bool owned = false;         // the descriptors were opened by startBackEnd
     bool failed = false;        // set once the fatal path has begun
     std::string lastOtherLine;  // last line that was neither a result nor an event
+    // Bytes read from the reply pipe and not yet handed out: replyBuffer[replyStart,
+    // replyEnd) holds the start of the next line and every line after it, in arrival order.
+    char replyBuffer[REPLY_BUFFER_SIZE];
+    size_t replyStart = 0;
+    size_t replyEnd = 0;
 };
 
 Connection& connection() {
@@ -66,7 +74,7 @@ void noteOtherLine(const std::string& line) {
 [[noreturn]] void fail(const std::string& what) {
     static bool exiting = false;
     if (exiting) {
-        _exit(1);  // a failure while exit handlers run after the first one
+        std::_Exit(1);  // a failure while exit handlers run after the first one
     }
     Connection& state = connection();
     std::string message = what;
@@ -166,16 +174,27 @@ void connectBackEnd(int fromBackEndFd, int toBackEndFd) {
 }
 
 void sendRequest(const std::string& text) {
+    std::string line = text;
+    sendRequestLine(line);
+}
+
+void sendRequestLine(std::string& text) {
     Connection& state = connection();
     if (state.failed)
         return;
     if (state.toBackEnd < 0)
         fail("The graphics back end is not started (no request can be sent)");
+    text += '\n';
     try {
-        osWriteAll(state.toBackEnd, text + "\n");
+        osWriteAll(state.toBackEnd, text);
+        text.pop_back();
     } catch (const ErrorException& ex) {
+        text.pop_back();
         // The back end is most likely gone; whatever it wrote before going explains why.
-        std::string pending = osReadPending(state.fromBackEnd, LAST_WORDS_WAIT_MS);
+        std::string pending(state.replyBuffer + state.replyStart,
+                            state.replyBuffer + state.replyEnd);
+        state.replyStart = state.replyEnd = 0;
+        pending += osReadPending(state.fromBackEnd, LAST_WORDS_WAIT_MS);
         std::string line;
         for (char c : pending) {
             if (c == '\n' || c == '\r') {
@@ -196,21 +215,33 @@ std::string readReplyLine() {
         fail("The graphics back end is not started (no reply can be read)");
     std::string line;
     while (true) {
-        char c;
-        bool got = false;
-        try {
-            got = osReadByte(state.fromBackEnd, c);
-        } catch (const ErrorException& ex) {
-            noteOtherLine(line);
-            fail("Reading from the graphics back end failed: " + ex.getMessage());
+        if (state.replyStart == state.replyEnd) {
+            size_t got = 0;
+            try {
+                got = osReadSome(state.fromBackEnd, state.replyBuffer, REPLY_BUFFER_SIZE);
+            } catch (const ErrorException& ex) {
+                noteOtherLine(line);
+                fail("Reading from the graphics back end failed: " + ex.getMessage());
+            }
+            if (got == 0) {
+                noteOtherLine(line);
+                fail("The graphics back end has ended (its reply pipe is closed)");
+            }
+            state.replyStart = 0;
+            state.replyEnd = got;
         }
-        if (!got) {
-            noteOtherLine(line);
-            fail("The graphics back end has ended (its reply pipe is closed)");
-        }
-        if (c == '\n' || c == '\r')
+        const char* begin = state.replyBuffer + state.replyStart;
+        const char* end = state.replyBuffer + state.replyEnd;
+        const char* stop = begin;
+        while (stop != end && *stop != '\n' && *stop != '\r')
+            ++stop;
+        line.append(begin, stop);
+        if (stop != end) {
+            // The line end is used up; what follows it stays for the next read.
+            state.replyStart = static_cast<size_t>(stop + 1 - state.replyBuffer);
             return line;
-        line += c;
+        }
+        state.replyStart = state.replyEnd;
     }
 }
 
@@ -246,7 +277,69 @@ void awaitOk() {
         error(result);
 }
 
+namespace {
+
+// Reads a number of the plain form the back end writes (an optional minus, digits, and
+// optionally a point and more digits) from text at position i, advancing i past it. False,
+// with i and value unchanged, for anything else; the caller then takes the general path.
+bool scanPlainNumber(const std::string& text, size_t& i, double& value) {
+    const size_t MAX_DIGITS = 15;  // whole numbers of up to 15 digits convert exactly
+    size_t at = i;
+    bool negative = at < text.size() && text[at] == '-';
+    if (negative)
+        at++;
+    size_t digitsStart = at;
+    long long whole = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' &&
+           at - digitsStart < MAX_DIGITS) {
+        whole = whole * 10 + (text[at] - '0');
+        at++;
+    }
+    if (at == digitsStart || (at < text.size() && text[at] >= '0' && text[at] <= '9'))
+        return false;
+    if (at < text.size() && text[at] == '.') {
+        size_t fractionStart = ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digitsStart < 30)
+            at++;
+        if (at == fractionStart || (at < text.size() && text[at] >= '0' && text[at] <= '9'))
+            return false;
+        // A fraction converts as the general path converts it (correctly rounded).
+        value = std::strtod(text.c_str() + i, nullptr);
+    } else {
+        value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
+    i = at;
+    return true;
+}
+
+bool skip(const std::string& text, size_t& i, const char* literal) {
+    size_t length = std::char_traits<char>::length(literal);
+    if (text.compare(i, length, literal) != 0)
+        return false;
+    i += length;
+    return true;
+}
+
+}  // namespace
+
+double realFromReply(const std::string& text) {
+    size_t i = 0;
+    double value;
+    if (scanPlainNumber(text, i, value) && i == text.size())
+        return value;
+    return stringToReal(text);
+}
+
 GDimension parseDimension(const std::string& text) {
+    // The form the back end writes, "GDimension(w, h)", directly; anything else (other
+    // blanks, signs apart from their numbers, bad text) through the scanner, which gives the
+    // same values and the messages of its failures.
+    size_t i = 0;
+    double plainWidth, plainHeight;
+    if (skip(text, i, "GDimension(") && scanPlainNumber(text, i, plainWidth) &&
+        skip(text, i, ", ") && scanPlainNumber(text, i, plainHeight) && skip(text, i, ")")) {
+        return GDimension(plainWidth, plainHeight);
+    }
     TokenScanner scanner(text);
     scanner.numberMode();
     scanner.skipSpaces();

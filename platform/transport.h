@@ -48,9 +48,15 @@ void connectBackEnd(int fromBackEndFd, int toBackEndFd);
 // A failed write goes to the fatal handler.
 void sendRequest(const std::string& text);
 
-// Reads one line, one byte per read call. "\n" or "\r" ends the line and is not part of it,
-// so "\r\n" gives the line and then an empty line. No length limit. The end of the pipe or a
-// failed read goes to the fatal handler.
+// The same for a line built in a buffer that the caller keeps: the "\n" is added for the write
+// and taken off again, so the buffer is handed back as it was given.
+void sendRequestLine(std::string& text);
+
+// Reads one line. "\n" or "\r" ends the line and is not part of it, so "\r\n" gives the line
+// and then an empty line. No length limit. The pipe is read in blocks; the bytes after the
+// line's end (later results and events) stay in the transport's buffer, in order, for the
+// next call, so each call still hands out exactly one line. The end of the pipe or a failed
+// read goes to the fatal handler.
 std::string readReplyLine();
 
 // Reads lines until one starts with "result:" and returns the text after it (maybe empty).
@@ -63,6 +69,11 @@ std::string awaitResult();
 
 // awaitResult, then fails with the result text as the whole message unless it is exactly "ok".
 void awaitOk();
+
+// Converts a real result: the plain form the back end writes (12, -3, 4.5) directly, any
+// other text with stringToReal, so that values and failure messages are those of
+// stringToReal.
+double realFromReply(const std::string& text);
 
 // Decodes "GDimension(w, h)" (blanks around tokens ignored, a minus sign allowed before each
 // number); text after ")" is not read. Fails with the messages of expectToken and

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "lib/error.h"
+#include "lib/string_utils.h"
 #include "lib/token_scanner.h"
 #include "platform/platform.h"
 #include "tests/support/in_process_back_end.h"
@@ -113,6 +115,32 @@ TEST_F(RawPipes, AwaitResultSkipsOtherLinesAndPassesEventsInOrder) {
         EXPECT_EQ(awaitResult(), c.result);
         EXPECT_EQ(events(), c.events);
     }
+}
+
+// The pipe is read in blocks, so one read may bring several lines: each wait still takes
+// exactly its own result, and the events before, between and after the results reach the
+// handler in arrival order, the later ones only when their own wait reads them.
+TEST_F(RawPipes, LinesReadTogetherAreHandedOutOneByOneInOrder) {
+    reply("event:a\nresult:1\nevent:b\r\nevent:c\nresult:2\nevent:d\nnoise");
+    EXPECT_EQ(awaitResult(), "1");
+    EXPECT_EQ(events(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(awaitResult(), "2");
+    EXPECT_EQ(events(), (std::vector<std::string>{"a", "b", "c"}));
+    // The rest of the last line comes with a later write and joins the part already read.
+    reply(" more\nevent:e\nresult:3\n");
+    EXPECT_EQ(awaitResult(), "3");
+    EXPECT_EQ(events(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    closeReplies();
+    EXPECT_THROW(readReplyLine(), Fatal);
+}
+
+TEST_F(RawPipes, LineLongerThanOneReadIsWhole) {
+    std::string text(10000, 'x');
+    for (size_t i = 0; i < text.size(); i += 7)
+        text[i] = static_cast<char>('a' + i % 26);
+    reply("result:" + text + "\nresult:after\n");
+    EXPECT_EQ(awaitResult(), text);
+    EXPECT_EQ(awaitResult(), "after");
 }
 
 TEST_F(RawPipes, CrlfReplyLeavesNothingBehindForTheNextWait) {
@@ -223,6 +251,23 @@ TEST_F(RawPipes, FailedWriteIsFatalAndNamesWhatTheBackEndSaid) {
     }
 }
 
+TEST_F(RawPipes, FailedWriteNamesLastWordsAlreadyRead) {
+    // The back end's last words came in the same read as the result before them.
+    reply("result:1\njava: out of memory\n");
+    EXPECT_EQ(awaitResult(), "1");
+    closeReplies();
+    close(requests[0]);
+    requests[0] = -1;
+    try {
+        sendRequest("GWindow.clear(\"0x1\")");
+        FAIL() << "no failure";
+    } catch (const Fatal& fatal) {
+        EXPECT_EQ(fatal.message,
+                  "Writing to the graphics back end failed: Broken pipe; its last message was: "
+                  "java: out of memory");
+    }
+}
+
 // Every use of a dead back end fails again (nothing is silently dropped while the process
 // lives on), and a new connection works as before.
 TEST(DeadBackEnd, EveryLaterRequestFailsUntilReconnected) {
@@ -272,6 +317,44 @@ TEST(ParseDimension, DecodesSizeReplies) {
         GDimension size = parseDimension(c.text);
         EXPECT_EQ(size.getWidth(), c.width);
         EXPECT_EQ(size.getHeight(), c.height);
+    }
+}
+
+// The plain forms are converted directly, everything else by the general conversion: both
+// must give the same value, or the same message.
+TEST(ReplyConversion, RealMatchesStringToReal) {
+    const char* const texts[] = {
+        "0", "-0", "11", "-3", "4.5", "-0.25", "0.1", "123456789012345", "1234567890123456",
+        "99999999999999999999", "3.14159265358979323846", "007", "1e3", "1.", ".5", "-",
+        "", " 7", "7 ", "--1", "12abc", "1,5", "inf", "ok",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::string expected, actual;
+        double expectedValue = 0, actualValue = 0;
+        expected = failureOf([&] { expectedValue = stringToReal(text); });
+        actual = failureOf([&] { actualValue = realFromReply(text); });
+        EXPECT_EQ(actual, expected);
+        EXPECT_EQ(std::signbit(actualValue), std::signbit(expectedValue));
+        EXPECT_EQ(actualValue, expectedValue);
+    }
+}
+
+TEST(ReplyConversion, PlainSizeMatchesTheScannedForm) {
+    // Each plain reply against the same size written with other blanks, which only the
+    // scanner reads.
+    const char* const numbers[] = {"0", "-0", "96", "-3", "4.5", "0.1", "123456789012345",
+                                   "1234567890123456", "2.675"};
+    for (const char* w : numbers) {
+        for (const char* h : {"15", "-0.25"}) {
+            std::string plain = std::string("GDimension(") + w + ", " + h + ")";
+            SCOPED_TRACE(plain);
+            GDimension fast = parseDimension(plain);
+            GDimension scanned = parseDimension(std::string(" GDimension ( ") + w + " ,  " + h + " )");
+            EXPECT_EQ(fast.getWidth(), scanned.getWidth());
+            EXPECT_EQ(std::signbit(fast.getWidth()), std::signbit(scanned.getWidth()));
+            EXPECT_EQ(fast.getHeight(), scanned.getHeight());
+        }
     }
 }
 
