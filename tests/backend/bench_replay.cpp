@@ -1,0 +1,231 @@
+// The benchmark's minimal client of the back end, in two modes.
+//
+//   bench_replay record LOG MEMORY REAL_JAVA ARGS...
+//     Stands in for "java" on PATH: starts REAL_JAVA ARGS... with its own pipes, passes every
+//     request line from its standard input on and every reply line back, and writes each
+//     request line to LOG, prefixed "w " when a result answered it and "- " otherwise (the
+//     program sends nothing while it waits, so a result answers the last request passed on).
+//     Writes the back end's resident size and thread count to MEMORY at its first and its
+//     second "PYMConsole.getLine()": after the start, and after the first typed command.
+//
+//   bench_replay replay LOG REAL_JAVA ARGS...
+//     Starts the back end the same way and sends it the recorded lines as a client that does
+//     nothing else would: each line in one write, and after a line marked "w" buffered reads
+//     until its result. Stops at "event:lastWindowClosed" or the end of the log, and prints
+//     the milliseconds from before the start to the last line sent, and those from the first
+//     typed line's arrival to the last line sent (the first command's time alone).
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int toChild = -1;
+    int fromChild = -1;
+};
+
+Child start(char** argv) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+        std::perror("bench_replay: pipe");
+        std::exit(2);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    Child child;
+    if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv, environ) != 0) {
+        std::perror("bench_replay: spawn");
+        std::exit(2);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    child.toChild = in[1];
+    child.fromChild = out[0];
+    return child;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads lines through a buffer of its own.
+class LineReader {
+  public:
+    explicit LineReader(int fd) : fd(fd) {}
+
+    bool next(std::string& line) {
+        line.clear();
+        while (true) {
+            while (start < end) {
+                char c = buffer[start++];
+                if (c == '\n')
+                    return true;
+                line += c;
+            }
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return !line.empty();
+            start = 0;
+            end = static_cast<size_t>(n);
+        }
+    }
+
+  private:
+    int fd;
+    char buffer[1 << 16];
+    size_t start = 0, end = 0;
+};
+
+std::string memoryOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line, rss = "?", threads = "?";
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            rss = line.substr(6);
+        if (line.compare(0, 8, "Threads:") == 0)
+            threads = line.substr(8);
+    }
+    auto squeeze = [](std::string s) {
+        size_t a = s.find_first_not_of(" \t");
+        return a == std::string::npos ? s : s.substr(a);
+    };
+    return squeeze(rss) + " " + squeeze(threads);
+}
+
+int record(const char* logPath, const char* memoryPath, char** javaArgv) {
+    Child child = start(javaArgv);
+    std::mutex lock;
+    std::vector<std::pair<std::string, bool>> lines;
+    std::thread replies([&] {
+        LineReader reader(child.fromChild);
+        std::string line;
+        while (reader.next(line)) {
+            if (line.compare(0, 7, "result:") == 0) {
+                std::lock_guard<std::mutex> hold(lock);
+                if (!lines.empty())
+                    lines.back().second = true;
+            }
+            line += '\n';
+            if (!writeAll(1, line.data(), line.size()))
+                break;
+        }
+    });
+    std::ofstream memory(memoryPath);
+    int getLines = 0;
+    LineReader requests(0);
+    std::string line;
+    while (requests.next(line)) {
+        if (line == "PYMConsole.getLine()" && ++getLines <= 2)
+            memory << memoryOf(child.pid) << std::endl;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            lines.emplace_back(line, false);
+        }
+        line += '\n';
+        if (!writeAll(child.toChild, line.data(), line.size()))
+            break;
+    }
+    close(child.toChild);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    replies.join();
+    std::ofstream log(logPath);
+    for (const auto& entry : lines)
+        log << (entry.second ? "w " : "- ") << entry.first << '\n';
+    return 0;
+}
+
+int replay(const char* logPath, char** javaArgv) {
+    std::vector<std::pair<std::string, bool>> lines;
+    {
+        std::ifstream log(logPath);
+        std::string line;
+        while (std::getline(log, line)) {
+            if (line.size() >= 2)
+                lines.emplace_back(line.substr(2) + "\n", line[0] == 'w');
+        }
+    }
+    auto begin = std::chrono::steady_clock::now();
+    Child child = start(javaArgv);
+    LineReader reader(child.fromChild);
+    std::string reply;
+    bool closed = false;
+    bool typed = false;
+    auto firstCommand = begin;
+    for (const auto& entry : lines) {
+        if (closed || !writeAll(child.toChild, entry.first.data(), entry.first.size()))
+            break;
+        if (!entry.second)
+            continue;
+        while (reader.next(reply)) {
+            if (reply.compare(0, 7, "result:") == 0) {
+                if (!typed && entry.first == "PYMConsole.getLine()\n") {
+                    typed = true;
+                    firstCommand = std::chrono::steady_clock::now();
+                }
+                break;
+            }
+            if (reply.compare(0, 22, "event:lastWindowClosed") == 0) {
+                closed = true;
+                break;
+            }
+        }
+    }
+    auto finished = std::chrono::steady_clock::now();
+    if (!typed)
+        firstCommand = finished;
+    auto ms = [](std::chrono::steady_clock::duration d) {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    std::printf("%lld %lld\n", ms(finished - begin), ms(finished - firstCommand));
+    std::fflush(stdout);
+    close(child.toChild);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "record" && argc > 4)
+        return record(argv[2], argv[3], argv + 4);
+    if (mode == "replay" && argc > 3)
+        return replay(argv[2], argv + 3);
+    std::fprintf(stderr,
+                 "usage: bench_replay record LOG MEMORY JAVA ARGS... | replay LOG JAVA ARGS...\n");
+    return 2;
+}
