@@ -5,6 +5,7 @@
 
 #include "app/command_loop.h"
 #include "app/commands.h"
+#include "graphics/events.h"
 #include "lib/collections/map.h"
 #include "lib/error.h"
 #include "lib/file_utils.h"
@@ -41,6 +42,7 @@ int startProgram(int argc, char** argv) {
     // A failure before the application runs is shown the same way as one from inside it.
     try {
         startBackEnd();
+        installEventDecoder();
     } catch (const ErrorException& ex) {
         return reportFatalError(ex);
     }

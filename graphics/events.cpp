@@ -22,10 +22,6 @@ void queueEventLine(const std::string& payload) {
     eventQueue.enqueue(parseEvent(payload));
 }
 
-// Installed during static initialisation as well, so that event lines are decoded even before
-// the first window exists.
-const bool decoderInstalledAtStart = (installEventDecoder(), true);
-
 // The name of a type code, or "" for a code without a name.
 std::string typeName(int type, std::initializer_list<const char*> names) {
     if (type < 0 || type >= static_cast<int>(names.size()))

@@ -199,7 +199,9 @@ GEvent parseTimerEvent(TokenScanner& scanner, int type);
 GEvent parseWindowEvent(TokenScanner& scanner, int type);
 
 // Makes sure the transport hands every event line to parseEvent and queues the result.
-// Idempotent; called by the window constructor and the event functions as well.
+// Idempotent. The program's start-up calls it right after starting the back end, so events
+// are decoded from the first reply on; the window and timer constructors and the event
+// functions call it as well, for programs that start the back end themselves.
 void installEventDecoder();
 
 // Ends the process with the given status at once, sending nothing more. Every exit of the

@@ -85,8 +85,8 @@ GDimension parseDimension(const std::string& text);
 double scanSignedReal(TokenScanner& scanner);
 int scanSignedInteger(TokenScanner& scanner);
 
-// The event hook. The graphics layer installs a handler (during static initialisation) that
-// decodes an event payload and queues the event; awaitResult calls it for every event line,
+// The event hook. The graphics layer installs a handler (the program's start-up does so right
+// after startBackEnd) that decodes an event payload and queues the event; awaitResult calls it for every event line,
 // in arrival order. Passing nullptr uninstalls it.
 using EventLineHandler = void (*)(const std::string& payload);
 void setEventLineHandler(EventLineHandler handler);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/events.h"
 #include "platform/platform.h"
 #include "platform/transport.h"
 #include "tests/support/test_helpers.h"
@@ -23,6 +24,8 @@ class PipeBackEnd {
             std::abort();
         fcntl(requests[0], F_SETFL, O_NONBLOCK);
         connectBackEnd(replies[0], requests[1]);
+        // As the program's start-up does once its back end runs.
+        installEventDecoder();
     }
 
     ~PipeBackEnd() {

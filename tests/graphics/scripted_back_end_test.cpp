@@ -73,6 +73,7 @@ TEST(ScriptedBackEndTest, LastWindowClosedEndsTheProgramWhileALineIsAwaited) {
     EXPECT_EXIT(
         {
             InProcessBackEnd backEnd;
+            installEventDecoder();
             getConsoleLine();
         },
         ::testing::ExitedWithCode(0), "");

@@ -19,24 +19,27 @@
 #include <vector>
 
 #include "tests/hardening/program_session.h"
+#include "tests/support/program_requests.h"
 #include "tests/support/test_helpers.h"
 
 namespace hardening {
 namespace {
 
-// The requests that wait for a result and cannot block (getLine waits for typing, the event
-// waits for events, the file dialog for a user).
-const std::set<std::string> WAITING = {
-    "GWindow.getScreenWidth", "GWindow.getScreenHeight", "GTimer.pause",
-    "Sound.create",           "GImage.create",           "GLabel.getFontAscent",
-    "GLabel.getFontDescent",  "GLabel.getGLabelSize",    "GCheckBox.isSelected",
-    "GSlider.getValue",       "GTextField.getText",      "GChooser.getSelectedItem",
-    "GInteractor.getSize",    "GEvent.getNextEvent",
-};
-
+// The requests that wait for a result and cannot block, as the program sends them (getLine
+// waits for typing, the event waits for events, the file dialog for a user).
 bool waits(const std::string& line) {
+    static const std::set<std::string> names = [] {
+        const std::set<std::string> blocking = {"PYMConsole.getLine", "GEvent.waitForEvent",
+                                                "GEvent.waitForClick", "File.openFileDialog"};
+        std::set<std::string> waiting;
+        for (const ProgramRequest& r : everyProgramRequest()) {
+            if (r.waits && blocking.count(requestName(r.line)) == 0)
+                waiting.insert(requestName(r.line));
+        }
+        return waiting;
+    }();
     size_t paren = line.find('(');
-    return paren != std::string::npos && WAITING.count(line.substr(0, paren)) > 0;
+    return paren != std::string::npos && names.count(line.substr(0, paren)) > 0;
 }
 
 // The back end as a child process with its standard output and error on one pipe, as the

@@ -9,6 +9,7 @@ import java.awt.Toolkit;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.IOException;
+import java.util.concurrent.locks.LockSupport;
 import javax.imageio.ImageIO;
 
 /** Every request the back end understands: its argument kinds, and what it does. */
@@ -440,9 +441,34 @@ final class Catalogue {
     }
 
     /**
-     * Waits until the deadline: asleep while more than a millisecond or so is left, then
-     * spinning, since sleeps overshoot by a tenth of a millisecond or more and a flashed cell
-     * pauses this way hundreds of times in a row.
+     * How long before a pause's deadline the wait stops sleeping and spins: the sleep's
+     * overshoot as measured on this machine at the start (see measureSleepOvershoot), so
+     * that the pause ends on time without burning more of a core than that needs. Until the
+     * measurement is done, a margin that covers a loaded machine.
+     */
+    private static volatile long spinMarginNs = 1_200_000L;
+
+    /**
+     * Measures how late a short sleep wakes up and sets the spinning margin to cover all but
+     * the worst tenth of those overshoots, plus a little; at least 0.1 ms and at most 1.2 ms.
+     */
+    static void measureSleepOvershoot() {
+        final int samples = 30;
+        long[] late = new long[samples];
+        for (int i = 0; i < samples; i++) {
+            long start = System.nanoTime();
+            LockSupport.parkNanos(1_000_000L);
+            late[i] = System.nanoTime() - start - 1_000_000L;
+        }
+        java.util.Arrays.sort(late);
+        long margin = late[samples * 9 / 10] + 50_000L;
+        spinMarginNs = Math.max(100_000L, Math.min(1_200_000L, margin));
+    }
+
+    /**
+     * Waits until the deadline: asleep while more than the spinning margin is left, then
+     * spinning, since sleeps overshoot and a flashed cell pauses this way hundreds of times
+     * in a row.
      */
     private static void pauseUntil(long deadline, boolean watchInput) throws InterruptedException {
         long left;
@@ -450,8 +476,12 @@ final class Catalogue {
             if (watchInput && Main.inputEnded()) {
                 return;
             }
-            if (left > 1_300_000L) {
-                Thread.sleep(Math.min(200, (left - 1_200_000L) / 1_000_000L + 1));
+            long margin = spinMarginNs;
+            if (left > margin) {
+                LockSupport.parkNanos(Math.min(200_000_000L, left - margin));
+                if (Thread.interrupted()) {
+                    throw new InterruptedException();
+                }
             } else {
                 Thread.onSpinWait();
             }

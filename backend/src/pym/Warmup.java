@@ -54,6 +54,7 @@ final class Warmup {
     }
 
     private static void run() {
+        Catalogue.measureSleepOvershoot();
         try {
             byte[][] lines = new byte[CELL.length][];
             for (int i = 0; i < CELL.length; i++) {

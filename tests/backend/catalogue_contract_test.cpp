@@ -1,0 +1,91 @@
+// The program's request catalogue against the real back end: every request the program can
+// send, taken from the program itself (tests/support/program_requests.h), is sent to the
+// headless pym.jar, which must know each one and answer each waiting one with exactly one
+// result line and the others with none. Neither side's list is restated here, so the two
+// catalogues cannot drift apart unnoticed.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/backend/pym_process.h"
+#include "tests/support/program_requests.h"
+
+namespace {
+
+const int TIMEOUT_MS = 20000;
+
+// A waiting request whose answer is known ahead: a text field's text, set just before.
+void sendProbe(PymProcess& p, int n) {
+    p.send("GTextField.setText(\"probe\", \"probe " + std::to_string(n) + "\")");
+    p.send("GTextField.getText(\"probe\")");
+}
+
+bool complains(const std::string& line) {
+    return line.find("unknown request") != std::string::npos ||
+           line.find("unusable request line") != std::string::npos;
+}
+
+TEST(CatalogueContract, BackEndKnowsEveryProgramRequestAndAnswersTheWaitingOnesOnce) {
+    std::vector<ProgramRequest> requests = everyProgramRequest();
+    ASSERT_GT(requests.size(), 50u);
+    std::set<std::string> names;
+    for (const ProgramRequest& r : requests) {
+        SCOPED_TRACE(r.operation);
+        EXPECT_EQ(r.line.find('\n'), std::string::npos) << "one call sent more than one line";
+        names.insert(requestName(r.line));
+    }
+    EXPECT_EQ(names.size(), requests.size()) << "two operations send the same request";
+
+    std::string dir = makeTempFolder();
+    ASSERT_FALSE(dir.empty());
+    writeFile(dir + "/script.txt", "typed line\n");
+    {
+        PymProcess p({"java", "-jar", pymJar(), "Contract"},
+                     "-Dpym.headless=true -Dpym.script=script.txt", dir);
+        p.send("GTextField.create(\"probe\", 10)");
+        int probe = 0;
+        for (const ProgramRequest& r : requests) {
+            const std::string name = requestName(r.line);
+            if (name == "GEvent.waitForClick" || name == "GWindow.exitGraphics")
+                break;  // the last two, below
+            SCOPED_TRACE(r.line);
+            p.send(r.line);
+            sendProbe(p, ++probe);
+            // Up to the probe's answer: one result when the request waits, none otherwise.
+            const std::string probeAnswer = "probe " + std::to_string(probe);
+            int results = 0;
+            std::string line;
+            while (true) {
+                ASSERT_TRUE(p.readLine(line, TIMEOUT_MS)) << "no answer to the probe";
+                if (complains(line))
+                    ADD_FAILURE() << "the back end does not take it: " << line;
+                if (line.compare(0, 7, "result:") != 0)
+                    continue;
+                if (line.substr(7) == probeAnswer)
+                    break;
+                results++;
+            }
+            EXPECT_EQ(results, r.waits ? 1 : 0);
+        }
+        // A click never comes without a user: the back end waits for one until its input ends,
+        // and then ends, having run the exit request queued behind it. Neither is refused.
+        for (const ProgramRequest& r : requests) {
+            const std::string name = requestName(r.line);
+            if (name == "GEvent.waitForClick" || name == "GWindow.exitGraphics")
+                p.send(r.line);
+        }
+        p.closeInput();
+        std::string line;
+        while (p.readLine(line, TIMEOUT_MS)) {
+            EXPECT_FALSE(complains(line)) << line;
+            EXPECT_NE(line.compare(0, 7, "result:"), 0) << "answered without a click: " << line;
+        }
+        EXPECT_EQ(p.waitExit(TIMEOUT_MS), 0);
+    }
+    removeFolder(dir);
+}
+
+}  // namespace
