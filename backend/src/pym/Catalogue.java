@@ -21,88 +21,27 @@ final class Catalogue {
         objects();
         shapes();
         labels();
-        Interactors.install();
+        interactors();
         Timers.install();
-        Sounds.install();
+        sounds();
         events();
         console();
     }
 
     private static void windows() {
-        define("GWindow.create", "IDDI", 0, r -> {
-            String id = r.id(0);
-            Win old = Model.WINDOWS.get(id);
-            if (old != null) {
-                WinFrame.dispose(old);
-            }
-            int w = (int) Math.round(Math.max(1, Math.min(20000, r.real(1))));
-            int h = (int) Math.round(Math.max(1, Math.min(20000, r.real(2))));
-            Win win = new Win(id, Model.CREATED.size() + 1, w, h, r.id(3));
-            Model.WINDOWS.put(id, win);
-            Model.CREATED.add(win);
-            WinFrame.open(win);
-            return null;
-        });
-        define("GWindow.delete", "I", 0, r -> {
-            Win w = Model.WINDOWS.remove(r.id(0));
-            if (w != null) {
-                w.deleted = true;
-                w.closed = true;
-                WinFrame.dispose(w);
-            }
-            return null;
-        });
-        define("GWindow.close", "I", 0, r -> {
-            Win w = Model.WINDOWS.get(r.id(0));
-            if (w != null && !w.closed) {
-                w.closed = true;
-                WinFrame.hide(w);
-            }
-            return null;
-        });
-        define("GWindow.requestFocus", "I", 0, r -> {
-            WinFrame.focus(Model.window(r.id(0)));
-            return null;
-        });
-        define("GWindow.clear", "I", 0, r -> {
-            Model.window(r.id(0)).clear();
-            return null;
-        });
-        define("GWindow.repaint", "I", 0, r -> {
-            WinFrame.repaint(Model.window(r.id(0)));
-            return null;
-        });
-        define("GWindow.setTitle", "IS", 0, r -> {
-            Win w = Model.window(r.id(0));
-            w.title = r.text(1);
-            WinFrame.title(w);
-            return null;
-        });
-        define("GWindow.getScreenWidth", "", WAITS, r -> Wire.num(screen(true)));
-        define("GWindow.getScreenHeight", "", WAITS, r -> Wire.num(screen(false)));
-        define("GWindow.setRegionAlignment", "IWW", 0, r -> {
-            WinFrame.align(Model.window(r.id(0)), r.raw(1), r.raw(2));
-            return null;
-        });
-        define("GWindow.addToRegion", "IIW", 0, r -> {
-            Win w = Model.window(r.id(0));
-            Shape s = Model.object(r.id(1));
-            if (s.kind == Shape.Kind.INTERACTOR) {
-                WinFrame.addToRegion(w, s, r.raw(2));
-            } else {
-                throw new Failure("only interactors can go into a region");
-            }
-            return null;
-        });
-        define("GWindow.draw", "II", 0, r -> {
-            Win w = Model.window(r.id(0));
-            w.draw(Model.object(r.id(1)));
-            return null;
-        });
-        define("GWindow.exitGraphics", "", 0, r -> {
-            Main.exit();
-            return null;
-        });
+        define("GWindow.create", "IDDI", 0, RUN);
+        define("GWindow.delete", "I", 0, RUN);
+        define("GWindow.close", "I", 0, RUN);
+        define("GWindow.requestFocus", "I", 0, RUN);
+        define("GWindow.clear", "I", 0, RUN);
+        define("GWindow.repaint", "I", 0, RUN);
+        define("GWindow.setTitle", "IS", 0, RUN);
+        define("GWindow.getScreenWidth", "", WAITS, RUN);
+        define("GWindow.getScreenHeight", "", WAITS, RUN);
+        define("GWindow.setRegionAlignment", "IWW", 0, RUN);
+        define("GWindow.addToRegion", "IIW", 0, RUN);
+        define("GWindow.draw", "II", 0, RUN);
+        define("GWindow.exitGraphics", "", 0, RUN);
     }
 
     private static double screen(boolean width) {
@@ -114,97 +53,19 @@ final class Catalogue {
     }
 
     private static void objects() {
-        define("GObject.delete", "I", 0, r -> {
-            Shape s = Model.OBJECTS.remove(r.id(0));
-            if (s != null) {
-                // A deleted object is no longer shown, even by a compound that still held it.
-                changed(s);
-                detach(s);
-                if (s.kind == Shape.Kind.INTERACTOR) {
-                    Interactors.removed(s);
-                }
-            }
-            return null;
-        });
-        define("GCompound.add", "II", 0, r -> {
-            Shape c = Model.object(r.id(0), Shape.Kind.COMPOUND);
-            Shape s = Model.object(r.id(1));
-            if (s == c) {
-                throw new Failure("a compound cannot hold itself");
-            }
-            for (Shape p = c; p != null; p = p.parent) {
-                if (p == s) {
-                    throw new Failure("a compound cannot hold a compound that holds it");
-                }
-            }
-            detach(s);
-            c.children.add(s);
-            s.parent = c;
-            if (s.kind == Shape.Kind.INTERACTOR) {
-                Interactors.moved(s);
-            }
-            changed(s);
-            return null;
-        });
-        define("GCompound.remove", "I", 0, r -> {
-            Shape s = Model.object(r.id(0));
-            changed(s);
-            detach(s);
-            return null;
-        });
-        define("GObject.sendForward", "I", 0, r -> order(r, 1));
-        define("GObject.sendToFront", "I", 0, r -> order(r, 2));
-        define("GObject.sendBackward", "I", 0, r -> order(r, -1));
-        define("GObject.sendToBack", "I", 0, r -> order(r, -2));
-        define("GObject.setVisible", "IB", 0, r -> {
-            Shape s = Model.object(r.id(0));
-            s.visible = r.flag(1);
-            if (s.kind == Shape.Kind.INTERACTOR) {
-                Interactors.visible(s);
-            }
-            changed(s);
-            return null;
-        });
-        define("GObject.setColor", "IW", 0, r -> {
-            Shape s = Model.object(r.id(0));
-            s.color = Colors.parse(r.raw(1));
-            changed(s);
-            return null;
-        });
-        define("GObject.setFillColor", "IW", 0, r -> {
-            Shape s = Model.object(r.id(0));
-            s.fillColor = Colors.parse(r.raw(1));
-            changed(s);
-            return null;
-        });
-        define("GObject.setFilled", "IB", 0, r -> {
-            Shape s = Model.object(r.id(0));
-            s.filled = r.flag(1);
-            changed(s);
-            return null;
-        });
-        define("GObject.setLocation", "IDD", 0, r -> {
-            Shape s = Model.object(r.id(0));
-            changed(s);
-            s.x = r.real(1);
-            s.y = r.real(2);
-            if (s.kind == Shape.Kind.INTERACTOR) {
-                Interactors.moved(s);
-            }
-            changed(s);
-            return null;
-        });
-        define("GObject.setSize", "IDD", 0, r -> {
-            Shape s = Model.object(r.id(0));
-            changed(s);
-            s.width = r.real(1);
-            s.height = r.real(2);
-            if (s.kind == Shape.Kind.INTERACTOR) {
-                Interactors.resized(s);
-            }
-            changed(s);
-            return null;
-        });
+        define("GObject.delete", "I", 0, RUN);
+        define("GCompound.add", "II", 0, RUN);
+        define("GCompound.remove", "I", 0, RUN);
+        define("GObject.sendForward", "I", 0, RUN);
+        define("GObject.sendToFront", "I", 0, RUN);
+        define("GObject.sendBackward", "I", 0, RUN);
+        define("GObject.sendToBack", "I", 0, RUN);
+        define("GObject.setVisible", "IB", 0, RUN);
+        define("GObject.setColor", "IW", 0, RUN);
+        define("GObject.setFillColor", "IW", 0, RUN);
+        define("GObject.setFilled", "IB", 0, RUN);
+        define("GObject.setLocation", "IDD", 0, RUN);
+        define("GObject.setSize", "IDD", 0, RUN);
     }
 
     /** Takes an object out of the compound that holds it, if any. */
@@ -257,117 +118,22 @@ final class Catalogue {
     }
 
     private static void shapes() {
-        define("GRect.create", "IDD", 0, r -> {
-            Shape s = create(r, Shape.Kind.RECT);
-            s.width = r.real(1);
-            s.height = r.real(2);
-            return null;
-        });
-        define("GRoundRect.create", "IDDD", 0, r -> {
-            Shape s = create(r, Shape.Kind.ROUND_RECT);
-            s.width = r.real(1);
-            s.height = r.real(2);
-            s.corner = r.real(3);
-            return null;
-        });
-        define("G3DRect.create", "IDDB", 0, r -> {
-            Shape s = create(r, Shape.Kind.RECT_3D);
-            s.width = r.real(1);
-            s.height = r.real(2);
-            s.raised = r.flag(3);
-            return null;
-        });
-        define("G3DRect.setRaised", "IB", 0, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.RECT_3D);
-            s.raised = r.flag(1);
-            changed(s);
-            return null;
-        });
-        define("GOval.create", "IDD", 0, r -> {
-            Shape s = create(r, Shape.Kind.OVAL);
-            s.width = r.real(1);
-            s.height = r.real(2);
-            return null;
-        });
-        define("GLine.create", "IDDDD", 0, r -> {
-            Shape s = create(r, Shape.Kind.LINE);
-            s.x = r.real(1);
-            s.y = r.real(2);
-            s.dx = r.real(3) - s.x;
-            s.dy = r.real(4) - s.y;
-            return null;
-        });
-        define("GLine.setStartPoint", "IDD", 0, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.LINE);
-            changed(s);
-            s.dx += s.x - r.real(1);
-            s.dy += s.y - r.real(2);
-            s.x = r.real(1);
-            s.y = r.real(2);
-            changed(s);
-            return null;
-        });
-        define("GLine.setEndPoint", "IDD", 0, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.LINE);
-            changed(s);
-            s.dx = r.real(1) - s.x;
-            s.dy = r.real(2) - s.y;
-            changed(s);
-            return null;
-        });
-        define("GArc.create", "IDDDD", 0, r -> {
-            Shape s = create(r, Shape.Kind.ARC);
-            s.width = r.real(1);
-            s.height = r.real(2);
-            s.start = r.real(3);
-            s.sweep = r.real(4);
-            return null;
-        });
-        define("GArc.setStartAngle", "ID", 0, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.ARC);
-            s.start = r.real(1);
-            changed(s);
-            return null;
-        });
-        define("GArc.setSweepAngle", "ID", 0, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.ARC);
-            s.sweep = r.real(1);
-            changed(s);
-            return null;
-        });
-        define("GArc.setFrameRectangle", "IDDDD", 0, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.ARC);
-            changed(s);
-            s.x = r.real(1);
-            s.y = r.real(2);
-            s.width = r.real(3);
-            s.height = r.real(4);
-            changed(s);
-            return null;
-        });
-        define("GPolygon.create", "I", 0, r -> {
-            create(r, Shape.Kind.POLYGON);
-            return null;
-        });
-        define("GPolygon.addVertex", "IDD", 0, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.POLYGON);
-            s.vertices.add(new double[] {r.real(1), r.real(2)});
-            changed(s);
-            return null;
-        });
-        define("GCompound.create", "I", 0, r -> {
-            create(r, Shape.Kind.COMPOUND);
-            return null;
-        });
-        define("GImage.create", "IW", WAITS, r -> {
-            String name = r.raw(1);
-            BufferedImage img = loadImage(name);
-            Shape s = create(r, Shape.Kind.IMAGE);
-            s.image = img;
-            s.width = img.getWidth();
-            s.height = img.getHeight();
-            return Wire.dimension(s.width, s.height);
-        });
+        define("GRect.create", "IDD", 0, RUN);
+        define("GRoundRect.create", "IDDD", 0, RUN);
+        define("G3DRect.create", "IDDB", 0, RUN);
+        define("G3DRect.setRaised", "IB", 0, RUN);
+        define("GOval.create", "IDD", 0, RUN);
+        define("GLine.create", "IDDDD", 0, RUN);
+        define("GLine.setStartPoint", "IDD", 0, RUN);
+        define("GLine.setEndPoint", "IDD", 0, RUN);
+        define("GArc.create", "IDDDD", 0, RUN);
+        define("GArc.setStartAngle", "ID", 0, RUN);
+        define("GArc.setSweepAngle", "ID", 0, RUN);
+        define("GArc.setFrameRectangle", "IDDDD", 0, RUN);
+        define("GPolygon.create", "I", 0, RUN);
+        define("GPolygon.addVertex", "IDD", 0, RUN);
+        define("GCompound.create", "I", 0, RUN);
+        define("GImage.create", "IW", WAITS, RUN);
     }
 
     private static BufferedImage loadImage(String name) throws Failure {
@@ -391,53 +157,46 @@ final class Catalogue {
     }
 
     private static void labels() {
-        define("GLabel.create", "IS", 0, r -> {
-            Shape s = create(r, Shape.Kind.LABEL);
-            s.setLabel(r.bytes(1));
-            return null;
-        });
-        define("GLabel.setFont", "IW", 0, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.LABEL);
-            changed(s);
-            s.setFont(r.raw(1));
-            changed(s);
-            return null;
-        });
-        define("GLabel.setLabel", "IS", 0, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.LABEL);
-            changed(s);
-            s.setLabel(r.bytes(1));
-            changed(s);
-            return null;
-        });
-        define("GLabel.getFontAscent", "I", WAITS, r -> {
-            FontMetrics fm = Model.object(r.id(0), Shape.Kind.LABEL).metrics();
-            return Wire.num(fm.getAscent());
-        });
-        define("GLabel.getFontDescent", "I", WAITS, r -> {
-            FontMetrics fm = Model.object(r.id(0), Shape.Kind.LABEL).metrics();
-            return Wire.num(fm.getDescent());
-        });
-        define("GLabel.getGLabelSize", "I", WAITS, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.LABEL);
-            return Wire.dimension(s.labelWidth(), s.labelHeight());
-        });
+        define("GLabel.create", "IS", 0, RUN);
+        define("GLabel.setFont", "IW", 0, RUN);
+        define("GLabel.setLabel", "IS", 0, RUN);
+        define("GLabel.getFontAscent", "I", WAITS, RUN);
+        define("GLabel.getFontDescent", "I", WAITS, RUN);
+        define("GLabel.getGLabelSize", "I", WAITS, RUN);
+    }
+
+    private static void interactors() {
+        define("GButton.create", "IS", 0, INTERACTORS);
+        define("GCheckBox.create", "IS", 0, INTERACTORS);
+        define("GCheckBox.isSelected", "I", WAITS, INTERACTORS);
+        define("GCheckBox.setSelected", "IB", 0, INTERACTORS);
+        define("GSlider.create", "INNN", 0, INTERACTORS);
+        define("GSlider.getValue", "I", WAITS, INTERACTORS);
+        define("GSlider.setValue", "IN", 0, INTERACTORS);
+        define("GTextField.create", "IN", 0, INTERACTORS);
+        define("GTextField.getText", "I", WAITS, INTERACTORS);
+        define("GTextField.setText", "IS", 0, INTERACTORS);
+        define("GChooser.create", "I", 0, INTERACTORS);
+        define("GChooser.addItem", "IS", 0, INTERACTORS);
+        define("GChooser.getSelectedItem", "I", WAITS, INTERACTORS);
+        define("GChooser.setSelectedItem", "IS", 0, INTERACTORS);
+        define("GInteractor.setActionCommand", "IS", 0, INTERACTORS);
+        define("GInteractor.getSize", "I", WAITS, INTERACTORS);
+    }
+
+    private static void sounds() {
+        define("Sound.create", "IW", WAITS, SOUNDS);
+        define("Sound.delete", "I", 0, SOUNDS);
+        define("Sound.play", "I", 0, SOUNDS);
+        define("startSound", "I", 0, SOUNDS);
+        define("stopSound", "I", 0, SOUNDS);
     }
 
     private static void events() {
-        define("GEvent.getNextEvent", "", WAITS | MAY_BLOCK, r -> handOut(EventHub.Wait.NONE));
-        define("GEvent.waitForEvent", "", WAITS | MAY_BLOCK, r -> handOut(EventHub.Wait.ANY));
-        define("GEvent.waitForClick", "", WAITS | MAY_BLOCK, r -> handOut(EventHub.Wait.CLICK));
-        define("GTimer.pause", "D", WAITS | MAY_BLOCK, r -> {
-            // Counted from when the request was read, which the program sent it before.
-            long start = r.arrived;
-            double ms = r.real(0);
-            WinFrame.showPending();
-            if (ms > 0 && !Double.isNaN(ms)) {
-                pauseUntil(start + (long) (Math.min(ms, 1e9) * 1e6), ms > 100);
-            }
-            return "ok";
-        });
+        define("GEvent.getNextEvent", "", WAITS | MAY_BLOCK, RUN);
+        define("GEvent.waitForEvent", "", WAITS | MAY_BLOCK, RUN);
+        define("GEvent.waitForClick", "", WAITS | MAY_BLOCK, RUN);
+        define("GTimer.pause", "D", WAITS | MAY_BLOCK, RUN);
     }
 
     /**
@@ -494,39 +253,416 @@ final class Catalogue {
     }
 
     private static void console() {
-        define("PYMConsole.clear", "", 0, r -> {
-            Main.console.clear();
-            return null;
-        });
-        define("PYMConsole.setFont", "W", 0, r -> {
-            Main.console.setFont(r.raw(0));
-            return null;
-        });
-        define("PYMConsole.setSize", "DD", 0, r -> {
-            Main.console.setSize(r.real(0), r.real(1));
-            return null;
-        });
-        define("PYMConsole.print", "S", 0, r -> {
-            Main.console.print(r.bytes(0));
-            return null;
-        });
-        define("PYMConsole.println", "", 0, r -> {
-            Main.console.println();
-            return null;
-        });
-        define("PYMConsole.getLine", "", WAITS | MAY_BLOCK, r -> {
-            byte[] line = Main.console.readLine();
-            if (line == null) {
-                if (!Main.inputEnded()) {
-                    // No more can be typed: as if the user closed the last window.
-                    Main.lastWindowClosed();
+        define("PYMConsole.clear", "", 0, RUN);
+        define("PYMConsole.setFont", "W", 0, RUN);
+        define("PYMConsole.setSize", "DD", 0, RUN);
+        define("PYMConsole.print", "S", 0, RUN);
+        define("PYMConsole.println", "", 0, RUN);
+        define("PYMConsole.getLine", "", WAITS | MAY_BLOCK, RUN);
+        define("File.openFileDialog", "SWW", WAITS | MAY_BLOCK, RUN);
+    }
+
+    /**
+     * The handlers: one object each for the requests carried out here, for the interactors
+     * and for the sounds, each choosing by the request's name. Plain classes rather than one
+     * lambda per request keep the start short; the interactors and sounds (and the Swing and
+     * sound classes they use) are loaded only when a program first asks for one.
+     */
+    private static final Dispatcher.Handler RUN = new Dispatcher.Handler() {
+        @Override
+        public String handle(Request r) throws Failure, InterruptedException {
+            return run(r);
+        }
+    };
+    private static final Dispatcher.Handler INTERACTORS = new Dispatcher.Handler() {
+        @Override
+        public String handle(Request r) throws Failure, InterruptedException {
+            return Interactors.run(r);
+        }
+    };
+    private static final Dispatcher.Handler SOUNDS = new Dispatcher.Handler() {
+        @Override
+        public String handle(Request r) throws Failure, InterruptedException {
+            return Sounds.run(r);
+        }
+    };
+
+    private static String run(Request r) throws Failure, InterruptedException {
+        switch (r.name) {
+            case "GWindow.create": {
+                String id = r.id(0);
+                Win old = Model.WINDOWS.get(id);
+                if (old != null) {
+                    WinFrame.dispose(old);
+                }
+                int w = (int) Math.round(Math.max(1, Math.min(20000, r.real(1))));
+                int h = (int) Math.round(Math.max(1, Math.min(20000, r.real(2))));
+                Win win = new Win(id, Model.CREATED.size() + 1, w, h, r.id(3));
+                Model.WINDOWS.put(id, win);
+                Model.CREATED.add(win);
+                WinFrame.open(win);
+                return null;
+            }
+            case "GWindow.delete": {
+                Win w = Model.WINDOWS.remove(r.id(0));
+                if (w != null) {
+                    w.deleted = true;
+                    w.closed = true;
+                    WinFrame.dispose(w);
                 }
                 return null;
             }
-            Wire.resultBytes(line);
-            return null;
-        });
-        define("File.openFileDialog", "SWW", WAITS | MAY_BLOCK,
-                r -> WinFrame.chooseFile(r.text(0), r.raw(1), r.raw(2)));
+            case "GWindow.close": {
+                Win w = Model.WINDOWS.get(r.id(0));
+                if (w != null && !w.closed) {
+                    w.closed = true;
+                    WinFrame.hide(w);
+                }
+                return null;
+            }
+            case "GWindow.requestFocus": {
+                WinFrame.focus(Model.window(r.id(0)));
+                return null;
+            }
+            case "GWindow.clear": {
+                Model.window(r.id(0)).clear();
+                return null;
+            }
+            case "GWindow.repaint": {
+                WinFrame.repaint(Model.window(r.id(0)));
+                return null;
+            }
+            case "GWindow.setTitle": {
+                Win w = Model.window(r.id(0));
+                w.title = r.text(1);
+                WinFrame.title(w);
+                return null;
+            }
+            case "GWindow.getScreenWidth": {
+                return Wire.num(screen(true));
+            }
+            case "GWindow.getScreenHeight": {
+                return Wire.num(screen(false));
+            }
+            case "GWindow.setRegionAlignment": {
+                WinFrame.align(Model.window(r.id(0)), r.raw(1), r.raw(2));
+                return null;
+            }
+            case "GWindow.addToRegion": {
+                Win w = Model.window(r.id(0));
+                Shape s = Model.object(r.id(1));
+                if (s.kind == Shape.Kind.INTERACTOR) {
+                    WinFrame.addToRegion(w, s, r.raw(2));
+                } else {
+                    throw new Failure("only interactors can go into a region");
+                }
+                return null;
+            }
+            case "GWindow.draw": {
+                Win w = Model.window(r.id(0));
+                w.draw(Model.object(r.id(1)));
+                return null;
+            }
+            case "GWindow.exitGraphics": {
+                Main.exit();
+                return null;
+            }
+            case "GObject.delete": {
+                Shape s = Model.OBJECTS.remove(r.id(0));
+                if (s != null) {
+                    // A deleted object is no longer shown, even by a compound that still held it.
+                    changed(s);
+                    detach(s);
+                    if (s.kind == Shape.Kind.INTERACTOR) {
+                        Interactors.removed(s);
+                    }
+                }
+                return null;
+            }
+            case "GCompound.add": {
+                Shape c = Model.object(r.id(0), Shape.Kind.COMPOUND);
+                Shape s = Model.object(r.id(1));
+                if (s == c) {
+                    throw new Failure("a compound cannot hold itself");
+                }
+                for (Shape p = c; p != null; p = p.parent) {
+                    if (p == s) {
+                        throw new Failure("a compound cannot hold a compound that holds it");
+                    }
+                }
+                detach(s);
+                c.children.add(s);
+                s.parent = c;
+                if (s.kind == Shape.Kind.INTERACTOR) {
+                    Interactors.moved(s);
+                }
+                changed(s);
+                return null;
+            }
+            case "GCompound.remove": {
+                Shape s = Model.object(r.id(0));
+                changed(s);
+                detach(s);
+                return null;
+            }
+            case "GObject.sendForward": {
+                return order(r, 1);
+            }
+            case "GObject.sendToFront": {
+                return order(r, 2);
+            }
+            case "GObject.sendBackward": {
+                return order(r, -1);
+            }
+            case "GObject.sendToBack": {
+                return order(r, -2);
+            }
+            case "GObject.setVisible": {
+                Shape s = Model.object(r.id(0));
+                s.visible = r.flag(1);
+                if (s.kind == Shape.Kind.INTERACTOR) {
+                    Interactors.visible(s);
+                }
+                changed(s);
+                return null;
+            }
+            case "GObject.setColor": {
+                Shape s = Model.object(r.id(0));
+                s.color = Colors.parse(r.raw(1));
+                changed(s);
+                return null;
+            }
+            case "GObject.setFillColor": {
+                Shape s = Model.object(r.id(0));
+                s.fillColor = Colors.parse(r.raw(1));
+                changed(s);
+                return null;
+            }
+            case "GObject.setFilled": {
+                Shape s = Model.object(r.id(0));
+                s.filled = r.flag(1);
+                changed(s);
+                return null;
+            }
+            case "GObject.setLocation": {
+                Shape s = Model.object(r.id(0));
+                changed(s);
+                s.x = r.real(1);
+                s.y = r.real(2);
+                if (s.kind == Shape.Kind.INTERACTOR) {
+                    Interactors.moved(s);
+                }
+                changed(s);
+                return null;
+            }
+            case "GObject.setSize": {
+                Shape s = Model.object(r.id(0));
+                changed(s);
+                s.width = r.real(1);
+                s.height = r.real(2);
+                if (s.kind == Shape.Kind.INTERACTOR) {
+                    Interactors.resized(s);
+                }
+                changed(s);
+                return null;
+            }
+            case "GRect.create": {
+                Shape s = create(r, Shape.Kind.RECT);
+                s.width = r.real(1);
+                s.height = r.real(2);
+                return null;
+            }
+            case "GRoundRect.create": {
+                Shape s = create(r, Shape.Kind.ROUND_RECT);
+                s.width = r.real(1);
+                s.height = r.real(2);
+                s.corner = r.real(3);
+                return null;
+            }
+            case "G3DRect.create": {
+                Shape s = create(r, Shape.Kind.RECT_3D);
+                s.width = r.real(1);
+                s.height = r.real(2);
+                s.raised = r.flag(3);
+                return null;
+            }
+            case "G3DRect.setRaised": {
+                Shape s = Model.object(r.id(0), Shape.Kind.RECT_3D);
+                s.raised = r.flag(1);
+                changed(s);
+                return null;
+            }
+            case "GOval.create": {
+                Shape s = create(r, Shape.Kind.OVAL);
+                s.width = r.real(1);
+                s.height = r.real(2);
+                return null;
+            }
+            case "GLine.create": {
+                Shape s = create(r, Shape.Kind.LINE);
+                s.x = r.real(1);
+                s.y = r.real(2);
+                s.dx = r.real(3) - s.x;
+                s.dy = r.real(4) - s.y;
+                return null;
+            }
+            case "GLine.setStartPoint": {
+                Shape s = Model.object(r.id(0), Shape.Kind.LINE);
+                changed(s);
+                s.dx += s.x - r.real(1);
+                s.dy += s.y - r.real(2);
+                s.x = r.real(1);
+                s.y = r.real(2);
+                changed(s);
+                return null;
+            }
+            case "GLine.setEndPoint": {
+                Shape s = Model.object(r.id(0), Shape.Kind.LINE);
+                changed(s);
+                s.dx = r.real(1) - s.x;
+                s.dy = r.real(2) - s.y;
+                changed(s);
+                return null;
+            }
+            case "GArc.create": {
+                Shape s = create(r, Shape.Kind.ARC);
+                s.width = r.real(1);
+                s.height = r.real(2);
+                s.start = r.real(3);
+                s.sweep = r.real(4);
+                return null;
+            }
+            case "GArc.setStartAngle": {
+                Shape s = Model.object(r.id(0), Shape.Kind.ARC);
+                s.start = r.real(1);
+                changed(s);
+                return null;
+            }
+            case "GArc.setSweepAngle": {
+                Shape s = Model.object(r.id(0), Shape.Kind.ARC);
+                s.sweep = r.real(1);
+                changed(s);
+                return null;
+            }
+            case "GArc.setFrameRectangle": {
+                Shape s = Model.object(r.id(0), Shape.Kind.ARC);
+                changed(s);
+                s.x = r.real(1);
+                s.y = r.real(2);
+                s.width = r.real(3);
+                s.height = r.real(4);
+                changed(s);
+                return null;
+            }
+            case "GPolygon.create": {
+                create(r, Shape.Kind.POLYGON);
+                return null;
+            }
+            case "GPolygon.addVertex": {
+                Shape s = Model.object(r.id(0), Shape.Kind.POLYGON);
+                s.vertices.add(new double[] {r.real(1), r.real(2)});
+                changed(s);
+                return null;
+            }
+            case "GCompound.create": {
+                create(r, Shape.Kind.COMPOUND);
+                return null;
+            }
+            case "GImage.create": {
+                String name = r.raw(1);
+                BufferedImage img = loadImage(name);
+                Shape s = create(r, Shape.Kind.IMAGE);
+                s.image = img;
+                s.width = img.getWidth();
+                s.height = img.getHeight();
+                return Wire.dimension(s.width, s.height);
+            }
+            case "GLabel.create": {
+                Shape s = create(r, Shape.Kind.LABEL);
+                s.setLabel(r.bytes(1));
+                return null;
+            }
+            case "GLabel.setFont": {
+                Shape s = Model.object(r.id(0), Shape.Kind.LABEL);
+                changed(s);
+                s.setFont(r.raw(1));
+                changed(s);
+                return null;
+            }
+            case "GLabel.setLabel": {
+                Shape s = Model.object(r.id(0), Shape.Kind.LABEL);
+                changed(s);
+                s.setLabel(r.bytes(1));
+                changed(s);
+                return null;
+            }
+            case "GLabel.getFontAscent": {
+                FontMetrics fm = Model.object(r.id(0), Shape.Kind.LABEL).metrics();
+                return Wire.num(fm.getAscent());
+            }
+            case "GLabel.getFontDescent": {
+                FontMetrics fm = Model.object(r.id(0), Shape.Kind.LABEL).metrics();
+                return Wire.num(fm.getDescent());
+            }
+            case "GLabel.getGLabelSize": {
+                Shape s = Model.object(r.id(0), Shape.Kind.LABEL);
+                return Wire.dimension(s.labelWidth(), s.labelHeight());
+            }
+            case "GEvent.getNextEvent": {
+                return handOut(EventHub.Wait.NONE);
+            }
+            case "GEvent.waitForEvent": {
+                return handOut(EventHub.Wait.ANY);
+            }
+            case "GEvent.waitForClick": {
+                return handOut(EventHub.Wait.CLICK);
+            }
+            case "GTimer.pause": {
+                // Counted from when the request was read, which the program sent it before.
+                long start = r.arrived;
+                double ms = r.real(0);
+                WinFrame.showPending();
+                if (ms > 0 && !Double.isNaN(ms)) {
+                    pauseUntil(start + (long) (Math.min(ms, 1e9) * 1e6), ms > 100);
+                }
+                return "ok";
+            }
+            case "PYMConsole.clear": {
+                Main.console.clear();
+                return null;
+            }
+            case "PYMConsole.setFont": {
+                Main.console.setFont(r.raw(0));
+                return null;
+            }
+            case "PYMConsole.setSize": {
+                Main.console.setSize(r.real(0), r.real(1));
+                return null;
+            }
+            case "PYMConsole.print": {
+                Main.console.print(r.bytes(0));
+                return null;
+            }
+            case "PYMConsole.println": {
+                Main.console.println();
+                return null;
+            }
+            case "PYMConsole.getLine": {
+                byte[] line = Main.console.readLine();
+                if (line == null) {
+                    if (!Main.inputEnded()) {
+                        // No more can be typed: as if the user closed the last window.
+                        Main.lastWindowClosed();
+                    }
+                    return null;
+                }
+                Wire.resultBytes(line);
+                return null;
+            }
+            case "File.openFileDialog":
+                return WinFrame.chooseFile(r.text(0), r.raw(1), r.raw(2));
+            default:
+                throw new Failure("no handler for " + r.name);
+        }
     }
 }

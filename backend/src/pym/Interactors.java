@@ -1,8 +1,5 @@
 package pym;
 
-import static pym.Dispatcher.WAITS;
-import static pym.Dispatcher.define;
-
 import java.awt.Dimension;
 import java.nio.charset.StandardCharsets;
 import javax.swing.JButton;
@@ -50,103 +47,6 @@ final class Interactors {
         return type.cast(s.component);
     }
 
-    static void install() {
-        define("GButton.create", "IS", 0, r -> Gui.call(() -> {
-            String label = r.text(1);
-            JButton b = new JButton(label);
-            Shape s = create(r, b, label);
-            b.addActionListener(e -> act(s));
-            return null;
-        }));
-        define("GCheckBox.create", "IS", 0, r -> Gui.call(() -> {
-            String label = r.text(1);
-            JCheckBox b = new JCheckBox(label);
-            Shape s = create(r, b, label);
-            b.addActionListener(e -> act(s));
-            return null;
-        }));
-        define("GCheckBox.isSelected", "I", WAITS, r -> {
-            JCheckBox b = component(r, JCheckBox.class);
-            return Gui.call(() -> b.isSelected() ? "true" : "false");
-        });
-        define("GCheckBox.setSelected", "IB", 0, r -> {
-            JCheckBox b = component(r, JCheckBox.class);
-            return quietly(() -> b.setSelected(r.flag(1)));
-        });
-        define("GSlider.create", "INNN", 0, r -> Gui.call(() -> {
-            int min = r.integer(1);
-            int max = Math.max(min, r.integer(2));
-            int value = Math.max(min, Math.min(max, r.integer(3)));
-            JSlider sl = new JSlider(min, max, value);
-            Shape s = create(r, sl, "");
-            sl.addChangeListener(e -> {
-                if (!sl.getValueIsAdjusting()) {
-                    act(s);
-                }
-            });
-            return null;
-        }));
-        define("GSlider.getValue", "I", WAITS, r -> {
-            JSlider sl = component(r, JSlider.class);
-            return Gui.call(() -> Integer.toString(sl.getValue()));
-        });
-        define("GSlider.setValue", "IN", 0, r -> {
-            JSlider sl = component(r, JSlider.class);
-            return quietly(() -> sl.setValue(r.integer(1)));
-        });
-        define("GTextField.create", "IN", 0, r -> Gui.call(() -> {
-            JTextField f = new JTextField(Math.max(1, r.integer(1)));
-            Shape s = create(r, f, "");
-            f.addActionListener(e -> act(s));
-            return null;
-        }));
-        define("GTextField.getText", "I", WAITS, r -> {
-            JTextField f = component(r, JTextField.class);
-            String t = Gui.call(f::getText);
-            Wire.resultBytes(t.getBytes(StandardCharsets.UTF_8));
-            return null;
-        });
-        define("GTextField.setText", "IS", 0, r -> {
-            JTextField f = component(r, JTextField.class);
-            return quietly(() -> f.setText(r.text(1)));
-        });
-        define("GChooser.create", "I", 0, r -> Gui.call(() -> {
-            JComboBox<String> c = new JComboBox<>();
-            Shape s = create(r, c, "");
-            c.addActionListener(e -> act(s));
-            return null;
-        }));
-        define("GChooser.addItem", "IS", 0, r -> {
-            @SuppressWarnings("unchecked")
-            JComboBox<String> c = component(r, JComboBox.class);
-            quietly(() -> c.addItem(r.text(1)));
-            resize(Model.object(r.id(0)));
-            return null;
-        });
-        define("GChooser.getSelectedItem", "I", WAITS, r -> {
-            @SuppressWarnings("unchecked")
-            JComboBox<String> c = component(r, JComboBox.class);
-            Object item = Gui.call(c::getSelectedItem);
-            String t = item == null ? "" : item.toString();
-            Wire.resultBytes(t.getBytes(StandardCharsets.UTF_8));
-            return null;
-        });
-        define("GChooser.setSelectedItem", "IS", 0, r -> {
-            @SuppressWarnings("unchecked")
-            JComboBox<String> c = component(r, JComboBox.class);
-            return quietly(() -> c.setSelectedItem(r.text(1)));
-        });
-        define("GInteractor.setActionCommand", "IS", 0, r -> {
-            Model.object(r.id(0), Shape.Kind.INTERACTOR).actionCommand = r.text(1);
-            return null;
-        });
-        define("GInteractor.getSize", "I", WAITS, r -> {
-            Shape s = Model.object(r.id(0), Shape.Kind.INTERACTOR);
-            Dimension d = Gui.call(() -> s.component.getSize());
-            return Wire.dimension(d.width, d.height);
-        });
-    }
-
     private static String quietly(Runnable change) throws Failure {
         Gui.call(() -> {
             quiet = true;
@@ -190,5 +90,117 @@ final class Interactors {
 
     static void removed(Shape s) {
         WinFrame.removeComponent(s);
+    }
+
+    /** Carries out one request of the catalogue's interactors, chosen by its name. */
+    static String run(Request r) throws Failure, InterruptedException {
+        switch (r.name) {
+            case "GButton.create": {
+                return Gui.call(() -> {
+                String label = r.text(1);
+                JButton b = new JButton(label);
+                Shape s = create(r, b, label);
+                b.addActionListener(e -> act(s));
+                return null;
+            });
+            }
+            case "GCheckBox.create": {
+                return Gui.call(() -> {
+                String label = r.text(1);
+                JCheckBox b = new JCheckBox(label);
+                Shape s = create(r, b, label);
+                b.addActionListener(e -> act(s));
+                return null;
+            });
+            }
+            case "GCheckBox.isSelected": {
+                JCheckBox b = component(r, JCheckBox.class);
+                return Gui.call(() -> b.isSelected() ? "true" : "false");
+            }
+            case "GCheckBox.setSelected": {
+                JCheckBox b = component(r, JCheckBox.class);
+                return quietly(() -> b.setSelected(r.flag(1)));
+            }
+            case "GSlider.create": {
+                return Gui.call(() -> {
+                int min = r.integer(1);
+                int max = Math.max(min, r.integer(2));
+                int value = Math.max(min, Math.min(max, r.integer(3)));
+                JSlider sl = new JSlider(min, max, value);
+                Shape s = create(r, sl, "");
+                sl.addChangeListener(e -> {
+                    if (!sl.getValueIsAdjusting()) {
+                        act(s);
+                    }
+                });
+                return null;
+            });
+            }
+            case "GSlider.getValue": {
+                JSlider sl = component(r, JSlider.class);
+                return Gui.call(() -> Integer.toString(sl.getValue()));
+            }
+            case "GSlider.setValue": {
+                JSlider sl = component(r, JSlider.class);
+                return quietly(() -> sl.setValue(r.integer(1)));
+            }
+            case "GTextField.create": {
+                return Gui.call(() -> {
+                JTextField f = new JTextField(Math.max(1, r.integer(1)));
+                Shape s = create(r, f, "");
+                f.addActionListener(e -> act(s));
+                return null;
+            });
+            }
+            case "GTextField.getText": {
+                JTextField f = component(r, JTextField.class);
+                String t = Gui.call(f::getText);
+                Wire.resultBytes(t.getBytes(StandardCharsets.UTF_8));
+                return null;
+            }
+            case "GTextField.setText": {
+                JTextField f = component(r, JTextField.class);
+                return quietly(() -> f.setText(r.text(1)));
+            }
+            case "GChooser.create": {
+                return Gui.call(() -> {
+                JComboBox<String> c = new JComboBox<>();
+                Shape s = create(r, c, "");
+                c.addActionListener(e -> act(s));
+                return null;
+            });
+            }
+            case "GChooser.addItem": {
+                @SuppressWarnings("unchecked")
+                JComboBox<String> c = component(r, JComboBox.class);
+                quietly(() -> c.addItem(r.text(1)));
+                resize(Model.object(r.id(0)));
+                return null;
+            }
+            case "GChooser.getSelectedItem": {
+                @SuppressWarnings("unchecked")
+                JComboBox<String> c = component(r, JComboBox.class);
+                Object item = Gui.call(c::getSelectedItem);
+                String t = item == null ? "" : item.toString();
+                Wire.resultBytes(t.getBytes(StandardCharsets.UTF_8));
+                return null;
+            }
+            case "GChooser.setSelectedItem": {
+                @SuppressWarnings("unchecked")
+                JComboBox<String> c = component(r, JComboBox.class);
+                return quietly(() -> c.setSelectedItem(r.text(1)));
+            }
+            case "GInteractor.setActionCommand": {
+                Model.object(r.id(0), Shape.Kind.INTERACTOR).actionCommand = r.text(1);
+                return null;
+            }
+            case "GInteractor.getSize": {
+                Shape s = Model.object(r.id(0), Shape.Kind.INTERACTOR);
+                Dimension d = Gui.call(() -> s.component.getSize());
+                return Wire.dimension(d.width, d.height);
+            }
+            default:
+                throw new Failure("no handler for " + r.name);
+        }
     }
 }

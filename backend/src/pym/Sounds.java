@@ -1,8 +1,5 @@
 package pym;
 
-import static pym.Dispatcher.WAITS;
-import static pym.Dispatcher.define;
-
 import java.io.File;
 import java.io.IOException;
 import java.util.Map;
@@ -27,49 +24,6 @@ final class Sounds {
     private static final Map<String, Sound> SOUNDS = new ConcurrentHashMap<>();
 
     private Sounds() {}
-
-    static void install() {
-        define("Sound.create", "IW", WAITS, r -> {
-            String name = r.raw(1);
-            File f = new File(name);
-            if (!f.isFile()) {
-                File alt = new File("sounds", name);
-                if (alt.isFile()) {
-                    f = alt;
-                } else {
-                    throw new Failure("cannot find the sound file " + name);
-                }
-            }
-            try (AudioInputStream in = AudioSystem.getAudioInputStream(f)) {
-                in.getFormat();
-            } catch (UnsupportedAudioFileException e) {
-                throw new Failure("the sound file " + name + " is not in a known audio format");
-            } catch (IOException e) {
-                throw new Failure("cannot read the sound file " + name + ": " + e.getMessage());
-            }
-            close(SOUNDS.put(r.id(0), new Sound(f)));
-            return "ok";
-        });
-        define("Sound.delete", "I", 0, r -> {
-            close(SOUNDS.remove(r.id(0)));
-            return null;
-        });
-        define("Sound.play", "I", 0, r -> {
-            play(sound(r.id(0)), false);
-            return null;
-        });
-        define("startSound", "I", 0, r -> {
-            play(sound(r.id(0)), true);
-            return null;
-        });
-        define("stopSound", "I", 0, r -> {
-            Sound s = sound(r.id(0));
-            if (s.clip != null) {
-                s.clip.stop();
-            }
-            return null;
-        });
-    }
 
     private static Sound sound(String id) throws Failure {
         Sound s = SOUNDS.get(id);
@@ -105,6 +59,54 @@ final class Sounds {
     private static void close(Sound s) {
         if (s != null && s.clip != null) {
             s.clip.close();
+        }
+    }
+
+    /** Carries out one request of the catalogue's sounds, chosen by its name. */
+    static String run(Request r) throws Failure, InterruptedException {
+        switch (r.name) {
+            case "Sound.create": {
+                String name = r.raw(1);
+                File f = new File(name);
+                if (!f.isFile()) {
+                    File alt = new File("sounds", name);
+                    if (alt.isFile()) {
+                        f = alt;
+                    } else {
+                        throw new Failure("cannot find the sound file " + name);
+                    }
+                }
+                try (AudioInputStream in = AudioSystem.getAudioInputStream(f)) {
+                    in.getFormat();
+                } catch (UnsupportedAudioFileException e) {
+                    throw new Failure("the sound file " + name + " is not in a known audio format");
+                } catch (IOException e) {
+                    throw new Failure("cannot read the sound file " + name + ": " + e.getMessage());
+                }
+                close(SOUNDS.put(r.id(0), new Sound(f)));
+                return "ok";
+            }
+            case "Sound.delete": {
+                close(SOUNDS.remove(r.id(0)));
+                return null;
+            }
+            case "Sound.play": {
+                play(sound(r.id(0)), false);
+                return null;
+            }
+            case "startSound": {
+                play(sound(r.id(0)), true);
+                return null;
+            }
+            case "stopSound": {
+                Sound s = sound(r.id(0));
+                if (s.clip != null) {
+                    s.clip.stop();
+                }
+                return null;
+            }
+            default:
+                throw new Failure("no handler for " + r.name);
         }
     }
 }
