@@ -6,14 +6,13 @@
 #   - one `set` of a cell with no dependents, against its 10 ms pause;
 #   - loading a sheet of all 420 cells, against its 4.2 s of pauses and against the physical
 #     floor: the very same request lines replayed against the real back end by a minimal
-#     client with buffered reads (tests/backend/bench_replay.cpp), timed from the typed
-#     line's arrival to the last line (the program's figure is its load session less its
-#     launch session);
+#     client with buffered reads (tests/backend/bench_replay.cpp);
 #   - the back end's resident size and threads after the start and after the load;
 #   - the same timings pinned to two cores (taskset -c 0,1), without a verdict;
 #   - the machine's load average before and after, so that a miss can be told from a busy
 #     machine.
-# Each targeted figure gets the word "within" or "over".
+# Each targeted figure gets the word "within" or "over". The launch is timed from outside; the
+# commands (set, load, floor) by the back end's trace of the lines it read and wrote.
 # Usage: bench.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
 set -euo pipefail
 
@@ -72,6 +71,26 @@ session() {
   echo $(( (end - start) / 1000000 ))
 }
 
+# The typed commands' times in a back end trace (pym.trace): for each command, from the result
+# that carried the typed line to the next "PYMConsole.getLine()" read, in milliseconds. Timed
+# by the back end's clock, so that the start of the Java machine does not blur them; the
+# program and the replaying client are traced alike.
+commandTimes() {
+  awk '
+    $2 == ">" && $3 == "PYMConsole.getLine()" { if (typed) print ($1 - typed) / 1000; asked = 1; typed = 0; next }
+    $2 == "<" && asked && $3 ~ /^result:/ { typed = $1; asked = 0 }' "$1"
+}
+
+# The median command time of a traced session of the program.
+tracedSession() {
+  local script=$1 prefix=${2:-}
+  rm -f "$dir/trace.txt"
+  (cd "$dir" && JDK_JAVA_OPTIONS="-Dpym.headless=true -Dpym.script=$script -Dpym.trace=$dir/trace.txt" \
+    $prefix ./cellvane </dev/null >/dev/null 2>&1)
+  sleep 0.5
+  commandTimes "$dir/trace.txt" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
 trivial() {
   local prefix=${1:-} start end
   start=$(now)
@@ -80,14 +99,15 @@ trivial() {
   echo $(( (end - start) / 1000000 ))
 }
 
-# The recorded request lines of a session, replayed by the minimal client: the milliseconds
-# of its first command alone (from the typed line's arrival to the last line sent).
+# The recorded request lines of a session, replayed by the minimal client and traced like the
+# program: the milliseconds of its first command.
 replayed() {
-  local script=$1 prefix=${2:-} ms
-  ms=$(cd "$dir" && JDK_JAVA_OPTIONS="-Dpym.headless=true -Dpym.script=$script" \
-    $prefix "$replayer" replay "$dir/$script.log" "$java" -jar pym.jar cellvane 2>/dev/null)
-  sleep 0.3
-  echo "${ms#* }"
+  local script=$1 prefix=${2:-}
+  rm -f "$dir/trace.txt"
+  (cd "$dir" && JDK_JAVA_OPTIONS="-Dpym.headless=true -Dpym.script=$script -Dpym.trace=$dir/trace.txt" \
+    $prefix "$replayer" replay "$dir/$script.log" "$java" -jar pym.jar cellvane >/dev/null 2>&1)
+  sleep 0.5
+  commandTimes "$dir/trace.txt" | head -1
 }
 
 # Records the request lines of a session of the program (and the back end's memory) through
@@ -105,25 +125,18 @@ EOF
   sleep 0.5
 }
 
-# Runs "$@" RUNS times; prints the median, the lowest and the highest value.
-measure() {
-  local i
-  for i in $(seq 1 "$runs"); do "$@"; done | sort -n | awk '
-    { v[NR] = $1 }
-    END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR] }'
-}
-
 record load.txt
 
-# All figures of one configuration, as "name median low high" lines.
+# All figures of one configuration, one line per run: java launch set load floor. The figures
+# of a run are taken one right after the other (paired runs), so that the ratio of the load to
+# its floor compares two runs under the same load of the machine.
 figures() {
-  local prefix=${1:-}
+  local prefix=${1:-} i
   session empty.txt "$prefix" > /dev/null  # warms the file cache
-  echo "java $(measure trivial "$prefix")"
-  echo "launch $(measure session empty.txt "$prefix")"
-  echo "sets $(measure session sets.txt "$prefix")"
-  echo "load $(measure session load.txt "$prefix")"
-  echo "floor $(measure replayed load.txt "$prefix")"
+  for i in $(seq 1 "$runs"); do
+    echo "$(trivial "$prefix") $(session empty.txt "$prefix") $(tracedSession sets.txt "$prefix")" \
+      "$(tracedSession load.txt "$prefix") $(replayed load.txt "$prefix")"
+  done
 }
 
 figures "" > "$dir/all.txt"
@@ -132,29 +145,33 @@ loadAfter=$(cut -d' ' -f1-3 /proc/loadavg)
 
 report() {
   awk -v verdicts="$2" -v runs="$runs" -v sets="$sets" '
-  { med[$1] = $2; lo[$1] = $3; hi[$1] = $4 }
+  function median(a, n,   i, j, t, b) {
+    for (i = 1; i <= n; i++) b[i] = a[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
+    return (n % 2) ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
+  }
+  function low(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
+  function high(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
   function verdict(value, target) {
     if (verdicts == 0) return ""
     return sprintf("target at most %.2f: %s", target, value <= target ? "within" : "over")
   }
-  function range(name) { return sprintf("(runs %d..%d ms)", lo[name], hi[name]) }
+  function range(a) { return sprintf("(runs %.0f..%.0f ms)", low(a, NR), high(a, NR)) }
+  { java[NR] = $1; launch[NR] = $2; set[NR] = $3; load[NR] = $4; floor[NR] = $5
+    startRatio[NR] = $2 / $1; floorRatio[NR] = $4 / $5 }
   END {
-    launch = med["launch"]
-    perSet = (med["sets"] - launch) / sets
-    setLo = (lo["sets"] - hi["launch"]) / sets; setHi = (hi["sets"] - lo["launch"]) / sets
-    load = med["load"] - launch
-    floor = med["floor"]
-    printf "  trivial Java program start:  %7.0f ms  %s\n", med["java"], range("java")
-    printf "  launch to first prompt:      %7.0f ms  %s\n", launch, range("launch")
-    printf "    in seconds:                %7.3f s   %s\n", launch / 1000, verdict(launch / 1000, 0.20)
-    printf "    times the Java start:      %7.2f     %s\n", launch / med["java"], verdict(launch / med["java"], 3.5)
-    printf "  set, no dependents:          %7.2f ms  (runs %.2f..%.2f ms)\n", perSet, setLo, setHi
-    printf "    times its 10 ms pause:     %7.3f     %s\n", perSet / 10, verdict(perSet / 10, 1.12)
-    printf "  load of a 420-cell sheet:    %7.0f ms  (session runs %d..%d ms, less the launch)\n", load, lo["load"], hi["load"]
-    printf "    times its 4200 ms pauses:  %7.3f     %s\n", load / 4200, verdict(load / 4200, 1.13)
-    printf "    physical floor (replayed): %7.0f ms  %s\n", floor, range("floor")
-    printf "    floor times the pauses:    %7.3f\n", floor / 4200
-    printf "    times the floor:           %7.3f     %s\n", load / floor, verdict(load / floor, 1.03)
+    n = NR
+    printf "  trivial Java program start:  %7.0f ms  %s\n", median(java, n), range(java)
+    printf "  launch to first prompt:      %7.0f ms  %s\n", median(launch, n), range(launch)
+    printf "    in seconds:                %7.3f s   %s\n", median(launch, n) / 1000, verdict(median(launch, n) / 1000, 0.20)
+    printf "    times the Java start:      %7.2f     (paired runs %.2f..%.2f) %s\n", median(startRatio, n), low(startRatio, n), high(startRatio, n), verdict(median(startRatio, n), 3.5)
+    printf "  set, no dependents:          %7.2f ms  (runs %.2f..%.2f ms; each the median of %d sets)\n", median(set, n), low(set, n), high(set, n), sets
+    printf "    times its 10 ms pause:     %7.3f     %s\n", median(set, n) / 10, verdict(median(set, n) / 10, 1.12)
+    printf "  load of a 420-cell sheet:    %7.0f ms  %s\n", median(load, n), range(load)
+    printf "    times its 4200 ms pauses:  %7.3f     %s\n", median(load, n) / 4200, verdict(median(load, n) / 4200, 1.13)
+    printf "    physical floor (replayed): %7.0f ms  %s\n", median(floor, n), range(floor)
+    printf "    floor times the pauses:    %7.3f\n", median(floor, n) / 4200
+    printf "    times the floor:           %7.3f     (paired runs %.3f..%.3f) %s\n", median(floorRatio, n), low(floorRatio, n), high(floorRatio, n), verdict(median(floorRatio, n), 1.03)
   }' "$1"
 }
 
