@@ -4,6 +4,7 @@ import java.awt.Font;
 import java.awt.FontMetrics;
 import java.awt.Graphics2D;
 import java.awt.RenderingHints;
+import java.awt.font.FontRenderContext;
 import java.awt.image.BufferedImage;
 import java.util.Locale;
 import java.util.Map;
@@ -48,18 +49,23 @@ final class Fonts {
     }
 
     /**
-     * Loads the fonts the program is known to use and draws with them once, on a thread of its
-     * own, while the first requests are read: font loading is the slowest part of the start.
+     * Loads the fonts the program is known to use, and draws once, while the first requests
+     * are read: these are the slowest part of the start. Two threads, since the two halves
+     * do not wait for each other: one loads the font machinery and the fonts' glyphs (measured
+     * without any picture), the other the drawing machinery; the cell texts' font comes
+     * first, since the first label measured needs it.
      */
     static void warmUp() {
-        Thread t = new Thread(() -> {
+        Thread fonts = new Thread(() -> {
             try {
+                FontRenderContext frc = new FontRenderContext(null, true, false);
+                for (String name : new String[] {DEFAULT, "Courier-PLAIN-12", "Courier-BOLD-12"}) {
+                    get(name).getStringBounds(SAMPLE, frc);
+                }
                 BufferedImage img = new BufferedImage(64, 32, BufferedImage.TYPE_INT_RGB);
                 Graphics2D g = img.createGraphics();
                 hint(g);
-                g.fillRect(0, 0, 10, 10);
-                g.drawRect(0, 0, 10, 10);
-                for (String name : new String[] {"Courier-BOLD-12", "Courier-PLAIN-12", DEFAULT}) {
+                for (String name : new String[] {DEFAULT, "Courier-PLAIN-12", "Courier-BOLD-12"}) {
                     Font f = get(name);
                     metrics(f).stringWidth(SAMPLE);
                     g.setFont(f);
@@ -69,9 +75,23 @@ final class Fonts {
             } catch (RuntimeException | Error e) {
                 // Only a head start: the same work happens again when it is needed.
             }
-        }, "warm-up");
-        t.setDaemon(true);
-        t.start();
+        }, "warm-up fonts");
+        Thread drawing = new Thread(() -> {
+            try {
+                BufferedImage img = new BufferedImage(64, 32, BufferedImage.TYPE_INT_RGB);
+                Graphics2D g = img.createGraphics();
+                hint(g);
+                g.fillRect(0, 0, 10, 10);
+                g.drawRect(0, 0, 10, 10);
+                g.dispose();
+            } catch (RuntimeException | Error e) {
+                // As above.
+            }
+        }, "warm-up drawing");
+        for (Thread t : new Thread[] {fonts, drawing}) {
+            t.setDaemon(true);
+            t.start();
+        }
     }
 
     private static Font decode(String fontName) {
