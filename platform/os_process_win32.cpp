@@ -6,24 +6,10 @@
 #include <io.h>
 #include <windows.h>
 
-#include <map>
 
 #include "lib/error.h"
 
 namespace {
-
-// Bytes read from a pipe but not yet handed out, by descriptor. A read takes whatever the pipe
-// holds at once: under Wine every system call is a round trip to its server, so a read per
-// byte would make each reply cost as many of them as it has bytes.
-struct ReadBuffer {
-    std::string bytes;
-    size_t next = 0;
-};
-
-std::map<int, ReadBuffer>& readBuffers() {
-    static std::map<int, ReadBuffer> buffers;
-    return buffers;
-}
 
 // The system's text for an error code, without its closing line break.
 std::string systemMessage(DWORD code) {
@@ -136,7 +122,6 @@ int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd) {
 
 void osClose(int fd) {
     if (fd >= 0) {
-        readBuffers().erase(fd);
         _close(fd);
     }
 }
@@ -161,36 +146,23 @@ void osWriteAll(int fd, const std::string& data) {
     }
 }
 
-bool osReadByte(int fd, char& c) {
-    ReadBuffer& buffer = readBuffers()[fd];
-    if (buffer.next == buffer.bytes.size()) {
-        // ReadFile on a pipe returns as soon as anything is there, however little.
-        char chunk[4096];
-        DWORD got = 0;
-        if (!ReadFile(handleOf(fd), chunk, sizeof chunk, &got, nullptr)) {
-            DWORD code = GetLastError();
-            if (isEndOfPipe(code))
-                return false;
-            error(systemMessage(code));
-        }
-        if (got == 0)
-            return false;
-        buffer.bytes.assign(chunk, got);
-        buffer.next = 0;
+size_t osReadSome(int fd, char* buffer, size_t size) {
+    // ReadFile on a pipe returns as soon as anything is there, however little.
+    DWORD wanted = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!ReadFile(handleOf(fd), buffer, wanted, &got, nullptr)) {
+        DWORD code = GetLastError();
+        if (isEndOfPipe(code))
+            return 0;
+        error(systemMessage(code));
     }
-    c = buffer.bytes[buffer.next++];
-    return true;
+    return got;
 }
 
 std::string osReadPending(int fd, int waitMs) {
     std::string collected;
     if (fd < 0)
         return collected;
-    auto buffered = readBuffers().find(fd);
-    if (buffered != readBuffers().end()) {
-        collected = buffered->second.bytes.substr(buffered->second.next);
-        readBuffers().erase(buffered);
-    }
     HANDLE handle = handleOf(fd);
     // Anonymous pipes cannot be waited on; ask what is there every few milliseconds.
     const DWORD STEP_MS = 5;
