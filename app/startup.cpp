@@ -52,6 +52,10 @@ int startProgram(int argc, char** argv) {
     try {
         return runApplication();
     } catch (const ErrorException& ex) {
-        return reportFatalError(ex);
+        int status = reportFatalError(ex);
+        // The back end gives the terminal back as it ends; the shell gets it after that.
+        std::cout.flush();
+        awaitBackEndEnd(BACK_END_END_WAIT_MS);
+        return status;
     }
 }

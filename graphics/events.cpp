@@ -61,6 +61,8 @@ void installEventDecoder() {
 
 void endGraphicsProgram(int status) {
     std::fflush(nullptr);
+    // The back end restores the terminal as it ends; the shell must not get it back before.
+    awaitBackEndEnd(BACK_END_END_WAIT_MS);
     // No destructors and no buffered console text: nothing more may reach the back end.
     std::_Exit(status);
 }

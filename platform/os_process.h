@@ -27,6 +27,14 @@ OsPipe osCreatePipe(const std::string& failureMessage);
 // (a program not found on PATH included).
 int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd);
 
+// As osSpawn, and the child also receives the program's own standard input and standard output
+// as its descriptors 3 and 4, with a copy of stdinFd as descriptor 5: a child that finds its
+// descriptor 5 to be the same pipe as its standard input knows that 3 and 4 were handed on on
+// purpose (and are not descriptors it opened itself). Descriptors the program inherited at 3, 4
+// or 5 still reach the child, at other numbers. When the program's standard input or output is
+// closed, nothing extra is handed on.
+int osSpawnHandingOnConsole(const std::vector<std::string>& words, int stdinFd, int stdoutFd);
+
 // Closes the descriptor; -1 is ignored.
 void osClose(int fd);
 
@@ -46,3 +54,7 @@ size_t osReadSome(int fd, char* buffer, size_t size);
 // Collects what the descriptor delivers until its end, a failure, or a pause of waitMs
 // milliseconds without data. Never fails.
 std::string osReadPending(int fd, int waitMs);
+
+// Reads and drops what the descriptor delivers until its end (true) or until timeoutMs
+// milliseconds have passed in all (false). Never fails; -1 gives true at once.
+bool osAwaitEnd(int fd, int timeoutMs);

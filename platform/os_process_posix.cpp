@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "lib/error.h"
@@ -48,20 +49,23 @@ OsPipe osCreatePipe(const std::string& failureMessage) {
     return result;
 }
 
-int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd) {
-    if (words.empty())
-        error("empty command line");
+namespace {
+
+// The lowest number the temporary copies made for a spawn take, above every number the child
+// is given on purpose.
+const int SPARE_FD_BASE = 10;
+
+struct Spawned {
+    int pid = -1;
+    int code = 0;
+};
+
+// Starts the child with the descriptor moves already added to actions.
+Spawned spawnWith(const std::vector<std::string>& words, posix_spawn_file_actions_t& actions) {
     std::vector<char*> argv;
     for (const std::string& word : words)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // dup2 clears close-on-exec on the copies; the originals (3 or above) close at exec.
-    posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 2);
 
     // The program ignores SIGPIPE; the child starts with the default action again.
     posix_spawnattr_t attributes;
@@ -73,12 +77,79 @@ int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    int code = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    Spawned result;
+    result.code = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
-    if (code != 0)
-        error(systemMessage(code));
-    return pid;
+    result.pid = result.code == 0 ? pid : -1;
+    return result;
+}
+
+}  // namespace
+
+int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd) {
+    if (words.empty())
+        error("empty command line");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // dup2 clears close-on-exec on the copies; the originals (3 or above) close at exec.
+    posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 2);
+    Spawned child = spawnWith(words, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (child.pid < 0)
+        error(systemMessage(child.code));
+    return child.pid;
+}
+
+int osSpawnHandingOnConsole(const std::vector<std::string>& words, int stdinFd, int stdoutFd) {
+    if (words.empty())
+        error("empty command line");
+    // Every source is first copied above the numbers being filled, so that filling one never
+    // overwrites another (the pipe ends themselves may well be 3, 4 or 5).
+    std::vector<int> spares;
+    auto spare = [&spares](int fd, int command) {
+        int copy = fcntl(fd, command, SPARE_FD_BASE);
+        if (copy >= 0)
+            spares.push_back(copy);
+        return copy;
+    };
+    int input = spare(0, F_DUPFD_CLOEXEC);
+    int output = spare(1, F_DUPFD_CLOEXEC);
+    int requests = spare(stdinFd, F_DUPFD_CLOEXEC);
+    int replies = spare(stdoutFd, F_DUPFD_CLOEXEC);
+    bool handOn = input >= 0 && output >= 0;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (requests < 0 || replies < 0) {
+        handOn = false;
+        requests = stdinFd;
+        replies = stdoutFd;
+    }
+    if (handOn) {
+        // Inherited descriptors at the numbers about to be filled move up, still inherited.
+        for (int fd = 3; fd <= 5; fd++) {
+            int flags = fcntl(fd, F_GETFD);
+            if (flags >= 0 && (flags & FD_CLOEXEC) == 0)
+                spare(fd, F_DUPFD);
+        }
+    }
+    posix_spawn_file_actions_adddup2(&actions, requests, 0);
+    posix_spawn_file_actions_adddup2(&actions, replies, 1);
+    posix_spawn_file_actions_adddup2(&actions, replies, 2);
+    if (handOn) {
+        posix_spawn_file_actions_adddup2(&actions, input, 3);
+        posix_spawn_file_actions_adddup2(&actions, output, 4);
+        posix_spawn_file_actions_adddup2(&actions, requests, 5);
+    }
+    Spawned child = spawnWith(words, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    for (int fd : spares)
+        close(fd);
+    if (child.pid < 0)
+        error(systemMessage(child.code));
+    return child.pid;
 }
 
 void osClose(int fd) {
@@ -131,6 +202,35 @@ std::string osReadPending(int fd, int waitMs) {
         if (n <= 0)
             return collected;
         collected.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+bool osAwaitEnd(int fd, int timeoutMs) {
+    if (fd < 0)
+        return true;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (true) {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long elapsed =
+            (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed >= timeoutMs)
+            return false;
+        struct pollfd p = {fd, POLLIN, 0};
+        int ready = poll(&p, 1, static_cast<int>(timeoutMs - elapsed));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return true;  // nothing more can be read from it
+        if (ready == 0)
+            return false;
+        char buffer[512];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return true;
     }
 }
 

@@ -149,7 +149,8 @@ void startBackEnd() {
     state.owned = true;
     std::string failure;
     try {
-        state.pid = osSpawn(splitAtBlanks(commandLine), toPYM.readEnd, fromPYM.writeEnd);
+        state.pid = osSpawnHandingOnConsole(splitAtBlanks(commandLine), toPYM.readEnd,
+                                            fromPYM.writeEnd);
     } catch (const ErrorException& ex) {
         failure = ex.getMessage();
     }
@@ -171,6 +172,16 @@ void connectBackEnd(int fromBackEndFd, int toBackEndFd) {
     dropConnection();
     state.fromBackEnd = fromBackEndFd;
     state.toBackEnd = toBackEndFd;
+}
+
+void awaitBackEndEnd(int timeoutMs) {
+    Connection& state = connection();
+    if (!state.owned)
+        return;
+    osClose(state.toBackEnd);
+    state.toBackEnd = -1;
+    state.failed = true;  // nothing more is sent
+    osAwaitEnd(state.fromBackEnd, timeoutMs);
 }
 
 void sendRequest(const std::string& text) {

@@ -30,6 +30,8 @@ const std::string& getProgramName();
 // program's environment and working directory. The program's copies of the back end's ends
 // are closed after the start and the program's own ends are close-on-exec. SIGPIPE is ignored
 // from here on, so a write to a dead back end is reported, not fatal by signal.
+// The back end also gets the program's own standard input and output (osSpawnHandingOnConsole),
+// so that it can take typed lines from a pipe or file and write the session to standard output.
 // Fails with "Can't create fromPYM" / "Can't create toPYM" when a pipe cannot be made; a
 // back end that cannot be started goes to the fatal handler.
 void startBackEnd();
@@ -43,6 +45,13 @@ int backEndProcessId();
 // closed (which lets that back end see the end of its input). Passing -1, -1 disconnects.
 // Also ignores SIGPIPE.
 void connectBackEnd(int fromBackEndFd, int toBackEndFd);
+
+// For the program's last moments: closes the request pipe (so the back end sees its input end)
+// and waits up to timeoutMs milliseconds for the back end to close its reply pipe, so that it
+// has given the terminal back before the program's own end does. Replies that arrive meanwhile
+// are dropped. Does nothing without a back end started by startBackEnd.
+void awaitBackEndEnd(int timeoutMs);
+const int BACK_END_END_WAIT_MS = 2000;
 
 // Writes the text followed by exactly one "\n" as one line; nothing is escaped here.
 // A failed write goes to the fatal handler.

@@ -144,8 +144,9 @@ struct ProgramOnScreen {
             return;
         }
         setenv("DISPLAY", display.c_str(), 1);
+        // Standard input as a launcher gives it: a pipe there would be read as typed lines.
         program = std::make_unique<PymProcess>(std::vector<std::string>{"./cellvane"},
-                                               "-Dpym.transcript=transcript.txt", dir);
+                                               "-Dpym.transcript=transcript.txt", dir, true);
         unsetenv("DISPLAY");
         for (int i = 0; i < 300 && (console.empty() || grid.empty()); i++) {
             usleep(100000);

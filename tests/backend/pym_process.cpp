@@ -23,7 +23,7 @@ long long nowMs() {
 }  // namespace
 
 PymProcess::PymProcess(const std::vector<std::string>& argv, const std::string& javaOptions,
-                       const std::string& dir) {
+                       const std::string& dir, bool noInput) {
     int in[2];
     int out[2];
     if (pipe(in) != 0 || pipe(out) != 0) {
@@ -33,7 +33,8 @@ PymProcess::PymProcess(const std::vector<std::string>& argv, const std::string& 
     signal(SIGPIPE, SIG_IGN);
     pid = fork();
     if (pid == 0) {
-        dup2(in[0], 0);
+        int nothing = noInput ? open("/dev/null", O_RDONLY) : -1;
+        dup2(noInput ? nothing : in[0], 0);
         dup2(out[1], 1);
         dup2(out[1], 2);
         close(in[0]);

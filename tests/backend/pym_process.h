@@ -13,8 +13,10 @@ class PymProcess {
     // Starts argv[0] (searched on PATH) with the given arguments, in the folder dir (or the
     // current one when empty), with JDK_JAVA_OPTIONS set to javaOptions when it is not empty.
     // Fails the calling test through ADD_FAILURE when the process cannot be started.
+    // With noInput, the child's standard input is /dev/null instead, as a launcher gives a
+    // program (a pipe or file there would be read as typed lines).
     PymProcess(const std::vector<std::string>& argv, const std::string& javaOptions,
-               const std::string& dir = "");
+               const std::string& dir = "", bool noInput = false);
     ~PymProcess();
 
     PymProcess(const PymProcess&) = delete;

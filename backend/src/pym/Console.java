@@ -123,6 +123,12 @@ abstract class Console {
     /** Shows a scripted line as if the user had typed it, line end included. */
     protected abstract void showTyped(String line);
 
+    /**
+     * The session is over: writes out what is still held and gives back whatever the console
+     * took (the terminal's modes and screen). Called once, before the back end ends.
+     */
+    void end() {}
+
     void clear() {}
 
     void setFont(String font) {}

@@ -29,6 +29,10 @@ import javax.imageio.ImageIO;
  * last window), pym.transcript=FILE (the console text as shown, written at the end),
  * pym.snapshot=DIR (each window's picture as DIR/window-N.png, written at the end),
  * pym.trace=FILE (every line in and out with its time, for finding where time goes).
+ *
+ * When the program hands on its own standard input and output (see Handover) and no script
+ * is given, a pipe or file there supplies the typed lines and the session text goes to the
+ * program's standard output, with the pictures drawn off-screen.
  */
 public final class Main {
     static String programName = "pym";
@@ -49,7 +53,10 @@ public final class Main {
         if (args.length > 0 && !args[0].isEmpty()) {
             programName = args[0];
         }
-        boolean headless = Boolean.getBoolean("pym.headless")
+        Path script = path("pym.script");
+        // Typed lines from the program's standard input, unless a script supplies them.
+        Handover.Input input = script == null ? Handover.input() : Handover.Input.NONE;
+        boolean headless = Boolean.getBoolean("pym.headless") || input == Handover.Input.PIPED
                 || !displayReachable(System.getenv("DISPLAY"));
         if (headless) {
             // Decided before anything touches the toolkit, which cannot change its mind later.
@@ -71,10 +78,12 @@ public final class Main {
                 Gui.on = false;
             }
         }
+        if (console == null && input == Handover.Input.PIPED) {
+            console = PipedConsole.open();
+        }
         if (console == null) {
             console = new TerminalConsole();
         }
-        Path script = path("pym.script");
         if (script != null) {
             try {
                 console.useScript(script);
@@ -174,6 +183,9 @@ public final class Main {
             synchronized (Main.class) {
                 if (!finished) {
                     finished = true;
+                    if (console != null) {
+                        console.end();
+                    }
                     save();
                     Trace.save();
                 }
