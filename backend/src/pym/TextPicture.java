@@ -1,0 +1,275 @@
+package pym;
+
+import java.awt.Color;
+import java.awt.FontMetrics;
+import java.awt.Graphics2D;
+import java.awt.geom.Arc2D;
+import java.awt.geom.Ellipse2D;
+import java.awt.geom.Path2D;
+import java.awt.geom.Rectangle2D;
+import java.awt.geom.RoundRectangle2D;
+import java.awt.image.BufferedImage;
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * A window's picture as character cells, made from what is drawn on it, for a terminal.
+ *
+ * Columns are a fixed number of pixels wide: the width of one character of the 12-point
+ * monospaced font. Text rows are not: each distinct baseline of the labels drawn makes a row
+ * of its own, and a label whose baseline lies within a third of its font's ascent of a row's
+ * baseline joins that row. A label takes one cell per character, centred on the span its
+ * pixels cover, and is clipped to the filled shape it was drawn in (the latest one under its
+ * middle). Filled shapes clear the text under them and give the cells their colour as the
+ * background. Lines, frames and images are left out: text and colour carry the picture.
+ */
+final class TextPicture {
+    /** The background of a cell where nothing was filled. */
+    static final int WHITE = 0xFFFFFF;
+
+    private static final class Row {
+        /** The baseline of the label that made the row. */
+        final double baseline;
+        /** Where the row's background is read from the filled shapes' picture. */
+        final int sampleY;
+        final char[] text;
+        final int[] color;
+
+        Row(double baseline, double ascent, int columns) {
+            this.baseline = baseline;
+            sampleY = (int) Math.floor(baseline - ascent / 3);
+            text = new char[columns];
+            color = new int[columns];
+            java.util.Arrays.fill(text, ' ');
+        }
+    }
+
+    /** A filled shape that text may be clipped to. */
+    private static final class Fill {
+        final java.awt.Shape area;
+        final Rectangle2D bounds;
+
+        Fill(java.awt.Shape area) {
+            this.area = area;
+            bounds = area.getBounds2D();
+        }
+    }
+
+    private final int width;
+    private final int height;
+    private final double cellWidth;
+    private final int columns;
+    private final List<Row> rows = new ArrayList<>();
+    /** Filled shapes in drawing order; one hidden entirely under a later one is dropped. */
+    private final List<Fill> fills = new ArrayList<>();
+    /** Only the filled interiors, for the backgrounds. */
+    private final BufferedImage background;
+    private final Graphics2D pen;
+    private long version;
+
+    TextPicture(int width, int height) {
+        this(width, height, Fonts.metrics(Fonts.get("Courier-PLAIN-12")).charWidth('M'));
+    }
+
+    TextPicture(int width, int height, double cellWidth) {
+        this.width = Math.max(1, width);
+        this.height = Math.max(1, height);
+        this.cellWidth = cellWidth;
+        columns = (int) Math.ceil(this.width / cellWidth);
+        background = new BufferedImage(this.width, this.height, BufferedImage.TYPE_INT_RGB);
+        pen = background.createGraphics();
+        clear();
+    }
+
+    int columns() {
+        return columns;
+    }
+
+    int rows() {
+        return rows.size();
+    }
+
+    /** Changes with every change of the picture. */
+    long version() {
+        return version;
+    }
+
+    char charAt(int row, int column) {
+        return rows.get(row).text[column];
+    }
+
+    int colorAt(int row, int column) {
+        return rows.get(row).color[column];
+    }
+
+    /** The background as 0xRRGGBB. */
+    int backgroundAt(int row, int column) {
+        int x = (int) Math.min(width - 1, Math.floor((column + 0.5) * cellWidth));
+        int y = Math.max(0, Math.min(height - 1, rows.get(row).sampleY));
+        return background.getRGB(x, y) & 0xFFFFFF;
+    }
+
+    void clear() {
+        rows.clear();
+        fills.clear();
+        pen.setColor(Color.WHITE);
+        pen.fillRect(0, 0, width, height);
+        version++;
+    }
+
+    /** Adds what one drawn object shows. */
+    void draw(Shape s) {
+        draw(s, 0, 0);
+        version++;
+    }
+
+    private void draw(Shape s, double ox, double oy) {
+        if (!s.visible) {
+            return;
+        }
+        if (s.kind == Shape.Kind.COMPOUND) {
+            for (Shape c : s.children) {
+                draw(c, ox + s.x, oy + s.y);
+            }
+        } else if (s.kind == Shape.Kind.LABEL) {
+            label(s, s.x + ox, s.y + oy);
+        } else if (s.filled) {
+            java.awt.Shape area = area(s, s.x + ox, s.y + oy);
+            if (area != null) {
+                fill(area, s.fillColor != null ? s.fillColor
+                        : s.color != null ? s.color : Color.BLACK);
+            }
+        }
+    }
+
+    private static java.awt.Shape area(Shape s, double x, double y) {
+        switch (s.kind) {
+            case RECT:
+            case RECT_3D:
+                return new Rectangle2D.Double(x, y, s.width, s.height);
+            case ROUND_RECT:
+                return new RoundRectangle2D.Double(x, y, s.width, s.height, s.corner, s.corner);
+            case OVAL:
+                return new Ellipse2D.Double(x, y, s.width, s.height);
+            case ARC:
+                return new Arc2D.Double(x, y, s.width, s.height, s.start, s.sweep, Arc2D.PIE);
+            case POLYGON: {
+                if (s.vertices.isEmpty()) {
+                    return null;
+                }
+                Path2D.Double p = new Path2D.Double();
+                boolean first = true;
+                for (double[] v : s.vertices) {
+                    if (first) {
+                        p.moveTo(v[0] + x, v[1] + y);
+                        first = false;
+                    } else {
+                        p.lineTo(v[0] + x, v[1] + y);
+                    }
+                }
+                p.closePath();
+                return p;
+            }
+            default:
+                return null;
+        }
+    }
+
+    private void fill(java.awt.Shape area, Color color) {
+        pen.setColor(color);
+        pen.fill(area);
+        Fill f = new Fill(area);
+        if (area instanceof Rectangle2D) {
+            fills.removeIf(old -> f.bounds.contains(old.bounds));
+        }
+        fills.add(f);
+        // The text of every row whose background the shape covers is gone.
+        for (Row r : rows) {
+            if (r.sampleY < f.bounds.getMinY() || r.sampleY >= f.bounds.getMaxY()) {
+                continue;
+            }
+            int c0 = Math.max(0, firstColumn(f.bounds.getMinX()));
+            int c1 = Math.min(columns, firstColumn(f.bounds.getMaxX()));
+            for (int c = c0; c < c1; c++) {
+                if (area.contains((c + 0.5) * cellWidth, r.sampleY)) {
+                    r.text[c] = ' ';
+                }
+            }
+        }
+    }
+
+    /** The first column whose middle lies at x or to its right. */
+    private int firstColumn(double x) {
+        return (int) Math.ceil(x / cellWidth - 0.5);
+    }
+
+    private void label(Shape s, double x, double baseline) {
+        String text = s.label;
+        int n = text.length();
+        if (n == 0) {
+            return;
+        }
+        FontMetrics fm = s.metrics();
+        double w = fm.stringWidth(text);
+        double ascent = fm.getAscent();
+        Row row = row(baseline, ascent);
+        int start = (int) Math.round((x + w / 2) / cellWidth - n / 2.0);
+        int c0 = 0;
+        int c1 = columns;
+        Fill box = fillUnder(x + w / 2, baseline - ascent / 2);
+        if (box != null) {
+            c0 = Math.max(c0, firstColumn(box.bounds.getMinX()));
+            c1 = Math.min(c1, firstColumn(box.bounds.getMaxX()));
+        }
+        int color = (s.color == null ? Color.BLACK : s.color).getRGB() & 0xFFFFFF;
+        for (int i = 0; i < n; i++) {
+            int c = start + i;
+            if (c >= c0 && c < c1) {
+                char ch = text.charAt(i);
+                row.text[c] = Character.isISOControl(ch) ? ' ' : ch;
+                row.color[c] = color;
+            }
+        }
+    }
+
+    /** The latest filled shape that holds the point, or null. */
+    private Fill fillUnder(double x, double y) {
+        for (int i = fills.size() - 1; i >= 0; i--) {
+            Fill f = fills.get(i);
+            if (f.bounds.contains(x, y) && f.area.contains(x, y)) {
+                return f;
+            }
+        }
+        return null;
+    }
+
+    /** The row of a baseline: an existing one close enough, or a new one in its place. */
+    private Row row(double baseline, double ascent) {
+        double tolerance = Math.max(1, ascent / 3);
+        int lo = 0;
+        int hi = rows.size();
+        while (lo < hi) {
+            int mid = (lo + hi) >>> 1;
+            if (rows.get(mid).baseline < baseline) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        Row best = null;
+        for (int i = Math.max(0, lo - 1); i <= Math.min(rows.size() - 1, lo); i++) {
+            Row r = rows.get(i);
+            if (Math.abs(r.baseline - baseline) <= tolerance
+                    && (best == null || Math.abs(r.baseline - baseline)
+                            < Math.abs(best.baseline - baseline))) {
+                best = r;
+            }
+        }
+        if (best != null) {
+            return best;
+        }
+        Row r = new Row(baseline, ascent, columns);
+        rows.add(lo, r);
+        return r;
+    }
+}

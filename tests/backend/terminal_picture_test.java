@@ -1,0 +1,237 @@
+package pym;
+
+import java.awt.Color;
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * The text picture on its own: drawing requests in, character cells out. Run as a program;
+ * prints each failed check and ends with status 1 when there was one.
+ */
+final class TerminalPictureTest {
+    private static final List<String> FAILURES = new ArrayList<>();
+    private static int ids;
+
+    private TerminalPictureTest() {}
+
+    public static void main(String[] args) {
+        labelsTakeOneCellPerCharacterCentredOnTheirSpan();
+        baselinesMakeRows();
+        filledShapesClearTextAndGiveBackground();
+        textIsClippedToTheBoxItWasDrawnIn();
+        theEllipsisByteIsShownAsOneCell();
+        aFlashShowsItsColoursUntilTheCellIsRedrawn();
+        gridCellsReadAsTheWindowShowsThem();
+        for (String f : FAILURES) {
+            System.out.println("FAILED: " + f);
+        }
+        System.out.println(FAILURES.isEmpty() ? "all passed" : FAILURES.size() + " failed");
+        System.exit(FAILURES.isEmpty() ? 0 : 1);
+    }
+
+    // Building blocks: the requests a program sends, reduced to the objects they make.
+
+    private static Shape label(String text, String font, Color color, double x, double y) {
+        return label(text.getBytes(StandardCharsets.UTF_8), font, color, x, y);
+    }
+
+    private static Shape label(byte[] text, String font, Color color, double x, double y) {
+        Shape s = new Shape("label" + ids++, Shape.Kind.LABEL);
+        s.setLabel(text);
+        s.setFont(font);
+        s.color = color;
+        s.x = x;
+        s.y = y;
+        return s;
+    }
+
+    private static Shape box(double x, double y, double w, double h, Color fill) {
+        Shape s = new Shape("box" + ids++, Shape.Kind.RECT);
+        s.x = x;
+        s.y = y;
+        s.width = w;
+        s.height = h;
+        s.filled = true;
+        s.fillColor = fill;
+        return s;
+    }
+
+    private static String row(TextPicture p, int r) {
+        StringBuilder sb = new StringBuilder();
+        for (int c = 0; c < p.columns(); c++) {
+            sb.append(p.charAt(r, c));
+        }
+        return sb.toString().replaceAll(" +$", "");
+    }
+
+    private static void check(String what, Object expected, Object actual) {
+        if (!expected.equals(actual)) {
+            FAILURES.add(what + ": expected <" + expected + "> but was <" + actual + ">");
+        }
+    }
+
+    // 7-pixel columns, as the 12-point monospaced font has.
+
+    private static void labelsTakeOneCellPerCharacterCentredOnTheirSpan() {
+        Object[][] cases = {
+            // font, x, expected row text
+            {"Courier-PLAIN-12", 70.0, "          abc"},
+            {"Courier-PLAIN-12", 73.0, "          abc"},
+            {"Courier-PLAIN-12", 74.0, "           abc"},
+            // Twice as wide: the three characters sit in the middle of their six cells.
+            {"Courier-PLAIN-24", 70.0, "            abc"},
+            {"Courier-BOLD-12", 0.0, "abc"},
+        };
+        for (Object[] c : cases) {
+            TextPicture p = new TextPicture(200, 100, 7);
+            p.draw(label("abc", (String) c[0], Color.BLACK, (Double) c[1], 50));
+            check("label in " + c[0] + " at x " + c[1], c[2], row(p, 0));
+        }
+        TextPicture p = new TextPicture(28, 100, 7);
+        p.draw(label("abcdefgh", "Courier-PLAIN-12", Color.BLACK, 7, 50));
+        check("a label is cut at the window's edge", " abc", row(p, 0));
+    }
+
+    private static void baselinesMakeRows() {
+        Object[][] cases = {
+            // font, baselines, expected number of rows
+            {"Courier-PLAIN-12", new double[] {20, 35, 50}, 3},
+            // The row headers' and the cells' baselines differ by a pixel or two.
+            {"Courier-PLAIN-12", new double[] {28.5, 27, 42}, 2},
+            {"Courier-PLAIN-12", new double[] {20, 24}, 1},
+            {"Courier-PLAIN-12", new double[] {20, 25}, 2},
+            {"Courier-PLAIN-24", new double[] {20, 27}, 1},
+            {"Courier-PLAIN-24", new double[] {20, 35}, 2},
+        };
+        for (Object[] c : cases) {
+            TextPicture p = new TextPicture(200, 100, 7);
+            for (double y : (double[]) c[1]) {
+                p.draw(label("x", (String) c[0], Color.BLACK, 0, y));
+            }
+            check("rows of " + c[0] + " labels at " + java.util.Arrays.toString((double[]) c[1]),
+                    c[2], p.rows());
+        }
+        TextPicture p = new TextPicture(200, 100, 7);
+        p.draw(label("low", "Courier-PLAIN-12", Color.BLACK, 0, 60));
+        p.draw(label("high", "Courier-PLAIN-12", Color.BLACK, 0, 30));
+        check("rows are in the order of their baselines", "high", row(p, 0));
+        check("rows are in the order of their baselines", "low", row(p, 1));
+    }
+
+    private static void filledShapesClearTextAndGiveBackground() {
+        TextPicture p = new TextPicture(200, 100, 7);
+        p.draw(label("abcdefghij", "Courier-PLAIN-12", Color.BLACK, 0, 30));
+        p.draw(box(14, 20, 21, 15, new Color(0x99FFFF)));
+        check("a box clears the text under it", "ab   fghij", row(p, 0));
+        check("the box gives its fill as background", 0x99FFFF, p.backgroundAt(0, 3));
+        check("outside the box the background stays", TextPicture.WHITE, p.backgroundAt(0, 5));
+        p.draw(box(0, 40, 200, 15, new Color(0xCCCCCC)));
+        check("a box away from the row leaves it", "ab   fghij", row(p, 0));
+        // An oval whose top reaches just over the row: only its middle part covers it.
+        Shape oval = new Shape("oval" + ids++, Shape.Kind.OVAL);
+        oval.y = 24;
+        oval.width = 70;
+        oval.height = 60;
+        oval.filled = true;
+        oval.fillColor = Color.RED;
+        TextPicture q = new TextPicture(200, 100, 7);
+        q.draw(label("abcdefghij", "Courier-PLAIN-12", Color.BLACK, 0, 30));
+        q.draw(oval);
+        check("an oval clears only what lies inside it", "abc    hij", row(q, 0));
+        check("an oval gives its colour inside", 0xFF0000, q.backgroundAt(0, 4));
+        check("an oval leaves its corners", TextPicture.WHITE, q.backgroundAt(0, 0));
+        Shape frame = box(0, 0, 200, 100, Color.GREEN);
+        frame.filled = false;
+        q.draw(label("kept", "Courier-PLAIN-12", Color.BLACK, 0, 30));
+        q.draw(frame);
+        check("an unfilled frame clears nothing", "kept   hij", row(q, 0));
+    }
+
+    private static void textIsClippedToTheBoxItWasDrawnIn() {
+        TextPicture p = new TextPicture(200, 100, 7);
+        p.draw(box(0, 20, 42, 15, Color.WHITE));
+        p.draw(box(42, 20, 42, 15, Color.WHITE));
+        // Right-aligned at the first box's right edge, ten characters for six cells.
+        p.draw(label("abcdefghij", "Courier-PLAIN-12", Color.BLACK, 42 - 70, 30));
+        check("a right-aligned text keeps to its box", "efghij", row(p, 0));
+        p.draw(label("0123456789", "Courier-PLAIN-12", Color.BLACK, 44, 30));
+        check("a text running past its box is cut at the box's edge", "efghij012345",
+                row(p, 0));
+        TextPicture free = new TextPicture(200, 100, 7);
+        free.draw(label("0123456789", "Courier-PLAIN-12", Color.BLACK, 44, 30));
+        check("a text on no box is cut only by the window", "      0123456789", row(free, 0));
+    }
+
+    private static void theEllipsisByteIsShownAsOneCell() {
+        TextPicture p = new TextPicture(200, 100, 7);
+        p.draw(box(0, 20, 42, 15, Color.WHITE));
+        byte[] shortened = {'a', 'b', 'c', 'd', (byte) 0xC9};
+        p.draw(label(shortened, "Courier-PLAIN-12", Color.BLACK, 40 - 35, 30));
+        check("the program's shortened text", " abcd\u2026", row(p, 0));
+    }
+
+    private static void aFlashShowsItsColoursUntilTheCellIsRedrawn() {
+        TextPicture p = new TextPicture(200, 100, 7);
+        p.draw(box(0, 20, 42, 15, new Color(0x99FFFF)));
+        p.draw(label("12", "Courier-PLAIN-12", Color.WHITE, 42 - 14, 30));
+        check("flashed text", "    12", row(p, 0));
+        check("flash background", 0x99FFFF, p.backgroundAt(0, 4));
+        check("flash text colour", 0xFFFFFF, p.colorAt(0, 4));
+        long flashed = p.version();
+        p.draw(box(0, 20, 42, 15, Color.WHITE));
+        p.draw(label("12", "Courier-PLAIN-12", Color.BLACK, 42 - 14, 30));
+        check("redrawn text", "    12", row(p, 0));
+        check("redrawn background", 0xFFFFFF, p.backgroundAt(0, 4));
+        check("redrawn text colour", 0x000000, p.colorAt(0, 4));
+        check("every drawing counts as a change", true, p.version() > flashed);
+    }
+
+    /**
+     * Two rows of a grid drawn the way the sheet is (header boxes with centred labels, cells
+     * with right-aligned values 4 pixels inside a box inset by one): the numbers, letters and
+     * values land in their own columns and rows.
+     */
+    private static void gridCellsReadAsTheWindowShowsThem() {
+        TextPicture p = new TextPicture(22 + 2 * 96, 15 + 2 * 15, 7);
+        Color header = new Color(0xCCCCCC);
+        double ascent = Fonts.metrics(Fonts.get("Courier-BOLD-12")).getAscent();
+        double charW = Fonts.metrics(Fonts.get("Courier-BOLD-12")).charWidth('0');
+        p.draw(box(0, 0, 22, 15, header));
+        for (int r = 0; r < 2; r++) {
+            double y = 15 + r * 15;
+            p.draw(box(0, y, 22, 15, header));
+            p.draw(label(String.valueOf(r + 1), "Courier-BOLD-12", new Color(0x007700),
+                    11 - charW / 2, y + 7.5 + ascent / 2));
+        }
+        for (int c = 0; c < 2; c++) {
+            double x = 22 + c * 96;
+            p.draw(box(x, 0, 96, 15, header));
+            p.draw(label(String.valueOf((char) ('A' + c)), "Courier-BOLD-12",
+                    new Color(0x000077), x + 48 - charW / 2, 7.5 + ascent / 2));
+        }
+        for (int r = 0; r < 2; r++) {
+            for (int c = 0; c < 2; c++) {
+                p.draw(box(22 + c * 96, 15 + r * 15, 96, 15, Color.WHITE));
+            }
+        }
+        // B1 = 42 and A2 = "a long text", the latter as the program shortens it to 92 px.
+        String[][] values = {{"B1", "42"}, {"A2", "a long texxx\u2026"}};
+        for (String[] v : values) {
+            int c = v[0].charAt(0) - 'A';
+            int r = v[0].charAt(1) - '1';
+            double bx = 22 + c * 96 + 1;
+            double by = 15 + r * 15 + 1;
+            p.draw(box(bx, by, 94, 13, Color.WHITE));
+            double w = v[1].length() * 7;
+            p.draw(label(v[1], "Courier-PLAIN-12", Color.BLACK, bx + 96 - 4 - w, by + 15 - 4));
+        }
+        check("grid rows", 3, p.rows());
+        check("column letters", "          A            B", row(p, 0));
+        check("row 1", " 1                          42", row(p, 1));
+        check("row 2", " 2 a long texxx\u2026", row(p, 2));
+        check("header background", 0xCCCCCC, p.backgroundAt(1, 1));
+        check("cell background", 0xFFFFFF, p.backgroundAt(1, 5));
+        check("row number colour", 0x007700, p.colorAt(1, 1));
+    }
+}
