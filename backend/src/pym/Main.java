@@ -56,7 +56,12 @@ public final class Main {
         Path script = path("pym.script");
         // Typed lines from the program's standard input, unless a script supplies them.
         Handover.Input input = script == null ? Handover.input() : Handover.Input.NONE;
+        // pym.terminal=true: the terminal is the front end even with a display; false: never
+        // the full-screen picture, only line editing.
+        String terminalChoice = System.getProperty("pym.terminal", "");
+        boolean onTerminal = input == Handover.Input.TERMINAL;
         boolean headless = Boolean.getBoolean("pym.headless") || input == Handover.Input.PIPED
+                || onTerminal && terminalChoice.equals("true")
                 || !displayReachable(System.getenv("DISPLAY"));
         if (headless) {
             // Decided before anything touches the toolkit, which cannot change its mind later.
@@ -81,6 +86,9 @@ public final class Main {
         if (console == null && input == Handover.Input.PIPED) {
             console = PipedConsole.open();
         }
+        if (console == null && onTerminal) {
+            console = terminalConsole(!terminalChoice.equals("false"));
+        }
         if (console == null) {
             console = new TerminalConsole();
         }
@@ -94,6 +102,24 @@ public final class Main {
         }
         Runtime.getRuntime().addShutdownHook(new Thread(Main::finish, "finish"));
         Dispatcher.readInput();
+    }
+
+    /**
+     * The console on the program's terminal, with line editing and (when wanted and the
+     * terminal is large enough) the full-screen picture; null when the terminal cannot edit
+     * lines (TERM unset or "dumb"), which leaves the plain line console.
+     */
+    private static Console terminalConsole(boolean picture) {
+        Tty tty = Tty.open();
+        if (tty == null) {
+            return null;
+        }
+        TerminalScreen screen = picture ? TerminalScreen.start(tty) : null;
+        TerminalConsole console = new TerminalConsole(tty, screen);
+        if (screen != null) {
+            screen.consoleTextFrom(console::transcript);
+        }
+        return console;
     }
 
     /**

@@ -19,6 +19,8 @@ final class Win {
     boolean closed;
     boolean deleted;
     WinFrame frame;
+    /** The picture as character cells, when the terminal shows the windows; else null. */
+    final TextPicture text;
     /** Part of the picture changed since the screen last showed it; null when none. */
     Rectangle dirty;
 
@@ -32,18 +34,25 @@ final class Win {
                 BufferedImage.TYPE_INT_RGB);
         pen = picture.createGraphics();
         Fonts.hint(pen);
+        text = TerminalScreen.active() ? new TextPicture(width, height) : null;
         clear();
     }
 
     void clear() {
         pen.setColor(Color.WHITE);
         pen.fillRect(0, 0, picture.getWidth(), picture.getHeight());
+        if (text != null) {
+            text.clear();
+        }
         touch(null);
     }
 
     /** Draws one object onto the picture for good. */
     void draw(Shape s) {
         s.paint(pen, 0, 0);
+        if (text != null) {
+            text.draw(s);
+        }
         touch(Model.bounds(s));
     }
 

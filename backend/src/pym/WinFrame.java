@@ -253,6 +253,7 @@ final class WinFrame extends JFrame {
 
     /** Shows the changes now (coalesced by Swing with other repaints). */
     static void repaint(Win w) {
+        TerminalScreen.repaintSoon();
         WinFrame f = w.frame;
         if (f != null) {
             Rectangle r = w.takeDirty();
@@ -264,6 +265,7 @@ final class WinFrame extends JFrame {
 
     /** Makes every change visible on the screen before returning. */
     static void showPending() {
+        TerminalScreen.showNow();
         if (!Gui.on) {
             return;
         }

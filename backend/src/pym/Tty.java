@@ -1,0 +1,237 @@
+package pym;
+
+import java.io.ByteArrayOutputStream;
+import java.io.File;
+import java.io.FileInputStream;
+import java.io.FileOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.TimeUnit;
+import org.jline.reader.EndOfFileException;
+import org.jline.reader.LineReader;
+import org.jline.reader.LineReaderBuilder;
+import org.jline.reader.UserInterruptException;
+import org.jline.terminal.Size;
+import org.jline.terminal.Terminal;
+import org.jline.terminal.TerminalBuilder;
+
+/**
+ * The controlling terminal with line editing. The terminal itself is put in raw mode (with
+ * stty, reading from the terminal) for the whole session, and JLine edits each typed line on
+ * it; everything written to it goes through one lock, so that a picture drawn elsewhere on the
+ * screen never lands inside one of JLine's updates. end() gives the terminal's settings back.
+ */
+final class Tty {
+    /** Marks what readLine returns when the user can type no more. */
+    static final String ENDED = new String("end of typing");
+
+    private static final File DEVICE = new File("/dev/tty");
+
+    final Object lock = new Object();
+    private final OutputStream device;
+    private final String saved;
+    private final Terminal terminal;
+    private final LineReader reader;
+    private boolean ended;
+
+    /** Holds JLine's output until it flushes, then writes it whole under the lock. */
+    private final class Held extends OutputStream {
+        private final ByteArrayOutputStream held = new ByteArrayOutputStream();
+
+        @Override
+        public synchronized void write(int b) {
+            held.write(b);
+        }
+
+        @Override
+        public synchronized void write(byte[] b, int off, int len) {
+            held.write(b, off, len);
+        }
+
+        @Override
+        public synchronized void flush() throws IOException {
+            byte[] bytes = held.toByteArray();
+            held.reset();
+            writeRaw(bytes);
+        }
+    }
+
+    private Tty(InputStream in, OutputStream device, String type, String saved)
+            throws IOException {
+        this.device = device;
+        this.saved = saved;
+        terminal = TerminalBuilder.builder()
+                .name("pym")
+                .type(type)
+                .encoding("UTF-8")
+                .streams(in, new Held())
+                .build();
+        // Typing while no line is asked for is neither echoed nor taken as a line.
+        terminal.enterRawMode();
+        int[] s = size();
+        if (s != null) {
+            terminal.setSize(new Size(s[1], s[0]));
+        }
+        reader = LineReaderBuilder.builder().terminal(terminal).build();
+        reader.setVariable(LineReader.BELL_STYLE, "none");
+    }
+
+    /**
+     * The terminal, raw, with a line reader; null when there is no usable terminal (none at
+     * all, TERM unset or "dumb", or no stty).
+     */
+    static Tty open() {
+        String type = System.getenv("TERM");
+        if (type == null || type.isEmpty() || type.equals("dumb")) {
+            return null;
+        }
+        String saved = stty("-g");
+        if (saved == null || saved.isEmpty()) {
+            return null;
+        }
+        InputStream in = null;
+        OutputStream out = null;
+        try {
+            in = new FileInputStream(DEVICE);
+            out = new FileOutputStream(DEVICE);
+            if (stty("raw", "-echo") == null) {
+                throw new IOException("stty raw failed");
+            }
+            return new Tty(in, out, type, saved);
+        } catch (IOException | RuntimeException | Error e) {
+            stty(saved);
+            closeQuietly(in);
+            closeQuietly(out);
+            return null;
+        }
+    }
+
+    /** Rows and columns of the terminal now, as stty says; null when it cannot tell. */
+    static int[] size() {
+        String s = stty("size");
+        if (s == null) {
+            return null;
+        }
+        String[] parts = s.trim().split("\\s+");
+        try {
+            int rows = Integer.parseInt(parts[0]);
+            int columns = Integer.parseInt(parts[1]);
+            return rows > 0 && columns > 0 ? new int[] {rows, columns} : null;
+        } catch (RuntimeException e) {
+            return null;
+        }
+    }
+
+    /** Tells the line reader the size it has to edit in, and lets it draw the line again. */
+    void resized(int rows, int columns) {
+        terminal.setSize(new Size(columns, rows));
+        terminal.raise(Terminal.Signal.WINCH);
+    }
+
+    /** Calls the handler on every change of the terminal's size. */
+    static void onResize(Runnable handler) {
+        try {
+            org.jline.utils.Signals.register("WINCH", handler);
+        } catch (RuntimeException | Error e) {
+            // Without the signal the picture keeps the size it had.
+        }
+    }
+
+    LineReader reader() {
+        return reader;
+    }
+
+    /**
+     * One edited line, shown after the prompt already printed at the cursor; null when the
+     * user ended typing (Ctrl-D on an empty line, Ctrl-C): then the line is ended first, so
+     * that whatever comes next starts on a line of its own.
+     */
+    String readLine(String prompt) {
+        try {
+            // The reader draws the prompt itself, from the line's start.
+            write("\r");
+            return reader.readLine(prompt);
+        } catch (UserInterruptException | EndOfFileException e) {
+            write("\r\n");
+            return null;
+        } catch (RuntimeException e) {
+            Wire.warn("reading the terminal failed: " + e);
+            write("\r\n");
+            return null;
+        }
+    }
+
+    /** Writes text at the cursor; line ends go to the start of the next line. */
+    void write(String text) {
+        writeRaw(text.replace("\n", "\r\n").getBytes(StandardCharsets.UTF_8));
+    }
+
+    /** Writes bytes as they are (escape sequences included) in one piece. */
+    void writeRaw(byte[] bytes) {
+        synchronized (lock) {
+            if (ended) {
+                return;
+            }
+            try {
+                device.write(bytes);
+                device.flush();
+            } catch (IOException e) {
+                // The terminal went away; the transcript still has the text.
+            }
+        }
+    }
+
+    /** Gives the terminal back as it was: the bytes given first, then the saved settings. */
+    void end(String last) {
+        synchronized (lock) {
+            if (ended) {
+                return;
+            }
+            if (!last.isEmpty()) {
+                writeRaw(last.getBytes(StandardCharsets.UTF_8));
+            }
+            ended = true;
+        }
+        stty(saved);
+    }
+
+    /** Runs stty on the terminal; its output, or null when it failed. */
+    static String stty(String... args) {
+        List<String> command = new ArrayList<>();
+        command.add("stty");
+        for (String a : args) {
+            command.add(a);
+        }
+        try {
+            Process p = new ProcessBuilder(command)
+                    .redirectInput(DEVICE)
+                    .redirectError(ProcessBuilder.Redirect.DISCARD)
+                    .start();
+            byte[] out = p.getInputStream().readAllBytes();
+            if (!p.waitFor(5, TimeUnit.SECONDS)) {
+                p.destroyForcibly();
+                return null;
+            }
+            return p.exitValue() == 0 ? new String(out, StandardCharsets.UTF_8).trim() : null;
+        } catch (IOException | RuntimeException e) {
+            return null;
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            return null;
+        }
+    }
+
+    private static void closeQuietly(java.io.Closeable c) {
+        if (c != null) {
+            try {
+                c.close();
+            } catch (IOException e) {
+                // Nothing to give back.
+            }
+        }
+    }
+}
