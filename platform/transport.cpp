@@ -149,8 +149,8 @@ void startBackEnd() {
     state.owned = true;
     std::string failure;
     try {
-        state.pid = osSpawnHandingOnConsole(splitAtBlanks(commandLine), toPYM.readEnd,
-                                            fromPYM.writeEnd);
+        state.pid =
+            osSpawnHandingOnConsole(splitAtBlanks(commandLine), toPYM.readEnd, fromPYM.writeEnd);
     } catch (const ErrorException& ex) {
         failure = ex.getMessage();
     }

@@ -101,15 +101,15 @@ TEST(PipedSession, CommandsFromStandardInputGiveTheSessionOnStandardOutput) {
         std::string input;
         std::string output;
     };
-    const std::string body =
-        std::string(PROMPT) + "set A1 = 2\n" + PROMPT + "set A2 = A1 * 3\n" + PROMPT +
-        "get A2\n"
-        "\n"
-        "   A2 = (A1 * 3)\n"
-        "   Cells that A2 directly depends on: A1 \n"
-        "   Cells that directly depend on A2: [none]\n"
-        "\n" +
-        PROMPT + "save t.txt\nSaved file \"spreadsheets/t.txt\".\n" + PROMPT;
+    const std::string body = std::string(PROMPT) + "set A1 = 2\n" + PROMPT + "set A2 = A1 * 3\n" +
+                             PROMPT +
+                             "get A2\n"
+                             "\n"
+                             "   A2 = (A1 * 3)\n"
+                             "   Cells that A2 directly depends on: A1 \n"
+                             "   Cells that directly depend on A2: [none]\n"
+                             "\n" +
+                             PROMPT + "save t.txt\nSaved file \"spreadsheets/t.txt\".\n" + PROMPT;
     const std::string commands = "set A1 = 2\nset A2 = A1 * 3\nget A2\nsave t.txt\n";
     const Case cases[] = {
         // The end of the input without quit ends the session as closing the window does.

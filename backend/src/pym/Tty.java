@@ -78,6 +78,24 @@ final class Tty {
         }
         reader = LineReaderBuilder.builder().terminal(terminal).build();
         reader.setVariable(LineReader.BELL_STYLE, "none");
+        // Both forms of the cursor keys, since keys typed ahead, before a line is asked for,
+        // come in the form of the terminal's normal mode.
+        String[][] keys = {
+            {LineReader.UP_LINE_OR_HISTORY, "\033[A", "\033OA"},
+            {LineReader.DOWN_LINE_OR_HISTORY, "\033[B", "\033OB"},
+            {LineReader.FORWARD_CHAR, "\033[C", "\033OC"},
+            {LineReader.BACKWARD_CHAR, "\033[D", "\033OD"},
+            {LineReader.BEGINNING_OF_LINE, "\033[H", "\033OH", "\033[1~", "\033[7~"},
+            {LineReader.END_OF_LINE, "\033[F", "\033OF", "\033[4~", "\033[8~"},
+            {LineReader.DELETE_CHAR, "\033[3~"},
+        };
+        org.jline.keymap.KeyMap<org.jline.reader.Binding> main =
+                reader.getKeyMaps().get(LineReader.MAIN);
+        for (String[] k : keys) {
+            for (int i = 1; i < k.length; i++) {
+                main.bind(new org.jline.reader.Reference(k[0]), k[i]);
+            }
+        }
     }
 
     /**
@@ -130,6 +148,13 @@ final class Tty {
     void resized(int rows, int columns) {
         terminal.setSize(new Size(columns, rows));
         terminal.raise(Terminal.Signal.WINCH);
+        try {
+            // The screen was cleared: the line being edited is drawn whole again.
+            reader.callWidget(LineReader.REDRAW_LINE);
+            reader.callWidget(LineReader.REDISPLAY);
+        } catch (IllegalStateException e) {
+            // No line is being edited; the next one is drawn when it is asked for.
+        }
     }
 
     /** Calls the handler on every change of the terminal's size. */
