@@ -43,7 +43,9 @@ final class TerminalScreen {
     private long[] shownStyle;
     private String shownHint;
     private long shownSignature = Long.MIN_VALUE;
-    private boolean wanted;
+    /** Whether every row must be compared again (after a scroll, a resize, a new window). */
+    private boolean everything = true;
+    private String shownWindows = "";
     private boolean ended;
     /** The console text shown so far, for drawing its last lines again after a resize. */
     private java.util.function.Supplier<String> consoleText = () -> "";
@@ -64,7 +66,7 @@ final class TerminalScreen {
      * stays a plain line console).
      */
     static TerminalScreen start(Tty tty) {
-        int[] size = Tty.size();
+        int[] size = tty.openedSize;
         if (size == null || size[0] < MIN_ROWS || size[1] < MIN_COLUMNS) {
             return null;
         }
@@ -100,6 +102,7 @@ final class TerminalScreen {
         shownText = null;
         shownStyle = null;
         shownHint = null;
+        everything = true;
     }
 
     /** The console's scrolling region under the hint, and the cursor in it. */
@@ -136,6 +139,7 @@ final class TerminalScreen {
         synchronized (Model.LOCK) {
             top += down * Math.max(1, pictureRows / 2);
             left += right * Math.max(1, columns / 2);
+            everything = true;
             render();
         }
     }
@@ -145,14 +149,19 @@ final class TerminalScreen {
         if (size == null) {
             return;
         }
+        int first;
         synchronized (Model.LOCK) {
             if (ended) {
                 return;
             }
             layout(size[0], size[1]);
-            tty.writeRaw(bytes(ESC + "r" + ESC + "0m" + ESC + "2J"));
-            int first = pictureRows + 2;
-            tty.writeRaw(bytes(ESC + first + ";" + rows + "r" + ESC + first + ";1H"));
+            first = pictureRows + 2;
+            // Through the same queue as the picture, so that nothing meant for the old layout
+            // arrives after the screen was cleared.
+            StringBuilder redraw = new StringBuilder();
+            redraw.append(ESC).append("r").append(ESC).append("0m").append(ESC).append("2J");
+            redraw.append(ESC).append(first).append(';').append(rows).append('r');
+            redraw.append(ESC).append(first).append(";1H");
             // The console's last lines again; the line being typed is drawn by the reader.
             String text = consoleText.get();
             int end = text.lastIndexOf('\n');
@@ -161,26 +170,21 @@ final class TerminalScreen {
                 for (int n = 0; n < rows - first && start > 0; n++) {
                     start = text.lastIndexOf('\n', start - 1);
                 }
-                tty.write(text.substring(start + 1, end + 1));
+                redraw.append(text.substring(start + 1, end + 1).replace("\n", "\r\n"));
             }
+            tty.writeLater(bytes(redraw.toString()));
             render();
-            tty.resized(rows - first + 1, columns);
         }
+        try {
+            tty.drain();
+        } catch (InterruptedException e) {
+            return;
+        }
+        tty.resized(rows - first + 1, columns);
     }
 
     void consoleTextFrom(java.util.function.Supplier<String> text) {
         consoleText = text;
-    }
-
-    /** Asks for the picture to be brought up to date soon. */
-    static void repaintSoon() {
-        TerminalScreen s = current;
-        if (s != null) {
-            synchronized (s) {
-                s.wanted = true;
-                s.notifyAll();
-            }
-        }
     }
 
     /** Brings the picture up to date before returning. */
@@ -193,21 +197,18 @@ final class TerminalScreen {
         }
     }
 
+    /** Shows changes within a moment: at most one update every REFRESH_MS, however many. */
     private void refreshLoop() {
         while (true) {
-            synchronized (this) {
-                try {
-                    wait(REFRESH_MS);
-                } catch (InterruptedException e) {
-                    return;
-                }
-                wanted = false;
+            try {
+                Thread.sleep(REFRESH_MS);
+            } catch (InterruptedException e) {
+                return;
             }
             synchronized (Model.LOCK) {
                 if (ended) {
                     return;
                 }
-                // Without a repaint asked for, changes still show within a moment.
                 if (signature() != shownSignature) {
                     render();
                 }
@@ -242,25 +243,49 @@ final class TerminalScreen {
         }
         List<Win> windows = shownWindows();
         shownSignature = signature();
+        StringBuilder names = new StringBuilder();
         pictureHeight = 0;
         pictureWidth = 0;
         for (Win w : windows) {
+            names.append(w.number).append(' ');
             pictureHeight += (pictureHeight > 0 ? 1 : 0) + w.text.rows();
             pictureWidth = Math.max(pictureWidth, w.text.columns());
         }
+        int oldTop = top;
+        int oldLeft = left;
         top = Math.max(0, Math.min(top, pictureHeight - pictureRows));
         left = Math.max(0, Math.min(left, pictureWidth - columns));
-
+        if (!names.toString().equals(shownWindows) || top != oldTop || left != oldLeft) {
+            shownWindows = names.toString();
+            everything = true;
+        }
         int cells = pictureRows * columns;
         if (shownText == null || shownText.length != cells) {
             shownText = new char[cells];
             shownStyle = new long[cells];
             java.util.Arrays.fill(shownStyle, -2);
+            everything = true;
         }
+        // The screen rows to compare: those of the picture rows that changed.
+        boolean[] compare = new boolean[pictureRows];
+        int offset = 0;
+        for (Win w : windows) {
+            int[] changed = w.text.takeChangedRows();
+            int from = Math.max(0, offset + changed[0] - top);
+            int to = (int) Math.min(pictureRows, (long) offset + changed[1] - top);
+            for (int y = from; y < to; y++) {
+                compare[y] = true;
+            }
+            offset += w.text.rows() + 1;
+        }
+        if (everything) {
+            java.util.Arrays.fill(compare, true);
+            everything = false;
+        }
+
         StringBuilder out = new StringBuilder();
         long style = -3;
         int cursor = -1;
-        int y = 0;
         int windowIndex = 0;
         int rowInWindow = top;
         // Find the window and row the view starts at.
@@ -269,10 +294,10 @@ final class TerminalScreen {
             rowInWindow -= windows.get(windowIndex).text.rows() + 1;
             windowIndex++;
         }
-        for (y = 0; y < pictureRows; y++) {
+        for (int y = 0; y < pictureRows; y++) {
             TextPicture p = windowIndex < windows.size() ? windows.get(windowIndex).text : null;
             boolean onRow = p != null && rowInWindow < p.rows();
-            for (int x = 0; x < columns; x++) {
+            for (int x = 0; compare[y] && x < columns; x++) {
                 int c = left + x;
                 char ch = ' ';
                 long st = styleOf(-1, -1);
@@ -307,11 +332,11 @@ final class TerminalScreen {
             shownHint = hint;
             out.append(ESC).append(pictureRows + 1).append(";1H").append(ESC).append("0;7m")
                     .append(hint).append(ESC).append("0m");
-            style = -3;
         }
         if (out.length() > 0) {
             // The cursor and its attributes are the console's: kept and put back.
-            tty.writeRaw(bytes("\0337" + ESC + "?25l" + out + ESC + "0m" + "\0338" + ESC + "?25h"));
+            tty.writeLater(
+                    bytes("\0337" + ESC + "?25l" + out + ESC + "0m" + "\0338" + ESC + "?25h"));
         }
     }
 

@@ -9,6 +9,7 @@ import java.awt.geom.Path2D;
 import java.awt.geom.Rectangle2D;
 import java.awt.geom.RoundRectangle2D;
 import java.awt.image.BufferedImage;
+import java.awt.image.DataBufferInt;
 import java.util.ArrayList;
 import java.util.List;
 
@@ -64,8 +65,13 @@ final class TextPicture {
     private final List<Fill> fills = new ArrayList<>();
     /** Only the filled interiors, for the backgrounds. */
     private final BufferedImage background;
+    /** The background's pixels, read directly. */
+    private final int[] pixels;
     private final Graphics2D pen;
     private long version;
+    /** Rows changed since the last takeChangedRows, as [from, to); from > to when none. */
+    private int changedFrom;
+    private int changedTo;
 
     TextPicture(int width, int height) {
         this(width, height, Fonts.metrics(Fonts.get("Courier-PLAIN-12")).charWidth('M'));
@@ -77,6 +83,7 @@ final class TextPicture {
         this.cellWidth = cellWidth;
         columns = (int) Math.ceil(this.width / cellWidth);
         background = new BufferedImage(this.width, this.height, BufferedImage.TYPE_INT_RGB);
+        pixels = ((DataBufferInt) background.getRaster().getDataBuffer()).getData();
         pen = background.createGraphics();
         clear();
     }
@@ -106,10 +113,28 @@ final class TextPicture {
     int backgroundAt(int row, int column) {
         int x = (int) Math.min(width - 1, Math.floor((column + 0.5) * cellWidth));
         int y = Math.max(0, Math.min(height - 1, rows.get(row).sampleY));
-        return background.getRGB(x, y) & 0xFFFFFF;
+        return pixels[y * width + x] & 0xFFFFFF;
+    }
+
+    /**
+     * The rows changed since the last call, as {from, to} (to exclusive; empty when from is
+     * not below to). Rows that moved or went count as changed, up to the end of the picture.
+     */
+    int[] takeChangedRows() {
+        int[] r = {changedFrom, changedTo};
+        changedFrom = Integer.MAX_VALUE;
+        changedTo = 0;
+        return r;
+    }
+
+    private void changed(int from, int to) {
+        changedFrom = Math.min(changedFrom, from);
+        changedTo = Math.max(changedTo, to);
     }
 
     void clear() {
+        // Every row shown so far is gone.
+        changed(0, Integer.MAX_VALUE);
         rows.clear();
         fills.clear();
         pen.setColor(Color.WHITE);
@@ -184,10 +209,12 @@ final class TextPicture {
         }
         fills.add(f);
         // The text of every row whose background the shape covers is gone.
-        for (Row r : rows) {
+        for (int i = 0; i < rows.size(); i++) {
+            Row r = rows.get(i);
             if (r.sampleY < f.bounds.getMinY() || r.sampleY >= f.bounds.getMaxY()) {
                 continue;
             }
+            changed(i, i + 1);
             int c0 = Math.max(0, firstColumn(f.bounds.getMinX()));
             int c1 = Math.min(columns, firstColumn(f.bounds.getMaxX()));
             for (int c = c0; c < c1; c++) {
@@ -212,7 +239,9 @@ final class TextPicture {
         FontMetrics fm = s.metrics();
         double w = fm.stringWidth(text);
         double ascent = fm.getAscent();
-        Row row = row(baseline, ascent);
+        int index = row(baseline, ascent);
+        Row row = rows.get(index);
+        changed(index, index + 1);
         int start = (int) Math.round((x + w / 2) / cellWidth - n / 2.0);
         int c0 = 0;
         int c1 = columns;
@@ -244,7 +273,7 @@ final class TextPicture {
     }
 
     /** The row of a baseline: an existing one close enough, or a new one in its place. */
-    private Row row(double baseline, double ascent) {
+    private int row(double baseline, double ascent) {
         double tolerance = Math.max(1, ascent / 3);
         int lo = 0;
         int hi = rows.size();
@@ -256,20 +285,19 @@ final class TextPicture {
                 hi = mid;
             }
         }
-        Row best = null;
+        int best = -1;
         for (int i = Math.max(0, lo - 1); i <= Math.min(rows.size() - 1, lo); i++) {
-            Row r = rows.get(i);
-            if (Math.abs(r.baseline - baseline) <= tolerance
-                    && (best == null || Math.abs(r.baseline - baseline)
-                            < Math.abs(best.baseline - baseline))) {
-                best = r;
+            double d = Math.abs(rows.get(i).baseline - baseline);
+            if (d <= tolerance && (best < 0 || d < Math.abs(rows.get(best).baseline - baseline))) {
+                best = i;
             }
         }
-        if (best != null) {
+        if (best >= 0) {
             return best;
         }
-        Row r = new Row(baseline, ascent, columns);
-        rows.add(lo, r);
-        return r;
+        rows.add(lo, new Row(baseline, ascent, columns));
+        // The rows below move down by one.
+        changed(lo, Integer.MAX_VALUE);
+        return lo;
     }
 }

@@ -32,6 +32,8 @@ final class Tty {
     private static final File DEVICE = new File("/dev/tty");
 
     final Object lock = new Object();
+    /** Rows and columns when the terminal was opened; null when unknown. */
+    int[] openedSize;
     private final OutputStream device;
     private final String saved;
     private final Terminal terminal;
@@ -75,6 +77,7 @@ final class Tty {
         int[] s = size();
         if (s != null) {
             terminal.setSize(new Size(s[1], s[0]));
+            openedSize = s;
         }
         reader = LineReaderBuilder.builder().terminal(terminal).build();
         reader.setVariable(LineReader.BELL_STYLE, "none");
@@ -194,6 +197,57 @@ final class Tty {
     void write(String text) {
         writeRaw(text.replace("\n", "\r\n").getBytes(StandardCharsets.UTF_8));
     }
+
+    /**
+     * Writes bytes as they are, in one piece, from a thread of its own, in the order given: the
+     * caller never waits for the terminal (a busy terminal would otherwise stretch a pause).
+     */
+    void writeLater(byte[] bytes) {
+        synchronized (later) {
+            if (writer == null) {
+                writer = new Thread(this::writeLoop, "terminal writer");
+                writer.setDaemon(true);
+                writer.start();
+            }
+            later.add(bytes);
+            later.notifyAll();
+        }
+    }
+
+    /** Waits until everything given to writeLater is written. */
+    void drain() throws InterruptedException {
+        synchronized (later) {
+            while (!later.isEmpty() || writing) {
+                later.wait(100);
+            }
+        }
+    }
+
+    private void writeLoop() {
+        while (true) {
+            byte[] next;
+            synchronized (later) {
+                while (later.isEmpty()) {
+                    try {
+                        later.wait();
+                    } catch (InterruptedException e) {
+                        return;
+                    }
+                }
+                next = later.poll();
+                writing = true;
+            }
+            writeRaw(next);
+            synchronized (later) {
+                writing = false;
+                later.notifyAll();
+            }
+        }
+    }
+
+    private final java.util.ArrayDeque<byte[]> later = new java.util.ArrayDeque<>();
+    private Thread writer;
+    private boolean writing;
 
     /** Writes bytes as they are (escape sequences included) in one piece. */
     void writeRaw(byte[] bytes) {

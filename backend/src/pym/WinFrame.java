@@ -253,7 +253,6 @@ final class WinFrame extends JFrame {
 
     /** Shows the changes now (coalesced by Swing with other repaints). */
     static void repaint(Win w) {
-        TerminalScreen.repaintSoon();
         WinFrame f = w.frame;
         if (f != null) {
             Rectangle r = w.takeDirty();

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Benchmark of the terminal picture: a 420-cell load typed into the real program on a real
+# terminal (a headless tmux pane), with the full-screen picture and with the picture drawn
+# off-screen only (-Dpym.terminal=false, line editing kept). The load is timed by the back
+# end's trace, from the typed line to the next prompt's request. Prints the median of each
+# and the difference. Usage: terminal_bench.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build}
+runs=${2:-5}
+case $build in /*) ;; *) build=$root/$build ;; esac
+command -v tmux >/dev/null || { echo "terminal_bench: tmux is needed" >&2; exit 1; }
+
+dir=$(mktemp -d /tmp/cellvane-terminal-bench-XXXXXX)
+socket=cellvane-bench-$$
+trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
+mkdir -p "$dir/spreadsheets"
+cp "$build/cellvane" "$build/pym.jar" "$dir/"
+for row in $(seq 1 35); do
+  for col in A B C D E F G H I J K L; do
+    echo "$col$row = $row"
+  done
+done > "$dir/spreadsheets/full.txt"
+
+# Milliseconds of the load in one session in a 200 x 50 pane; the lines are typed ahead.
+session() {
+  local options=$1
+  rm -f "$dir/done" "$dir/trace"
+  tmux -L "$socket" new-session -d -s bench -x 200 -y 50 \
+    "cd '$dir' && unset DISPLAY; JDK_JAVA_OPTIONS='-Dpym.trace=trace $options' ./cellvane; \
+     touch done; sleep 1"
+  tmux -L "$socket" send-keys -t bench 'load full.txt' Enter 'quit' Enter
+  for _ in $(seq 1 600); do
+    [ -e "$dir/done" ] && break
+    sleep 0.1
+  done
+  awk '$2 == "<" && $3 == "result:load" { start = $1 }
+       start && $2 == ">" && $3 == "PYMConsole.getLine()" { print int(($1 - start) / 1000); exit }' \
+    "$dir/trace"
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  sleep 0.3
+}
+
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+session "" > /dev/null  # warms the file cache
+# The two kinds alternate, so that a change in the machine's load falls on both alike.
+: > "$dir/with"
+: > "$dir/without"
+for i in $(seq 1 "$runs"); do
+  session "" >> "$dir/with"
+  session "-Dpym.terminal=false" >> "$dir/without"
+done
+with=$(median < "$dir/with")
+without=$(median < "$dir/without")
+awk -v with="$with" -v without="$without" -v runs="$runs" 'BEGIN {
+  printf "Cellvane terminal picture (a 420-cell load, median of %d sessions)\n", runs
+  printf "  picture on the terminal:   %7.0f ms\n", with
+  printf "  picture off-screen only:   %7.0f ms\n", without
+  printf "  difference:                %+7.0f ms (%+.1f%%)\n", with - without, (with - without) * 100 / without
+}'
