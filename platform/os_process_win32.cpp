@@ -187,4 +187,34 @@ std::string osReadPending(int fd, int waitMs) {
     return collected;
 }
 
+int osSpawnHandingOnConsole(const std::vector<std::string>& words, int stdinFd, int stdoutFd) {
+    // A Windows child cannot be given handles at fixed numbers beyond its three standard
+    // ones, so nothing is handed on: the back end keeps its own console.
+    return osSpawn(words, stdinFd, stdoutFd);
+}
+
+bool osAwaitEnd(int fd, int timeoutMs) {
+    if (fd < 0)
+        return true;
+    HANDLE handle = handleOf(fd);
+    // Anonymous pipes cannot be waited on; ask what is there every few milliseconds.
+    const DWORD STEP_MS = 5;
+    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    while (GetTickCount64() < deadline) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+            return true;  // the writer has gone
+        if (available == 0) {
+            Sleep(STEP_MS);
+            continue;
+        }
+        char buffer[512];
+        DWORD got = 0;
+        DWORD wanted = available < sizeof buffer ? available : sizeof buffer;
+        if (!ReadFile(handle, buffer, wanted, &got, nullptr) || got == 0)
+            return true;
+    }
+    return false;
+}
+
 #endif  // _WIN32
