@@ -24,12 +24,12 @@ final class TerminalScreen {
     private static final String ESC = "\033[";
     private static final long REFRESH_MS = 40;
 
-    enum Colors { NONE, BASIC, PALETTE, TRUE }
+    enum ColorDepth { NONE, BASIC, PALETTE, TRUE }
 
     private static volatile TerminalScreen current;
 
     private final Tty tty;
-    private final Colors colors;
+    private final ColorDepth colors;
     private int rows;
     private int columns;
     /** Picture rows on the screen (the hint follows them, then the console). */
@@ -82,16 +82,16 @@ final class TerminalScreen {
         return s;
     }
 
-    private static Colors colorsOf(Tty tty) {
+    private static ColorDepth colorsOf(Tty tty) {
         String colorTerm = System.getenv("COLORTERM");
         if (colorTerm != null && (colorTerm.contains("truecolor") || colorTerm.contains("24bit"))) {
-            return Colors.TRUE;
+            return ColorDepth.TRUE;
         }
         Integer n = tty.reader().getTerminal().getNumericCapability(InfoCmp.Capability.max_colors);
         if (n == null || n < 8) {
-            return Colors.NONE;
+            return ColorDepth.NONE;
         }
-        return n >= 256 ? Colors.PALETTE : Colors.BASIC;
+        return n >= 256 ? ColorDepth.PALETTE : ColorDepth.BASIC;
     }
 
     private void layout(int rows, int columns) {

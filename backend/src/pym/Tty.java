@@ -26,9 +26,6 @@ import org.jline.terminal.TerminalBuilder;
  * screen never lands inside one of JLine's updates. end() gives the terminal's settings back.
  */
 final class Tty {
-    /** Marks what readLine returns when the user can type no more. */
-    static final String ENDED = new String("end of typing");
-
     private static final File DEVICE = new File("/dev/tty");
 
     final Object lock = new Object();
