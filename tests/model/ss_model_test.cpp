@@ -10,9 +10,7 @@
 
 #include "lib/error.h"
 #include "lib/string_utils.h"
-#ifndef _WIN32
 #include "tests/support/in_process_back_end.h"
-#endif
 #include "tests/support/recording_display.h"
 #include "tests/support/test_helpers.h"
 #include "view/ss_view.h"
@@ -532,7 +530,6 @@ TEST_F(SheetTest, EndlessLineIsNotReadToItsEnd) {
     EXPECT_LE(zeros.handedOut, SSModel::MAX_LINE_LENGTH + 4096);
 }
 
-#ifndef _WIN32  // the in-process back end runs over POSIX pipes
 // The real grid view draws a cell where its key names it: A01 in A1's square, flashed.
 TEST(ModelOnTheView, ViewShowsAKeyInItsSquare) {
     InProcessBackEnd backEnd;
@@ -557,6 +554,5 @@ TEST(ModelOnTheView, ViewShowsAKeyInItsSquare) {
     EXPECT_EQ(count("GObject.setFillColor(", ", \"#99FFFF\")"), 1);
     EXPECT_EQ(count("GLabel.create(", ", \"5\")"), 3);  // measured, flashed, shown
 }
-#endif
 
 }  // namespace

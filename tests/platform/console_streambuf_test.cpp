@@ -1,7 +1,9 @@
 #include "platform/console_streambuf.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <iostream>
@@ -139,6 +141,9 @@ TEST(ConsoleStreambuf, DestructorSendsNothing) {
 
 // Run in a child so that the test's own standard streams stay as they are.
 TEST(ConsoleStreambuf, RedirectBindsInputAndOutputButNotStandardError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs fork to keep the test's own standard streams";
+#else
     int replies[2], requests[2], errors[2];
     ASSERT_EQ(pipe(replies), 0);
     ASSERT_EQ(pipe(requests), 0);
@@ -170,6 +175,7 @@ TEST(ConsoleStreambuf, RedirectBindsInputAndOutputButNotStandardError) {
     EXPECT_EQ(written, "to stderr");
     for (int fd : {replies[0], replies[1], requests[0], errors[0]})
         close(fd);
+#endif
 }
 
 }  // namespace

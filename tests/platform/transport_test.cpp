@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/error.h"
@@ -19,13 +20,29 @@ namespace {
 
 using test_helpers::failureOf;
 
+// A write to a pipe without reader names the system's cause. On Windows that is the system's
+// own text, which differs between its versions, so only the rest of the line is checked.
+void expectWriteFailure(const std::string& message, const std::string& lastWords) {
+#ifdef _WIN32
+    const std::string head = "Writing to the graphics back end failed: ";
+    const std::string tail = "; its last message was: " + lastWords;
+    ASSERT_GT(message.size(), head.size() + tail.size()) << message;
+    EXPECT_EQ(message.substr(0, head.size()), head) << message;
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << message;
+#else
+    EXPECT_EQ(message,
+              "Writing to the graphics back end failed: Broken pipe; its last message was: " +
+                  lastWords);
+#endif
+}
+
 // Pipes connected to the transport with no back end behind them: a test writes the reply
 // bytes up front and reads the request bytes afterwards.
 class RawPipes : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(pipe2(replies, O_CLOEXEC), 0);
-        ASSERT_EQ(pipe2(requests, O_CLOEXEC), 0);
+        ASSERT_TRUE(test_helpers::openPipe(replies));
+        ASSERT_TRUE(test_helpers::openPipe(requests));
         connectBackEnd(replies[0], requests[1]);
         setFatalHandler(throwFatal);
         setEventLineHandler(recordEvent);
@@ -52,12 +69,19 @@ class RawPipes : public ::testing::Test {
         replies[1] = -1;
     }
 
-    // Everything written to the back end so far.
+    // Reads the requests on a thread from now on. The transport flushes every request, and on
+    // Windows a flush waits until the bytes have been read.
+    void readRequestsAside() {
+        reader = std::thread([this] { sent = test_helpers::readAll(requests[0]); });
+    }
+
+    // Everything written to the back end so far (readRequestsAside first).
     std::string sentBytes() {
         close(requests[1]);
         requests[1] = -1;
         connectBackEnd(replies[0], -1);
-        return test_helpers::readAll(requests[0]);
+        reader.join();
+        return sent;
     }
 
     static std::vector<std::string>& events() {
@@ -75,9 +99,12 @@ class RawPipes : public ::testing::Test {
 
     int replies[2] = {-1, -1};
     int requests[2] = {-1, -1};
+    std::thread reader;
+    std::string sent;
 };
 
 TEST_F(RawPipes, RequestIsSentByteForByteWithOneLineFeed) {
+    readRequestsAside();
     sendRequest("GWindow.draw(\"0x1\", \"0x2\")");
     sendRequest("");
     sendRequest("raw \"quote\" \\ stays\ttab");
@@ -209,7 +236,7 @@ TEST_F(RawPipes, TheLastOtherLineIsCutToAReadableLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.size());
         int fds[2];
-        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        ASSERT_TRUE(test_helpers::openPipe(fds));
         connectBackEnd(fds[0], requests[1]);
         ASSERT_EQ(write(fds[1], c.line.data(), c.line.size()),
                   static_cast<ssize_t>(c.line.size()));
@@ -245,9 +272,7 @@ TEST_F(RawPipes, FailedWriteIsFatalAndNamesWhatTheBackEndSaid) {
         sendRequest("GWindow.clear(\"0x1\")");
         FAIL() << "no failure";
     } catch (const Fatal& fatal) {
-        EXPECT_EQ(fatal.message,
-                  "Writing to the graphics back end failed: Broken pipe; its last message was: "
-                  "java: something went wrong");
+        expectWriteFailure(fatal.message, "java: something went wrong");
     }
 }
 
@@ -262,9 +287,7 @@ TEST_F(RawPipes, FailedWriteNamesLastWordsAlreadyRead) {
         sendRequest("GWindow.clear(\"0x1\")");
         FAIL() << "no failure";
     } catch (const Fatal& fatal) {
-        EXPECT_EQ(fatal.message,
-                  "Writing to the graphics back end failed: Broken pipe; its last message was: "
-                  "java: out of memory");
+        expectWriteFailure(fatal.message, "java: out of memory");
     }
 }
 

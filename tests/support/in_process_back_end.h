@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -57,6 +58,7 @@ class InProcessBackEnd {
 
   private:
     void run();
+    void stopWorker();
     void waitUntilDrained();
     void closeBackEndEnds();
 
@@ -69,7 +71,8 @@ class InProcessBackEnd {
     int fromBackEndWrite = -1;  // back end writes replies here
     int toBackEndRead = -1;     // back end reads requests here
     int toBackEndWrite = -1;    // program writes requests here
-    int wakeRead = -1;
+    int wakeRead = -1;   // POSIX: a byte here stops the thread's poll
     int wakeWrite = -1;
+    std::atomic<bool> stopping{false};  // Windows: the thread polls the pipe and this flag
     bool backEndClosed = false;
 };

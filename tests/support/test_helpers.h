@@ -4,8 +4,12 @@
 // link test_support can use them too.
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>  // read and write; on Windows the C runtime's, over its descriptors
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -28,6 +32,16 @@ std::string failureOf(Action&& action) {
         return ex.getMessage();
     }
     return "(no failure)";
+}
+
+// A pipe whose two ends (fds[0] reads, fds[1] writes) a child does not inherit; on Windows an
+// anonymous pipe in binary mode. False when none can be made.
+inline bool openPipe(int fds[2]) {
+#ifdef _WIN32
+    return _pipe(fds, 65536, _O_BINARY | _O_NOINHERIT) == 0;
+#else
+    return pipe2(fds, O_CLOEXEC) == 0;
+#endif
 }
 
 // Writes all of the data, going on after interruptions. False when the descriptor refuses
