@@ -59,6 +59,19 @@ TEST(Program, BackEndDyingMidSessionEndsWithStatusOne) {
     EXPECT_EQ(outcome.transcript, WELCOME + PROMPT + "set A1 = 1\n" + PROMPT);
 }
 
+// The back end's process ended from outside while the program waits for a typed line.
+TEST(Program, BackEndKilledMidSessionEndsWithItsLineAndStatusOne) {
+    TempFolder folder;
+    program_run::Options options;
+    options.killBackEndAtGetLine = 2;
+    Outcome outcome = program_run::run(folder.path, "set A1 = 1\n@hold\n", options);
+    ASSERT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.standardError,
+              "The graphics back end has ended (its reply pipe is closed)\n");
+    EXPECT_EQ(outcome.transcript, WELCOME + PROMPT + "set A1 = 1\n" + PROMPT);
+}
+
 TEST(Program, QuitWaitsThenClosesTheBackEnd) {
     TempFolder folder;
     Outcome outcome = program_run::run(folder.path, "quit\nhelp\n");

@@ -60,6 +60,10 @@ struct Options {
     std::string programPath = CELLVANE_BINARY;
     std::string argv0;        // empty: the program path
     bool withBackEnd = true;  // false: PATH holds no "java" at all
+    // When above 0, the back end is killed (SIGKILL, TerminateProcess) once it has received
+    // that many "PYMConsole.getLine()" requests; a script with @hold keeps it from answering
+    // the last of them, so that the program is waiting when the back end goes.
+    int killBackEndAtGetLine = 0;
 #ifdef _WIN32
     int timeoutSeconds = 300;  // under Wine every flushed request is a round trip
 #else
@@ -74,8 +78,21 @@ struct RunFiles {
           transcript(folder / "run-transcript"),
           requests(folder / "run-requests"),
           standardError(folder / "run-stderr"),
-          commandLine(folder / "run-command-line") {}
-    fs::path script, transcript, requests, standardError, commandLine;
+          commandLine(folder / "run-command-line"),
+          processId(folder / "run-back-end-pid") {}
+    fs::path script, transcript, requests, standardError, commandLine, processId;
+
+    // The back end's process id once it has received count "PYMConsole.getLine()" requests
+    // (and has written its id), else -1.
+    int backEndAtGetLine(int count) const {
+        int seen = 0;
+        for (const std::string& line : splitLines(readFile(requests)))
+            seen += line == "PYMConsole.getLine()" ? 1 : 0;
+        std::string id = readFile(processId);
+        if (seen < count || id.empty() || id.back() != '\n')
+            return -1;
+        return std::atoi(id.c_str());
+    }
 
     void collect(Outcome& outcome) const {
         outcome.transcript = readFile(transcript);
@@ -109,6 +126,7 @@ inline Outcome run(const fs::path& folder, const std::string& script,
         {"CELLVANE_TRANSCRIPT", files.transcript.string()},
         {"CELLVANE_REQUEST_LOG", files.requests.string()},
         {"CELLVANE_COMMAND_LINE", files.commandLine.string()},
+        {"CELLVANE_PID_FILE", files.processId.string()},
     };
     std::vector<std::string> saved;
     std::vector<bool> wasSet;
@@ -160,7 +178,23 @@ inline Outcome run(const fs::path& folder, const std::string& script,
     }
     CloseHandle(process.hThread);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
-    if (WaitForSingleObject(process.hProcess, options.timeoutSeconds * 1000) != WAIT_OBJECT_0) {
+    bool toKill = options.killBackEndAtGetLine > 0;
+    DWORD waited = WAIT_TIMEOUT;
+    while (waited == WAIT_TIMEOUT && std::chrono::steady_clock::now() < deadline) {
+        waited = WaitForSingleObject(process.hProcess, 5);
+        int backEnd = toKill ? files.backEndAtGetLine(options.killBackEndAtGetLine) : -1;
+        if (backEnd > 0) {
+            HANDLE handle = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                        static_cast<DWORD>(backEnd));
+            if (handle != nullptr) {
+                TerminateProcess(handle, 9);
+                WaitForSingleObject(handle, INFINITE);
+                CloseHandle(handle);
+            }
+            toKill = false;
+        }
+    }
+    if (waited != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 255);
         WaitForSingleObject(process.hProcess, INFINITE);
         outcome.timedOut = true;
@@ -222,6 +256,7 @@ inline Outcome run(const fs::path& folder, const std::string& script,
         setenv("CELLVANE_TRANSCRIPT", transcriptFile.c_str(), 1);
         setenv("CELLVANE_REQUEST_LOG", requestFile.c_str(), 1);
         setenv("CELLVANE_COMMAND_LINE", commandLineFile.c_str(), 1);
+        setenv("CELLVANE_PID_FILE", files.processId.c_str(), 1);
         FILE* err = freopen(errorFile.c_str(), "w", stderr);
         if (err == nullptr)
             _exit(121);
@@ -235,10 +270,16 @@ inline Outcome run(const fs::path& folder, const std::string& script,
     Outcome outcome;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
     int status = 0;
+    bool toKill = options.killBackEndAtGetLine > 0;
     while (true) {
         pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child)
             break;
+        int backEnd = toKill ? files.backEndAtGetLine(options.killBackEndAtGetLine) : -1;
+        if (backEnd > 0) {
+            kill(backEnd, SIGKILL);
+            toKill = false;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);

@@ -68,6 +68,22 @@ TEST(ScriptedBackEnd, DieStopsAllAnswers) {
     EXPECT_EQ(backEnd.handle("GTimer.pause(1)"), "");
 }
 
+TEST(ScriptedBackEnd, HoldAnswersNothingMoreButKeepsReading) {
+    const char* scripts[] = {"a\n@hold\nb\n", "@on GTimer.pause @hold\na\n"};
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        ScriptedBackEnd backEnd(BackEndScript::parse(text));
+        backEnd.handle("GTimer.pause(1)");
+        backEnd.handle("PYMConsole.getLine()");
+        EXPECT_EQ(backEnd.handle("PYMConsole.getLine()"), "");
+        EXPECT_EQ(backEnd.handle("GWindow.getScreenWidth()"), "");
+        EXPECT_EQ(backEnd.handle("GEvent.waitForEvent()"), "");
+        EXPECT_FALSE(backEnd.isDead());
+        EXPECT_FALSE(backEnd.windowClosed());
+        EXPECT_EQ(backEnd.requests().size(), 5u);
+    }
+}
+
 TEST(ScriptedBackEnd, AnswersAndCrlf) {
     ScriptedBackEnd backEnd(
         BackEndScript::parse("@crlf\n@answer GImage.create not found\n"

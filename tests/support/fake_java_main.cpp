@@ -4,11 +4,16 @@
 //   CELLVANE_TRANSCRIPT    file that receives the console text as the user would see it
 //   CELLVANE_REQUEST_LOG   file that receives every request line
 //   CELLVANE_COMMAND_LINE  file that receives the back end's own command line
+//   CELLVANE_PID_FILE      file that receives the back end's process id and a line end, so
+//                          that a test can kill it
 // Exit status: 0 at the end of the request stream, 3 after a @die step, 2 on misuse.
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#else
+#include <unistd.h>
 #endif
 
 #include <cstdlib>
@@ -53,6 +58,15 @@ int main(int argc, char** argv) {
         for (int i = 0; i < argc; i++)
             out << (i == 0 ? "" : " ") << argv[i];
         out << '\n';
+    }
+    std::string processIdFile = environment("CELLVANE_PID_FILE");
+    if (!processIdFile.empty()) {
+#ifdef _WIN32
+        int id = _getpid();
+#else
+        int id = static_cast<int>(getpid());
+#endif
+        std::ofstream(processIdFile, std::ios::binary) << id << '\n';
     }
     BackEndScript script;
     std::string scriptPath = environment("CELLVANE_SCRIPT");

@@ -69,6 +69,8 @@ ScriptStep parseStep(const std::string& directive) {
         return {ScriptStep::CLOSE, ""};
     if (word == "@die")
         return {ScriptStep::DIE, ""};
+    if (word == "@hold")
+        return {ScriptStep::HOLD, ""};
     throw std::runtime_error("scripted back end: unknown directive: " + directive);
 }
 
@@ -274,6 +276,9 @@ void ScriptedBackEnd::runStep(const ScriptStep& step, std::string& out) {
         case ScriptStep::DIE:
             dead = true;
             break;
+        case ScriptStep::HOLD:
+            holding = true;
+            break;
         case ScriptStep::TYPED:
             break;  // only played by typedLine
     }
@@ -298,7 +303,7 @@ void ScriptedBackEnd::typedLine(std::string& out, bool closedBefore) {
         dead = true;
         return;
     }
-    while (!dead && !closed && nextStep < script.steps.size()) {
+    while (!dead && !closed && !holding && nextStep < script.steps.size()) {
         const ScriptStep& step = script.steps[nextStep++];
         if (step.kind == ScriptStep::TYPED) {
             writeLine(out, "result:" + step.text);
@@ -307,22 +312,22 @@ void ScriptedBackEnd::typedLine(std::string& out, bool closedBefore) {
         }
         runStep(step, out);
     }
-    if (dead || closed)
-        return;  // died, or a @close step has just said it
+    if (dead || closed || holding)
+        return;  // died, held, or a @close step has just said it
     writeLine(out, "event:lastWindowClosed");
     closed = true;
 }
 
 void ScriptedBackEnd::waitForEvent(std::string& out, bool closeWhenNone) {
     bool gaveEvent = out.find("event:") != std::string::npos;
-    while (!dead && !closed && nextStep < script.steps.size() &&
+    while (!dead && !closed && !holding && nextStep < script.steps.size() &&
            script.steps[nextStep].kind != ScriptStep::TYPED) {
         const ScriptStep& step = script.steps[nextStep++];
         if (step.kind == ScriptStep::EVENT || step.kind == ScriptStep::CLOSE)
             gaveEvent = true;
         runStep(step, out);
     }
-    if (dead)
+    if (dead || holding)
         return;
     if (!gaveEvent && closeWhenNone && !closed) {
         // Nothing will ever happen: the user closes the window.
@@ -403,7 +408,7 @@ std::string ScriptedBackEnd::handle(const std::string& requestLine) {
         if (trigger.requestName == name && trigger.occurrence == count)
             runStep(trigger.step, out);
     }
-    if (dead)
+    if (dead || holding)
         return out;
 
     // State the answers depend on.

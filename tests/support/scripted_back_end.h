@@ -37,6 +37,7 @@ struct ScriptStep {
         LINE,   // write text as a line of its own (neither result nor event, unless it says so)
         CLOSE,  // write "event:lastWindowClosed"; the script is over
         DIE,    // close both pipes at once without answering anything more
+        HOLD,   // answer nothing more, but go on reading, as a back end that has hung
     };
     Kind kind;
     std::string text;
@@ -133,6 +134,7 @@ class ScriptedBackEnd {
     std::string consoleText;
     bool closed = false;
     bool dead = false;
+    bool holding = false;
 
     std::map<std::string, std::string> labels;  // label or interactor text by id
     std::map<std::string, bool> selected;
