@@ -1,8 +1,10 @@
 // The request lines of one whole session, compared with a recorded copy: a change inside the
 // program (how lines are built, how replies are read) must leave every byte on the wire as it
-// was. Object ids are addresses, which differ from run to run, so each id is replaced by the
-// number of its first appearance before comparing; the id's own form is tested where it is
-// made. To record the copy again after a deliberate change of the wire, run this test with
+// was. Object ids are addresses, which differ from run to run, so each id is replaced by a
+// number before comparing: every object created gets the next number, and later requests name
+// it by that number. An address the allocator hands out again for a new object (or does not,
+// as under AddressSanitizer) therefore gives the same lines. The id's own form is tested where
+// it is made. To record the copy again after a deliberate change of the wire, run this test with
 // CELLVANE_RECORD_WIRE=1 (it then writes the file and is skipped).
 
 #include <gtest/gtest.h>
@@ -41,8 +43,12 @@ const char* const SCRIPT =
     "load wire.txt\n"
     "quit\n";
 
-// Replaces every quoted "0x..." id by "#N", N counting the distinct ids in order of appearance.
-std::string numberIds(const std::string& line, std::map<std::string, int>& ids) {
+// Replaces every quoted "0x..." id by "#N". The first id of a creating request ("X.create(")
+// names a new object and takes the next number; any other id keeps the number it was given.
+std::string numberIds(const std::string& line, std::map<std::string, int>& ids, int& created) {
+    size_t open = line.find('(');
+    bool creates = open != std::string::npos && open >= 7 &&
+                   line.compare(open - 7, 7, ".create") == 0;
     std::string out;
     size_t i = 0;
     while (i < line.size()) {
@@ -50,8 +56,13 @@ std::string numberIds(const std::string& line, std::map<std::string, int>& ids) 
             size_t end = line.find('"', i + 1);
             if (end != std::string::npos) {
                 std::string id = line.substr(i + 1, end - i - 1);
-                auto found = ids.emplace(id, static_cast<int>(ids.size()) + 1).first;
-                out += "\"#" + std::to_string(found->second) + "\"";
+                if (creates) {
+                    ids[id] = ++created;
+                    creates = false;
+                } else if (ids.find(id) == ids.end()) {
+                    ids[id] = ++created;
+                }
+                out += "\"#" + std::to_string(ids[id]) + "\"";
                 i = end + 1;
                 continue;
             }
@@ -69,9 +80,10 @@ TEST(Wire, WholeSessionSendsTheRecordedLines) {
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.standardError;
 
     std::map<std::string, int> ids;
+    int created = 0;
     std::string actual;
     for (const std::string& line : outcome.requests)
-        actual += numberIds(line, ids) + "\n";
+        actual += numberIds(line, ids, created) + "\n";
 
     if (std::getenv("CELLVANE_RECORD_WIRE") != nullptr) {
         std::ofstream(GOLDEN, std::ios::binary) << actual;
