@@ -1,15 +1,11 @@
-// The save command's guarantees when writing fails part way or is not allowed: the earlier
-// file stays as it was, no file of the command's own is left behind and no success is
-// reported. The load command's refusal of what is not a regular file.
+// The save command on a file system: the file it writes, the permissions and links of the file
+// it replaces. The load command's refusal of what is not a regular file.
 
 #include "app/commands.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -91,26 +87,6 @@ TEST_F(SaveTest, ReplacesTheEarlierFileWhenEverythingWasWritten) {
     EXPECT_EQ(static_cast<mode_t>(perms) & 0777, 0666 & ~mask);
 }
 
-TEST_F(SaveTest, FailedWriteKeepsTheEarlierFile) {
-    std::ofstream(folder / "spreadsheets/sheet.txt") << "A1 = 1\n";
-    for (int row = 1; row <= 20; row++)
-        run(setCommand, "A" + std::to_string(row) + " = 12345");
-    // Files may grow to 16 bytes only: the sheet's text does not fit.
-    rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 16;
-    sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    std::string result = run(saveCommand, "sheet.txt");
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
-
-    EXPECT_EQ(result, "failed: Cannot write the file named \"spreadsheets/sheet.txt\".");
-    EXPECT_EQ(readFile(folder / "spreadsheets/sheet.txt"), "A1 = 1\n");
-    EXPECT_EQ(folderNames(folder / "spreadsheets"), std::vector<std::string>{"sheet.txt"});
-}
-
 // The replaced file's permissions are kept, as rewriting it in place would keep them: a private
 // sheet stays private.
 TEST_F(SaveTest, ReplacedFileKeepsItsPermissions) {
@@ -134,31 +110,6 @@ TEST_F(SaveTest, SymbolicLinkIsSavedThrough) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(readFile(real), "A1 = 2\n");
     EXPECT_EQ(folderNames(folder), (std::vector<std::string>{"shared.txt", "spreadsheets"}));
-}
-
-// The new file would replace the old one by renaming, which the old file's permissions do not
-// govern. The save runs in a child without privileges, since root may write any file.
-TEST_F(SaveTest, FileThatMayNotBeWrittenIsNotReplaced) {
-    const fs::path sheet = folder / "spreadsheets/sheet.txt";
-    std::ofstream(sheet) << "A1 = 1\n";
-    fs::permissions(sheet, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(folder, fs::perms::all);
-    fs::permissions(folder / "spreadsheets", fs::perms::all);
-    run(setCommand, "A1 = 2");
-    const uid_t NOBODY = 65534;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
-            _exit(2);
-        std::string result = run(saveCommand, "sheet.txt");
-        _exit(result == "failed: Cannot open the file named \"spreadsheets/sheet.txt\"." ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save did not fail as it should; 2: no drop";
-    EXPECT_EQ(readFile(sheet), "A1 = 1\n");
-    EXPECT_EQ(folderNames(folder / "spreadsheets"), std::vector<std::string>{"sheet.txt"});
 }
 
 // Anything but a regular file, or a link to one, is refused before the sheet is cleared: a

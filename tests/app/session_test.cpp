@@ -7,17 +7,22 @@
 // break:
 //   == dir PATH          a folder made before the run
 //   == file PATH         a file made before the run, with the section's lines
+//   == fifo PATH         a FIFO made before the run (that nobody else opens); a session with
+//                        one is skipped where the system has no FIFOs
 //   == console           the console exactly as the user sees it. Every line that starts with
 //                        the prompt "Enter command: " gives the rest of the line as a typed
 //                        line; a last line that is the prompt alone is the program waiting
 //                        when the typed lines ran out (the window is then closed) and has no
-//                        line break. Lines starting with "@" are back-end script steps, not
-//                        console text.
+//                        line break. A line "@typed TEXT" is TEXT typed where the console reads
+//                        on without a prompt (after it refused a line): typed and shown. Other
+//                        lines starting with "@" are back-end script steps, not console text.
 //   == saved PATH        the exact bytes of a file after the run (the section's lines)
 //   == listing PATH      the names in a folder after the run, one per line, sorted
 //   == last-requests     the last request lines the program sent
 //   == stderr            what the program wrote to standard error (empty when not given)
 //   == exit STATUS       the exit status (0 when not given)
+// The folder of a run holds only what the sections make and what the program leaves, and
+// nothing the program started may be left running after it ends.
 
 #include <gtest/gtest.h>
 
@@ -27,18 +32,25 @@
 #include <utility>
 #include <vector>
 
-#include "tests/app/run_program.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using program_run::readFile;
-using program_run::splitLines;
+using harness::PROMPT;
+using test_helpers::readFile;
+using test_helpers::splitLines;
 
-const std::string PROMPT = "Enter command: ";
+const std::string TYPED = "@typed ";
 
 struct Session {
     std::vector<std::string> folders;
+    std::vector<std::string> fifos;
     std::vector<std::pair<std::string, std::string>> files;
     std::string script;
     std::string console;
@@ -72,6 +84,8 @@ Session parseSession(const std::string& text) {
             body.push_back(lines[i++]);
         if (kind == "dir") {
             session.folders.push_back(argument);
+        } else if (kind == "fifo") {
+            session.fifos.push_back(argument);
         } else if (kind == "file") {
             session.files.push_back({argument, joinLines(body)});
         } else if (kind == "saved") {
@@ -87,6 +101,12 @@ Session parseSession(const std::string& text) {
         } else if (kind == "console") {
             for (size_t k = 0; k < body.size(); k++) {
                 const std::string& line = body[k];
+                if (line.compare(0, TYPED.size(), TYPED) == 0) {
+                    std::string typed = line.substr(TYPED.size());
+                    session.script += (typed.compare(0, 1, "@") == 0 ? "@" : "") + typed + "\n";
+                    session.console += typed + "\n";
+                    continue;
+                }
                 if (!line.empty() && line[0] == '@') {
                     session.script += line + "\n";
                     continue;
@@ -129,15 +149,27 @@ class SessionTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(SessionTest, BehavesAsWritten) {
     fs::path file = fs::path(CELLVANE_SESSION_DIR) / (GetParam() + ".session");
     Session session = parseSession(readFile(file));
-    program_run::TempFolder folder;
+    test_helpers::TempFolder folder;
     for (const std::string& dir : session.folders)
         fs::create_directories(folder.path / dir);
     for (const auto& [path, bytes] : session.files)
-        program_run::writeFile(folder.path / path, bytes);
+        test_helpers::writeFile(folder.path / path, bytes);
+#ifdef _WIN32
+    if (!session.fifos.empty())
+        GTEST_SKIP() << "the session needs a FIFO";
+#else
+    for (const std::string& path : session.fifos) {
+        fs::create_directories((folder.path / path).parent_path());
+        ASSERT_EQ(mkfifo((folder.path / path).c_str(), 0666), 0) << path;
+    }
+#endif
 
-    program_run::Outcome outcome = program_run::run(folder.path, session.script);
+    harness::RunOptions options;
+    options.script = session.script;
+    harness::Outcome outcome = harness::runProgram(folder.path, options);
 
-    ASSERT_FALSE(outcome.timedOut);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.leftBehind, 0) << "processes left running";
     EXPECT_EQ(outcome.transcript, session.console);
     EXPECT_EQ(outcome.exitStatus, session.exitStatus);
     EXPECT_EQ(outcome.standardError, session.standardError);

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/run_program.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -75,8 +76,10 @@ std::string numberIds(const std::string& line, std::map<std::string, int>& ids, 
 TEST(Wire, WholeSessionSendsTheRecordedLines) {
     test_helpers::TempFolder folder;
     fs::create_directories(folder.path / "spreadsheets");
-    program_run::Outcome outcome = program_run::run(folder.path, SCRIPT);
-    ASSERT_FALSE(outcome.timedOut);
+    harness::RunOptions options;
+    options.script = SCRIPT;
+    harness::Outcome outcome = harness::runProgram(folder.path, options);
+    ASSERT_TRUE(outcome.ended);
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.standardError;
 
     std::map<std::string, int> ids;
@@ -92,8 +95,8 @@ TEST(Wire, WholeSessionSendsTheRecordedLines) {
     std::string expected = test_helpers::readFile(GOLDEN);
     ASSERT_FALSE(expected.empty()) << "no recorded session at " << GOLDEN;
     // Line by line first, so that a difference is shown where it starts.
-    std::vector<std::string> expectedLines = program_run::splitLines(expected);
-    std::vector<std::string> actualLines = program_run::splitLines(actual);
+    std::vector<std::string> expectedLines = test_helpers::splitLines(expected);
+    std::vector<std::string> actualLines = test_helpers::splitLines(actual);
     for (size_t i = 0; i < expectedLines.size() && i < actualLines.size(); i++) {
         ASSERT_EQ(actualLines[i], expectedLines[i]) << "request line " << i + 1;
     }

@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/backend/pym_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/program_requests.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 
 namespace {
 
 const int TIMEOUT_MS = 20000;
 
 // A waiting request whose answer is known ahead: a text field's text, set just before.
-void sendProbe(PymProcess& p, int n) {
+void sendProbe(ChildProcess& p, int n) {
     p.send("GTextField.setText(\"probe\", \"probe " + std::to_string(n) + "\")");
     p.send("GTextField.getText(\"probe\")");
 }
@@ -39,12 +41,13 @@ TEST(CatalogueContract, BackEndKnowsEveryProgramRequestAndAnswersTheWaitingOnesO
     }
     EXPECT_EQ(names.size(), requests.size()) << "two operations send the same request";
 
-    std::string dir = makeTempFolder();
-    ASSERT_FALSE(dir.empty());
-    writeFile(dir + "/script.txt", "typed line\n");
+    test_helpers::TempFolder dir;
+    test_helpers::writeFile(dir / "script.txt", "typed line\n");
     {
-        PymProcess p({"java", "-jar", pymJar(), "Contract"},
-                     "-Dpym.headless=true -Dpym.script=script.txt", dir);
+        ChildProcess::Options options;
+        options.folder = dir.path.string();
+        options.javaOptions = "-Dpym.headless=true -Dpym.script=script.txt";
+        ChildProcess p({"java", "-jar", harness::backEndJar(), "Contract"}, options);
         p.send("GTextField.create(\"probe\", 10)");
         int probe = 0;
         for (const ProgramRequest& r : requests) {
@@ -85,7 +88,6 @@ TEST(CatalogueContract, BackEndKnowsEveryProgramRequestAndAnswersTheWaitingOnesO
         }
         EXPECT_EQ(p.waitExit(TIMEOUT_MS), 0);
     }
-    removeFolder(dir);
 }
 
 }  // namespace

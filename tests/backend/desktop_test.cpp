@@ -12,13 +12,29 @@
 #include <vector>
 
 #include "tests/backend/png_picture.h"
-#include "tests/backend/pym_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 #include "tests/backend/window_close.h"
 
 // The program in real windows on a virtual X server: a command typed into the console window
 // shows its value in the grid window. Skipped where no X server can be started.
 
 namespace {
+
+using test_helpers::readFile;
+
+// Waits until the condition holds, checking every 100 ms; false when it does not within the time.
+template <typename Condition>
+bool waitFor(Condition condition, double seconds) {
+    double deadline = harness::now() + seconds;
+    while (!condition()) {
+        if (harness::now() > deadline)
+            return false;
+        usleep(100000);
+    }
+    return true;
+}
 
 bool onPath(const std::string& tool) {
     std::string command = "command -v " + tool + " >/dev/null 2>&1";
@@ -67,16 +83,16 @@ class VirtualScreen {
                 continue;
             }
             display = ":" + std::to_string(n);
-            server = std::make_unique<PymProcess>(
-                std::vector<std::string>{"Xvfb", display, "-screen", "0", "1600x1000x24",
-                                         "-nolisten", "tcp"},
-                "");
+            server = std::make_unique<ChildProcess>(std::vector<std::string>{
+                "Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
             // Ours once the lock names our server: another test may race for the same number.
-            for (int i = 0; i < 100; i++) {
-                if (access(socket.c_str(), F_OK) == 0 && lockOwner(lock) == server->processId()) {
-                    return true;
-                }
-                usleep(50000);
+            if (waitFor(
+                    [&] {
+                        return access(socket.c_str(), F_OK) == 0 &&
+                               lockOwner(lock) == server->processId();
+                    },
+                    5)) {
+                return true;
             }
             server.reset();
         }
@@ -86,7 +102,7 @@ class VirtualScreen {
     std::string display;
 
   private:
-    std::unique_ptr<PymProcess> server;
+    std::unique_ptr<ChildProcess> server;
 };
 
 // The first shown window whose title is exactly the name, or the empty text.
@@ -115,16 +131,29 @@ bool windowPosition(const std::string& display, const std::string& id, int& x, i
     return true;
 }
 
+// Whether the window has the keyboard: it or one of its children (the toolkit gives the focus
+// to a child window of the frame).
+bool hasFocus(const std::string& display, const std::string& id) {
+    std::istringstream focusText(onDisplay(display, "xdotool getwindowfocus"));
+    unsigned long focus = 0;
+    if (!(focusText >> focus)) {
+        return false;
+    }
+    if (std::to_string(focus) == id) {
+        return true;
+    }
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx ", focus);
+    return onDisplay(display, "xwininfo -children -id " + id).find(hex) != std::string::npos;
+}
+
 // Why the desktop tests cannot run here, or the empty text when they can.
 std::string desktopMissing() {
-    if (!onPath("Xvfb") || !onPath("xdotool")) {
-        return "Xvfb and xdotool are needed";
+    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwininfo")) {
+        return "Xvfb, xdotool and xwininfo are needed";
     }
     if (!javaHasWindows()) {
         return "the Java runtime on PATH has no X toolkit (headless only)";
-    }
-    if (access(CELLVANE_EXE, X_OK) != 0) {
-        return std::string("the program is not built: ") + CELLVANE_EXE;
     }
     return "";
 }
@@ -132,31 +161,24 @@ std::string desktopMissing() {
 // The program started on the screen in a folder of its own, with its two windows found.
 struct ProgramOnScreen {
     explicit ProgramOnScreen(const std::string& display) {
-        dir = makeTempFolder();
-        if (dir.empty()) {
-            ADD_FAILURE() << "no temporary folder";
-            return;
-        }
-        mkdir((dir + "/spreadsheets").c_str(), 0755);
-        if (symlink(CELLVANE_EXE, (dir + "/cellvane").c_str()) != 0 ||
-            symlink(PYM_JAR, (dir + "/pym.jar").c_str()) != 0) {
-            ADD_FAILURE() << "cannot link the program into " << dir;
-            return;
-        }
-        setenv("DISPLAY", display.c_str(), 1);
-        // Standard input as a launcher gives it: a pipe there would be read as typed lines.
-        program = std::make_unique<PymProcess>(std::vector<std::string>{"./cellvane"},
-                                               "-Dpym.transcript=transcript.txt", dir, true);
-        unsetenv("DISPLAY");
-        for (int i = 0; i < 300 && (console.empty() || grid.empty()); i++) {
-            usleep(100000);
-            console = findWindow(display, "cellvane");
-            grid = findWindow(display, "Cellvane");
-        }
+        std::filesystem::create_directory(dir / "spreadsheets");
+        harness::RunOptions options;
+        options.backEnd = harness::BackEnd::REAL;
+        options.headless = false;
+        options.env = {{"DISPLAY", display}};
+        program = std::make_unique<harness::ProgramRun>(dir.path, options);
+        program->start();
+        waitFor(
+            [&] {
+                console = findWindow(display, "cellvane");
+                grid = findWindow(display, "Cellvane");
+                return !console.empty() && !grid.empty();
+            },
+            30);
     }
 
-    std::string dir;
-    std::unique_ptr<PymProcess> program;
+    test_helpers::TempFolder dir;
+    std::unique_ptr<harness::ProgramRun> program;
     std::string console;  // window ids
     std::string grid;
 };
@@ -176,8 +198,7 @@ TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
     ASSERT_FALSE(on.grid.empty()) << "no grid window";
     const std::string& console = on.console;
     const std::string& grid = on.grid;
-    const std::string& dir = on.dir;
-    PymProcess& program = *on.program;
+    harness::ProgramRun& program = *on.program;
 
     int gx = 0;
     int gy = 0;
@@ -191,42 +212,42 @@ TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
     // Click into the console to give it the keyboard, then type a command.
     onDisplay(screen.display, "xdotool mousemove " + std::to_string(cx + 100) + " " +
                                   std::to_string(cy + 100) + " click 1");
-    usleep(300000);
+    EXPECT_TRUE(waitFor([&] { return hasFocus(screen.display, console); }, 10))
+        << "the console did not get the keyboard";
     onDisplay(screen.display, "xdotool type --delay 20 'set C2 = 123'");
     onDisplay(screen.display, "xdotool key Return");
 
     // C2 is the box (214, 30, 96, 15) of the drawing area; its text ends at its right end.
-    std::string shot = dir + "/screen.png";
-    bool shown = false;
-    PngPicture picture;
-    for (int i = 0; i < 50 && !shown; i++) {
-        usleep(200000);
-        onDisplay(screen.display, "java -jar '" + std::string(PYM_JAR) + "' --screenshot '" +
-                                      shot + "'");
-        if (!picture.load(shot)) {
-            continue;
-        }
-        for (int y = gy + 31; y < gy + 44 && !shown; y++) {
-            for (int x = gx + 280; x < gx + 308 && !shown; x++) {
-                uint32_t p = picture.at(x, y);
-                shown = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 330;
+    std::string shot = (on.dir / "screen.png").string();
+    bool shown = waitFor(
+        [&] {
+            onDisplay(screen.display, "java -jar '" + harness::backEndJar() + "' --screenshot '" +
+                                          shot + "'");
+            PngPicture picture;
+            if (!picture.load(shot)) {
+                return false;
             }
-        }
-    }
-    EXPECT_TRUE(shown) << "no value drawn in C2; screenshot left in " << shot;
+            for (int y = gy + 31; y < gy + 44; y++) {
+                for (int x = gx + 280; x < gx + 308; x++) {
+                    uint32_t p = picture.at(x, y);
+                    if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 330) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        30);
+    EXPECT_TRUE(shown) << "no value drawn in C2";
 
     onDisplay(screen.display, "xdotool type --delay 20 'quit'");
     onDisplay(screen.display, "xdotool key Return");
-    EXPECT_EQ(program.waitExit(30000), 0);
-    std::string transcript;
-    for (int i = 0; i < 100 && transcript.empty(); i++) {
-        usleep(100000);
-        transcript = readFile(dir + "/transcript.txt");
-    }
+    ASSERT_TRUE(program.waitForExit(30));
+    EXPECT_EQ(program.exitStatus(), 0);
+    // The back end writes the transcript as it ends.
+    EXPECT_EQ(program.waitForBackEnd(30), 0);
+    std::string transcript = program.transcript();
     EXPECT_NE(transcript.find("Enter command: set C2 = 123\n"), std::string::npos) << transcript;
-    if (shown) {
-        removeFolder(dir);
-    }
 }
 
 // Nothing can be typed once the console is gone, so closing it ends the session as closing
@@ -251,22 +272,18 @@ TEST(Desktop, ClosingTheConsoleEndsTheSession) {
         ASSERT_FALSE(on.grid.empty()) << "no grid window";
         if (gridFirst) {
             ASSERT_TRUE(askWindowToClose(screen.display, on.grid));
-            bool gone = false;
-            for (int i = 0; i < 100 && !gone; i++) {
-                usleep(100000);
-                gone = findWindow(screen.display, "Cellvane").empty();
-            }
-            ASSERT_TRUE(gone) << "the grid window did not close";
+            ASSERT_TRUE(waitFor([&] { return findWindow(screen.display, "Cellvane").empty(); }, 10))
+                << "the grid window did not close";
         }
         ASSERT_TRUE(askWindowToClose(screen.display, on.console));
-        EXPECT_EQ(on.program->waitExit(30000), 0) << "the program did not end";
-        removeFolder(on.dir);
+        ASSERT_TRUE(on.program->waitForExit(30)) << "the program did not end";
+        EXPECT_EQ(on.program->exitStatus(), 0);
     }
 }
 
 TEST(Desktop, MouseKeyAndButtonEventsAreHeldUntilAsked) {
-    if (!onPath("Xvfb") || !onPath("xdotool")) {
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwininfo")) {
+        GTEST_SKIP() << "Xvfb, xdotool and xwininfo are needed";
     }
     if (!javaHasWindows()) {
         GTEST_SKIP() << "the Java runtime on PATH has no X toolkit (headless only)";
@@ -275,9 +292,9 @@ TEST(Desktop, MouseKeyAndButtonEventsAreHeldUntilAsked) {
     if (!screen.start()) {
         GTEST_SKIP() << "no X server could be started";
     }
-    setenv("DISPLAY", screen.display.c_str(), 1);
-    PymProcess p({"java", "-jar", PYM_JAR, "events"}, "");
-    unsetenv("DISPLAY");
+    ChildProcess::Options options;
+    options.env = {{"DISPLAY", screen.display}};
+    ChildProcess p({"java", "-jar", harness::backEndJar(), "events"}, options);
     p.send("GCompound.create(\"top\")");
     p.send("GWindow.create(\"w\", 200, 100, \"top\")");
     p.send("GWindow.setTitle(\"w\", \"Events\")");
@@ -287,27 +304,26 @@ TEST(Desktop, MouseKeyAndButtonEventsAreHeldUntilAsked) {
     p.send("GWindow.getScreenWidth()");
     ASSERT_EQ(p.awaitResult(20000), "1600");
 
+    // Found once it is shown: a click before that would land on nothing.
     std::string id;
-    for (int i = 0; i < 100 && id.empty(); i++) {
-        usleep(100000);
-        id = findWindow(screen.display, "Events");
-    }
+    waitFor([&] { return !(id = findWindow(screen.display, "Events")).empty(); }, 10);
     ASSERT_FALSE(id.empty());
     int x = 0;
     int y = 0;
     ASSERT_TRUE(windowPosition(screen.display, id, x, y));
-    usleep(500000);
     onDisplay(screen.display, "xdotool mousemove " + std::to_string(x + 50) + " " +
                                   std::to_string(y + 40) + " click 1");
-    usleep(300000);
+    EXPECT_TRUE(waitFor([&] { return hasFocus(screen.display, id); }, 10))
+        << "the window did not get the keyboard";
     onDisplay(screen.display, "xdotool type a");
     // The button lies below the 100 pixels of the drawing area.
     onDisplay(screen.display, "xdotool mousemove " + std::to_string(x + 100) + " " +
                                   std::to_string(y + 112) + " click 1");
-    std::string line;
-    while (p.readLine(line, 500)) {
-        EXPECT_NE(line.rfind("event:", 0), 0u) << "sent before it was asked for: " << line;
-    }
+    // The back end waits a moment itself: no event may be written before it is asked for.
+    std::vector<std::string> unasked;
+    p.send("GTimer.pause(500)");
+    EXPECT_EQ(p.awaitResult(20000, &unasked), "ok");
+    EXPECT_EQ(unasked, std::vector<std::string>{}) << "sent before they were asked for";
 
     std::vector<std::string> events;
     p.send("GEvent.getNextEvent()");

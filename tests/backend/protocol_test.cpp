@@ -10,34 +10,42 @@
 #include <vector>
 
 #include "tests/backend/png_picture.h"
-#include "tests/backend/pym_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 
 // The back end seen from outside: started headless as the program starts it, fed request
 // lines, its replies read back.
 
 namespace {
 
+using test_helpers::readFile;
+using test_helpers::writeFile;
+
 const int TIMEOUT_MS = 20000;
 
 class Protocol : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = makeTempFolder();
-        ASSERT_FALSE(dir.empty());
+    std::unique_ptr<ChildProcess> start(const std::string& extraOptions = "") {
+        ChildProcess::Options options;
+        options.folder = dir;
+        options.javaOptions = "-Dpym.headless=true " + extraOptions;
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{"java", "-jar", harness::backEndJar(), "Probe"}, options);
     }
 
-    void TearDown() override {
-        removeFolder(dir);
-    }
-
-    std::unique_ptr<PymProcess> start(const std::string& extraOptions = "") {
-        std::string options = "-Dpym.headless=true " + extraOptions;
-        return std::make_unique<PymProcess>(
-            std::vector<std::string>{"java", "-jar", pymJar(), "Probe"}, options, dir);
-    }
-
-    std::string dir;
+    test_helpers::TempFolder temp{"pym-test"};
+    std::string dir = temp.path.string();
 };
+
+// Lets the back end itself wait for the time (a pause it answers when done) and returns the
+// events it wrote meanwhile, unasked: the test waits for the answer, not for a clock of its own.
+std::vector<std::string> eventsDuringAPause(ChildProcess& p, int ms) {
+    std::vector<std::string> events;
+    p.send("GTimer.pause(" + std::to_string(ms) + ")");
+    EXPECT_EQ(p.awaitResult(TIMEOUT_MS, &events), "ok");
+    return events;
+}
 
 struct Size {
     double width = -1;
@@ -63,7 +71,7 @@ bool isNumber(const std::string& text) {
 }
 
 // Width of the text (written in quoted form) in the given font, as the back end measures it.
-double labelWidth(PymProcess& p, const std::string& quotedText, const std::string& font) {
+double labelWidth(ChildProcess& p, const std::string& quotedText, const std::string& font) {
     p.send("GLabel.create(\"m\", \"" + quotedText + "\")");
     p.send("GLabel.setFont(\"m\", \"" + font + "\")");
     p.send("GLabel.getGLabelSize(\"m\")");
@@ -258,11 +266,18 @@ TEST_F(Protocol, HeldEventsAreBounded) {
     p->send("GTimer.startTimer(\"fast\")");
     p->send("GWindow.getScreenWidth()");
     ASSERT_TRUE(isNumber(p->awaitResult(TIMEOUT_MS)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
-    std::vector<std::string> events;
-    p->send("GEvent.getNextEvent()");
-    p->awaitResult(TIMEOUT_MS, &events);
-    EXPECT_EQ(events.size(), 1000u);
+    // A tick a millisecond fills the queue in about a second; on a busy machine it may take
+    // longer, so the queue is taken until it comes full (and never fuller), for a minute at most.
+    size_t most = 0;
+    for (int round = 0; round < 40 && most < 1000; round++) {
+        eventsDuringAPause(*p, 1500);
+        std::vector<std::string> events;
+        p->send("GEvent.getNextEvent()");
+        p->awaitResult(TIMEOUT_MS, &events);
+        EXPECT_LE(events.size(), 1000u);
+        most = std::max(most, events.size());
+    }
+    EXPECT_EQ(most, 1000u);
 }
 
 TEST_F(Protocol, EveryWaitingRequestIsAnsweredOnceEvenWhenMalformed) {
@@ -322,11 +337,10 @@ TEST_F(Protocol, EndsOnExitGraphicsAndOnTheEndOfItsInput) {
         EXPECT_EQ(p->waitExit(TIMEOUT_MS), 0);
     }
     {
-        // Even while it waits for a line that nobody will type.
-        std::string script = dir + "/empty-script.txt";
+        // Even while it waits for an event that nothing will make.
         auto p = start();
         p->send("GEvent.waitForEvent()");
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(p->waitUntilInputRead(TIMEOUT_MS));
         p->closeInput();
         EXPECT_EQ(p->waitExit(TIMEOUT_MS), 0);
     }

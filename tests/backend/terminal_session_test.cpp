@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/backend/pym_process.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 
 // The whole program on a real terminal: a headless tmux server runs it in a pane, keys are
 // typed with send-keys and the screen is read with capture-pane.
 
 namespace {
+
+using test_helpers::readFile;
+using test_helpers::splitLines;
 
 const int WAIT_MS = 60000;  // a guard against a hang, not a measure of speed
 
@@ -42,16 +46,6 @@ std::string output(const std::string& command) {
     }
     pclose(p);
     return text;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        out.push_back(line);
-    }
-    return out;
 }
 
 // One tmux server of its own with one pane of the given size running the program in dir;
@@ -113,7 +107,7 @@ int Pane::count = 0;
 // The screen line that starts with the row number, as the grid shows it.
 std::string gridRow(const std::string& screen, int row) {
     std::string head = " " + std::to_string(row);
-    for (const std::string& line : lines(screen)) {
+    for (const std::string& line : splitLines(screen)) {
         // The screen's lines come without their trailing blanks.
         if (line.compare(0, head.size(), head) == 0 &&
             (line.size() == head.size() || line[head.size()] == ' ')) {
@@ -123,14 +117,13 @@ std::string gridRow(const std::string& screen, int row) {
     return "";
 }
 
-std::string makeRunFolder() {
-    std::string dir = makeTempFolder();
-    if (!dir.empty()) {
-        mkdir((dir + "/spreadsheets").c_str(), 0755);
-        if (symlink(CELLVANE_EXE, (dir + "/cellvane").c_str()) != 0 ||
-            symlink(PYM_JAR, (dir + "/pym.jar").c_str()) != 0) {
-            ADD_FAILURE() << "cannot link the program into " << dir;
-        }
+// The folder made a run folder as `make run` makes it: the program and the archive side by side.
+std::string makeRunFolder(const test_helpers::TempFolder& folder) {
+    std::string dir = folder.path.string();
+    mkdir((dir + "/spreadsheets").c_str(), 0755);
+    if (symlink(harness::programPath().c_str(), (dir + "/cellvane").c_str()) != 0 ||
+        symlink(harness::backEndJar().c_str(), (dir + "/pym.jar").c_str()) != 0) {
+        ADD_FAILURE() << "cannot link the program into " << dir;
     }
     return dir;
 }
@@ -139,21 +132,21 @@ std::string makeRunFolder() {
     if (!tmuxAvailable()) {                                                          \
         GTEST_SKIP() << "tmux is not installed (Debian: tmux), so no real terminal"; \
     }                                                                                \
-    if (access(CELLVANE_EXE, X_OK) != 0) {                                           \
-        GTEST_SKIP() << "the program is not built: " << CELLVANE_EXE;                \
+    if (access(harness::programPath().c_str(), X_OK) != 0) {                         \
+        GTEST_SKIP() << "the program is not built: " << harness::programPath();      \
     }
 
 TEST(TerminalSession, GridAndConsoleShareTheScreenAndTypedLinesAreEdited) {
     SKIP_WITHOUT_TERMINAL_TOOLS();
-    std::string dir = makeRunFolder();
-    ASSERT_FALSE(dir.empty());
+    test_helpers::TempFolder folder;
+    std::string dir = makeRunFolder(folder);
     Pane pane(dir, 130, 45);
     // The empty grid is shown within a moment of the welcome text.
     ASSERT_TRUE(pane.waitFor([](const std::string& s) {
         return s.find("Enter command:") != std::string::npos && gridRow(s, 29) == " 29";
     })) << pane.last;
     EXPECT_EQ(pane.query("#{alternate_on}"), "1\n");
-    std::vector<std::string> first = lines(pane.last);
+    std::vector<std::string> first = splitLines(pane.last);
     ASSERT_FALSE(first.empty());
     // Column letters at the middle of their 96-pixel columns, 7 pixels to a character.
     EXPECT_EQ(first[0].substr(0, 24), "          A            B") << pane.last;
@@ -210,7 +203,6 @@ TEST(TerminalSession, GridAndConsoleShareTheScreenAndTypedLinesAreEdited) {
     ASSERT_TRUE(pane.waitForText("exit status 0")) << pane.last;
     EXPECT_EQ(pane.query("#{alternate_on}"), "0\n");
     EXPECT_EQ(pane.last.find("Enter command"), std::string::npos) << "main screen back";
-    removeFolder(dir);
 }
 
 TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
@@ -229,8 +221,8 @@ TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string dir = makeRunFolder();
-        ASSERT_FALSE(dir.empty());
+        test_helpers::TempFolder folder;
+        std::string dir = makeRunFolder(folder);
         Pane pane(dir, c.columns, c.rows);
         ASSERT_TRUE(pane.waitForText("Enter command:")) << pane.last;
         bool picture = c.rows > 14;
@@ -245,12 +237,11 @@ TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
         }
         EXPECT_EQ(after, readFile(dir + "/before.txt")) << "terminal settings";
         // The shell's next line starts on a line of its own.
-        for (const std::string& line : lines(pane.last)) {
+        for (const std::string& line : splitLines(pane.last)) {
             if (line.find("exit status") != std::string::npos) {
                 EXPECT_EQ(line, "exit status 0");
             }
         }
-        removeFolder(dir);
     }
 }
 

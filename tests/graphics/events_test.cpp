@@ -6,6 +6,7 @@
 #include "graphics/window.h"
 #include "lib/error.h"
 #include "tests/graphics/pipe_back_end.h"
+#include "tests/support/in_process_back_end.h"
 #include "tests/support/test_helpers.h"
 
 namespace {
@@ -382,6 +383,53 @@ TEST_F(EventQueueTest, TimerRequests) {
               (std::vector<std::string>{
                   "GTimer.create(" + id + ", 250.5)", "GTimer.startTimer(" + id + ")",
                   "GTimer.stopTimer(" + id + ")", "GTimer.deleteTimer(" + id + ")"}));
+}
+
+// Waits against a back end that writes its event lines as a real one does, unasked replies
+// included.
+
+using Lines = std::vector<std::string>;
+
+TEST(EventWaitTest, WaitForClickSkipsEventsBeforeTheClick) {
+    InProcessBackEnd backEnd(BackEndScript()
+                                 .event("mouseMoved(\"0x1\", 1, 0, 3, 4)")
+                                 .event("keyTyped(\"0x1\", 2, 0, 97, 97)")
+                                 .event("actionPerformed(\"0x2\", \"ok\", 3)")
+                                 .event("mouseClicked(\"0x1\", 4, 0, -3, 4.5)"));
+    eventQueue.clear();
+    GMouseEvent click;
+    waitForClick(click);
+    EXPECT_EQ(click.toString(), "GMouseEvent:MOUSE_CLICKED(-3, 4.5)");
+    EXPECT_EQ(click.getTime(), 4);
+    EXPECT_EQ(click.eventWindow(), nullptr);  // no window has that id
+    EXPECT_TRUE(eventQueue.isEmpty());
+    EXPECT_EQ(backEnd.requests(), Lines{"GEvent.waitForClick()"});
+}
+
+TEST(EventWaitTest, WindowClosedByTheUserIsClosedBeforeTheEventIsSeen) {
+    InProcessBackEnd backEnd;
+    GWindow window(200, 100);
+    backEnd.takeRequests();
+    // The back end is idle, so the event line comes before the reply to the next request.
+    backEnd.injectReply("event:windowClosed(\"" + idText(&window) + "\", 9)\n");
+    eventQueue.clear();
+    GEvent event;
+    ASSERT_TRUE(getNextEvent(event));
+    EXPECT_EQ(event.toString(), "GWindowEvent:WINDOW_CLOSED()");
+    Lines requests = backEnd.takeRequests();
+    EXPECT_EQ(requests,
+              (Lines{"GEvent.getNextEvent()", "GWindow.close(\"" + idText(&window) + "\")"}));
+}
+
+TEST(EventWaitTest, LastWindowClosedEndsTheProgramWhileALineIsAwaited) {
+    // The script has no typed line, so the back end answers the prompt with lastWindowClosed.
+    EXPECT_EXIT(
+        {
+            InProcessBackEnd backEnd;
+            installEventDecoder();
+            getConsoleLine();
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "lib/error.h"
 #include "tests/graphics/pipe_back_end.h"
+#include "tests/support/in_process_back_end.h"
 #include "tests/support/test_helpers.h"
 
 namespace {
@@ -609,6 +610,31 @@ TEST_F(ObjectsTest, CompoundStacking) {
                                        {{"@A", &a}, {"@B", &b}, {"@C", &cc}, {"@K", &compound}}));
         compound.removeAll();
     }
+}
+
+// A label against a back end that answers with the metrics of its font, as the real one does.
+TEST(LabelTest, TakesTheMetricsTheBackEndReports) {
+    InProcessBackEnd backEnd;
+    std::string id;
+    {
+        GLabel label("hello", 10, 30);
+        id = "\"" + idText(&label) + "\"";
+        EXPECT_EQ(label.getBounds(),
+                  GRectangle(10, 30 - scripted::FONT_ASCENT, scripted::labelWidth("hello"),
+                             scripted::LINE_HEIGHT));
+        EXPECT_EQ(label.getFontDescent(), scripted::FONT_DESCENT);
+        label.setLabel("a \"quoted\" text");
+        EXPECT_EQ(label.getWidth(), scripted::labelWidth("a \"quoted\" text"));
+    }
+    EXPECT_EQ(
+        backEnd.requests(),
+        (std::vector<std::string>{"GLabel.create(" + id + ", \"hello\")", "GLabel.setFont(" + id + ", \"Dialog-13\")",
+               "GLabel.getGLabelSize(" + id + ")", "GLabel.getFontAscent(" + id + ")",
+               "GLabel.getFontDescent(" + id + ")", "GLabel.getGLabelSize(" + id + ")",
+               "GLabel.getFontAscent(" + id + ")", "GLabel.getFontDescent(" + id + ")",
+               "GObject.setLocation(" + id + ", 10, 30)",
+               "GLabel.setLabel(" + id + ", \"a \\042quoted\\042 text\")",
+               "GLabel.getGLabelSize(" + id + ")", "GObject.delete(" + id + ")"}));
 }
 
 }  // namespace

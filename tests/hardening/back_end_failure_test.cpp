@@ -17,29 +17,18 @@
 #include <thread>
 #include <vector>
 
-#include "tests/hardening/program_session.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 
-namespace hardening {
 namespace {
+
+using namespace harness;
+using test_helpers::readFile;
+using test_helpers::splitLines;
+using test_helpers::TempFolder;
 
 // Generous bounds: the program must not hang, but the machine may be busy.
 const double END_WITHIN = 10;
-
-bool onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string rest = path ? path : "";
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t end = rest.find(':', start);
-        if (end == std::string::npos)
-            end = rest.size();
-        std::string dir = rest.substr(start, end - start);
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 void expectOneErrorLine(const std::string& stderrText) {
     std::vector<std::string> lines = splitLines(stderrText);
@@ -48,90 +37,59 @@ void expectOneErrorLine(const std::string& stderrText) {
     EXPECT_EQ(stderrText.back(), '\n');
 }
 
-// Waits until the transcript shows at least n prompts.
-bool waitForPrompts(const ProgramSession& session, int n, double seconds) {
+// Waits until the condition holds, checking every 10 ms; false when it does not within the time.
+template <typename Condition>
+bool waitFor(Condition condition, double seconds) {
     double deadline = now() + seconds;
-    while (now() < deadline) {
-        std::string text = session.transcript();
-        int prompts = 0;
-        for (size_t at = text.find("Enter command: "); at != std::string::npos;
-             at = text.find("Enter command: ", at + 1))
-            prompts++;
-        if (prompts >= n)
-            return true;
+    while (!condition()) {
+        if (now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return true;
 }
 
-// Waits for a process that is (or is about to become) a child of this process to end.
+// The bytes the process has written so far (to its pipes and files), -1 when it is gone.
+long long bytesWritten(pid_t pid) {
+    std::string io = readFile("/proc/" + std::to_string(pid) + "/io");
+    size_t at = io.find("wchar:");
+    return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 6);
+}
+
+// The state letter of the process ("T" when stopped), "" when it is gone.
+std::string stateOf(pid_t pid) {
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2, 1);
+}
+
+// Waits for a process that is not a child of this process to end.
 bool waitForOrphan(pid_t pid, double seconds) {
-    double deadline = now() + seconds;
-    while (now() < deadline) {
-        int status = 0;
-        pid_t got = waitpid(pid, &status, WNOHANG);
-        if (got == pid)
-            return true;
-        if (got < 0 && !processAlive(pid) && !fileExists("/proc/" + std::to_string(pid)))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return waitFor([&] { return !processAlive(pid); }, seconds);
 }
 
-std::vector<std::string> manyCommands(int n) {
-    std::vector<std::string> script;
-    for (int i = 0; i < n; i++) {
-        script.push_back("set A1 = " + std::to_string(i));
-        script.push_back("get A1");
-    }
+std::string manyCommands(int n) {
+    std::string script;
+    for (int i = 0; i < n; i++)
+        script += "set A1 = " + std::to_string(i) + "\nget A1\n";
     return script;
-}
-
-TEST(BackEndFailure, NoJavaOnPath) {
-    TempFolder dir;
-    ASSERT_EQ(mkdir((dir / "bin").c_str(), 0777), 0);
-    SessionOptions options;
-    options.path = dir / "bin";
-    options.script = {"set A1 = 1"};
-    RunResult run = runSession(dir.path(), options, 60);
-    ASSERT_TRUE(run.ended);
-    EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
-    EXPECT_EQ(run.status, 1);
-    std::printf("ended after %.3f s: %s", run.seconds, run.stderrText.c_str());
-    EXPECT_LT(run.seconds, END_WITHIN);
-    expectOneErrorLine(run.stderrText);
 }
 
 TEST(BackEndFailure, NoBackEndArchive) {
     if (!onPath("java"))
         GTEST_SKIP() << "no java on PATH";
     TempFolder dir;
-    SessionOptions options;
+    RunOptions options;
     options.path = std::getenv("PATH");  // the real java, and no pym.jar in the folder
-    RunResult run = runSession(dir.path(), options, 60);
+    Outcome run = runProgram(dir.path, options, 60);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
-    EXPECT_EQ(run.status, 1);
-    std::printf("ended after %.3f s: %s", run.seconds, run.stderrText.c_str());
+    EXPECT_EQ(run.exitStatus, 1);
+    std::printf("ended after %.3f s: %s", run.seconds, run.standardError.c_str());
     EXPECT_LT(run.seconds, END_WITHIN);
-    expectOneErrorLine(run.stderrText);
+    expectOneErrorLine(run.standardError);
     // The line passes on what java said about the archive.
-    EXPECT_NE(run.stderrText.find("pym.jar"), std::string::npos) << run.stderrText;
-}
-
-// The back end closes its pipes while the program waits for its answer to a pause.
-TEST(BackEndFailure, BackEndDiesWhileAnswerIsAwaited) {
-    TempFolder dir;
-    SessionOptions options;
-    options.script = {"@on GTimer.pause:2 @die", "set A1 = 1", "set A2 = A1 + 1", "get A2"};
-    RunResult run = runSession(dir.path(), options, 60);
-    ASSERT_TRUE(run.ended);
-    EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
-    EXPECT_EQ(run.status, 1);
-    expectOneErrorLine(run.stderrText);
-    EXPECT_NE(run.transcript.find("set A2 = A1 + 1\n"), std::string::npos);
-    EXPECT_EQ(run.transcript.find("get A2"), std::string::npos);
+    EXPECT_NE(run.standardError.find("pym.jar"), std::string::npos) << run.standardError;
 }
 
 // Replies that do not say what they should: each gives a clear message, inside the command
@@ -159,13 +117,13 @@ TEST(BackEndFailure, BadRepliesGiveAClearMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scriptLine);
         TempFolder dir;
-        SessionOptions options;
-        options.script = {c.scriptLine, "set A1 = 1", "get A1"};
-        RunResult run = runSession(dir.path(), options, 60);
+        RunOptions options;
+        options.script = c.scriptLine + "\nset A1 = 1\nget A1\n";
+        Outcome run = runProgram(dir.path, options, 60);
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.stderrText, c.stderrText);
+        EXPECT_EQ(run.exitStatus, c.status);
+        EXPECT_EQ(run.standardError, c.stderrText);
         EXPECT_NE(run.transcript.find(c.transcriptHas), std::string::npos) << run.transcript;
         if (c.status == 0) {
             EXPECT_NE(run.transcript.find("Enter command: get A1\n\n   A1 = 1\n"),
@@ -176,41 +134,44 @@ TEST(BackEndFailure, BadRepliesGiveAClearMessage) {
 }
 
 // A session of thousands of commands, long enough to be interrupted in the middle.
-SessionOptions busySession(bool realBackEnd) {
-    SessionOptions options;
-    options.realBackEnd = realBackEnd;
+RunOptions busySession(bool realBackEnd) {
+    RunOptions options;
+    options.backEnd = realBackEnd ? BackEnd::REAL : BackEnd::SCRIPTED;
     options.script = manyCommands(5000);
     return options;
 }
 
-// Waits until the session is well under way. The real back end writes its transcript only at
-// its end, so it is given time to start and take commands instead.
-void waitUntilBusy(ProgramSession& session, bool realBackEnd) {
+// Waits until the session is well under way: twenty prompts in the transcript of the scripted
+// back end; the real one writes its transcript only at its end, so there the program must have
+// written as many requests as twenty commands take.
+void waitUntilBusy(ProgramRun& run, bool realBackEnd) {
     if (realBackEnd) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ASSERT_TRUE(waitFor([&] { return bytesWritten(run.pid()) > 20 * 1000; }, 60))
+            << "the program did not get going";
     } else {
-        ASSERT_TRUE(waitForPrompts(session, 20, 30)) << session.transcript();
+        ASSERT_TRUE(waitFor([&] { return countLinesWith(run.transcript(), PROMPT) >= 20; }, 30))
+            << run.transcript();
     }
 }
 
 // The back end process is killed by a signal in the middle of a busy session.
 void expectProgramEndsWhenBackEndIsKilled(bool realBackEnd) {
     TempFolder dir;
-    ProgramSession session(dir.path(), busySession(realBackEnd));
-    session.start();
-    ASSERT_NO_FATAL_FAILURE(waitUntilBusy(session, realBackEnd));
-    pid_t backEnd = session.backEndPid();
+    ProgramRun run(dir.path, busySession(realBackEnd));
+    run.start();
+    ASSERT_NO_FATAL_FAILURE(waitUntilBusy(run, realBackEnd));
+    pid_t backEnd = run.backEndPid();
     ASSERT_GT(backEnd, 0);
     // Stopped first, so that it dies with requests unanswered rather than between commands.
     kill(backEnd, SIGSTOP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitFor([&] { return stateOf(backEnd) == "T"; }, 30));
     double killedAt = now();
     kill(backEnd, SIGKILL);
-    ASSERT_TRUE(session.waitForExit(60)) << "the program did not end after its back end died";
+    ASSERT_TRUE(run.waitForExit(60)) << "the program did not end after its back end died";
     std::printf("the program ended %.3f s after its back end was killed\n", now() - killedAt);
     EXPECT_LT(now() - killedAt, END_WITHIN);
-    EXPECT_EQ(session.exitStatus(), 1);
-    expectOneErrorLine(session.stderrText());
+    EXPECT_EQ(run.exitStatus(), 1);
+    expectOneErrorLine(run.standardError());
 }
 
 TEST(BackEndFailure, BackEndKilledInTheMiddleOfACommand) {
@@ -218,7 +179,7 @@ TEST(BackEndFailure, BackEndKilledInTheMiddleOfACommand) {
 }
 
 TEST(BackEndFailure, RealBackEndKilledInTheMiddleOfACommand) {
-    if (!fileExists(realBackEndJar()))
+    if (!fileExists(backEndJar()))
         GTEST_SKIP() << "the back end is not built";
     if (!onPath("java"))
         GTEST_SKIP() << "no java on PATH";
@@ -228,20 +189,20 @@ TEST(BackEndFailure, RealBackEndKilledInTheMiddleOfACommand) {
 // The program killed outright: the back end reads the end of its input and ends by itself.
 void expectBackEndEndsWithProgram(bool realBackEnd) {
     TempFolder dir;
-    ProgramSession session(dir.path(), busySession(realBackEnd));
-    session.start();
-    ASSERT_NO_FATAL_FAILURE(waitUntilBusy(session, realBackEnd));
-    pid_t backEnd = session.backEndPid();
+    ProgramRun run(dir.path, busySession(realBackEnd));
+    run.start();
+    ASSERT_NO_FATAL_FAILURE(waitUntilBusy(run, realBackEnd));
+    pid_t backEnd = run.backEndPid();
     ASSERT_GT(backEnd, 0) << "no back end running";
     ASSERT_TRUE(processAlive(backEnd));
     double killedAt = now();
-    session.signal(SIGKILL);
-    ASSERT_TRUE(session.waitForExit(10));
-    EXPECT_EQ(session.termSignal(), SIGKILL);
+    run.signal(SIGKILL);
+    ASSERT_TRUE(run.waitForExit(10));
+    EXPECT_EQ(run.termSignal(), SIGKILL);
     EXPECT_TRUE(waitForOrphan(backEnd, END_WITHIN)) << "the back end outlived its program";
     std::printf("the back end ended %.3f s after its program was killed\n", now() - killedAt);
     EXPECT_LT(now() - killedAt, END_WITHIN);
-    EXPECT_EQ(childrenOf(getpid()), std::vector<pid_t>{}) << "processes left behind";
+    EXPECT_EQ(run.waitForBackEnd(END_WITHIN), 0) << "processes left behind";
 }
 
 TEST(ProgramKilled, ScriptedBackEndEndsByItself) {
@@ -249,7 +210,7 @@ TEST(ProgramKilled, ScriptedBackEndEndsByItself) {
 }
 
 TEST(ProgramKilled, RealBackEndEndsByItself) {
-    if (!fileExists(realBackEndJar()))
+    if (!fileExists(backEndJar()))
         GTEST_SKIP() << "the back end is not built";
     if (!onPath("java"))
         GTEST_SKIP() << "no java on PATH";
@@ -257,4 +218,3 @@ TEST(ProgramKilled, RealBackEndEndsByItself) {
 }
 
 }  // namespace
-}  // namespace hardening

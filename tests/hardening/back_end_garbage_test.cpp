@@ -18,12 +18,17 @@
 #include <thread>
 #include <vector>
 
-#include "tests/hardening/program_session.h"
 #include "tests/support/program_requests.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/test_helpers.h"
 
-namespace hardening {
 namespace {
+
+using harness::backEndJar;
+using harness::fileExists;
+using harness::now;
+using test_helpers::splitLines;
+using test_helpers::TempFolder;
 
 // The requests that wait for a result and cannot block, as the program sends them (getLine
 // waits for typing, the event waits for events, the file dialog for a user).
@@ -62,7 +67,7 @@ class BackEnd {
             if (chdir(folder.c_str()) != 0)
                 _exit(125);
             setenv("JDK_JAVA_OPTIONS", "-Dpym.headless=true", 1);
-            std::string jar = realBackEndJar();
+            std::string jar = backEndJar();
             execlp("java", "java", "-jar", jar.c_str(), "garbage", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -224,11 +229,11 @@ std::vector<std::string> garbageLines() {
 }
 
 TEST(BackEndGarbage, AnswersEveryWaitingRequestOnceAndKeepsRunning) {
-    if (!fileExists(realBackEndJar()))
+    if (!fileExists(backEndJar()))
         GTEST_SKIP() << "the back end is not built";
     signal(SIGPIPE, SIG_IGN);
     TempFolder dir;
-    BackEnd backEnd(dir.path());
+    BackEnd backEnd(dir.path);
 
     std::vector<std::string> lines = garbageLines();
     int expected = 0;
@@ -271,4 +276,3 @@ TEST(BackEndGarbage, AnswersEveryWaitingRequestOnceAndKeepsRunning) {
 }
 
 }  // namespace
-}  // namespace hardening

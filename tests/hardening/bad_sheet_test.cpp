@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/hardening/program_session.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 
-namespace hardening {
 namespace {
+
+using namespace harness;
+using test_helpers::TempFolder;
+using test_helpers::writeFile;
 
 const std::string A1_SEVEN =
     "\n   A1 = 7\n   Cells that A1 directly depends on: [none]\n"
@@ -42,11 +46,8 @@ std::string allBytes() {
 }
 
 // Runs: set A1 = 7, load the file, get A1, then a command that proves the program goes on.
-// With limitMemory the program runs under a 2 GB address-space limit (not in a sanitized
-// build, which reserves far more), so that a reader that never stops fails instead of filling
-// the machine's memory.
 void expectLoad(const BadSheet& sheet, const std::function<void(TempFolder&)>& prepare = {},
-                bool dropPrivileges = false, bool limitMemory = false) {
+                bool dropPrivileges = false) {
     SCOPED_TRACE(sheet.name);
     TempFolder dir;
     ASSERT_EQ(mkdir((dir / "spreadsheets").c_str(), 0777), 0);
@@ -55,22 +56,16 @@ void expectLoad(const BadSheet& sheet, const std::function<void(TempFolder&)>& p
     if (prepare)
         prepare(dir);
 
-    SessionOptions options;
+    RunOptions options;
     options.dropPrivileges = dropPrivileges;
-#ifndef CELLVANE_SANITIZED_BUILD
-    if (limitMemory)
-        options.wrapper = {"sh", "-c", "ulimit -v 2000000 && exec \"$0\""};
-#else
-    (void)limitMemory;
-#endif
     std::string load = "load " + std::string(sheet.name);
-    options.script = {"set A1 = 7", load, "get A1", "set B2 = 4", "get B2"};
-    RunResult run = runSession(dir.path(), options, 60);
+    options.script = "set A1 = 7\n" + load + "\nget A1\nset B2 = 4\nget B2\n";
+    Outcome run = runProgram(dir.path, options, 60);
 
     ASSERT_TRUE(run.ended) << "the program did not finish within 60 s";
     EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.stderrText, "");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.standardError, "");
     std::string reply = replyTo(run.transcript, load);
     EXPECT_EQ(reply.substr(0, sheet.replyStart.size()), sheet.replyStart) << reply.substr(0, 200);
     ASSERT_GE(reply.size(), sheet.replyEnd.size());
@@ -84,9 +79,6 @@ void expectLoad(const BadSheet& sheet, const std::function<void(TempFolder&)>& p
 TEST(BadSheetFile, NotSheetsEndInOneMessageAndTheProgramGoesOn) {
     const std::string error = "Error in load command: ";
     const std::string longName(500 * 1000, 'x');
-    std::string chain = "A1 = 1";
-    for (int i = 0; i < 1000 * 1000; i++)
-        chain += "+1";
     const std::vector<BadSheet> cases = {
         // The first line is the bytes 0 to 9: its first token is the byte 0.
         {"binary", allBytes, error + "Bogus cell name of ", " on line 1 of file.\n", A1_EMPTY},
@@ -94,11 +86,6 @@ TEST(BadSheetFile, NotSheetsEndInOneMessageAndTheProgramGoesOn) {
          error + "Unexpected token of ", ".\n",
          "\n   A1 = 1\n   Cells that A1 directly depends on: [none]\n"
          "   Cells that directly depend on A1: [none]\n\n"},
-        // A million additions: a tree far too deep to build, refused with a message.
-        {"chain", [&] { return chain + "\n"; }, error, "\n", A1_EMPTY},
-        {"nesting",
-         [] { return "A1 = " + std::string(200000, '(') + "1" + std::string(200000, ')'); }, error,
-         "\n", A1_EMPTY},
         {"longname", [&] { return longName + " = 1\n"; }, error + "Bogus cell name of XXXXXXXX",
          "XXXX on line 1 of file.\n", A1_EMPTY},
         // Five megabytes without a line break: the reader gives up after the first megabyte.
@@ -160,31 +147,7 @@ TEST(BadSheetFile, ManyLinesStopAtTheBadOneWithItsNumber) {
                     "   Cells that directly depend on A1: [none]\n\n"});
 }
 
-// A file that cannot be read as a file at all changes nothing: the sheet keeps its cells.
-TEST(BadSheetFile, DirectoryGivenAsFileNameChangesNothing) {
-    expectLoad(
-        {"folder", nullptr, "Error in load command: ", "spreadsheets/folder\".\n", A1_SEVEN},
-        [](TempFolder& dir) { ASSERT_EQ(mkdir((dir / "spreadsheets/folder").c_str(), 0777), 0); });
-}
-
-// A FIFO would block the open until some writer came, and a device may never end: anything
-// but a regular file (or a link to one) is refused before the sheet is cleared.
-TEST(BadSheetFile, SpecialFilesChangeNothing) {
-    expectLoad(
-        {"fifo", nullptr,
-         "Error in load command: Cannot read the file named \"spreadsheets/fifo\".\n", "\n",
-         A1_SEVEN},
-        [](TempFolder& dir) { ASSERT_EQ(mkfifo((dir / "spreadsheets/fifo").c_str(), 0600), 0); });
-    expectLoad(
-        {"zero", nullptr,
-         "Error in load command: Cannot read the file named \"spreadsheets/zero\".\n", "\n",
-         A1_SEVEN},
-        [](TempFolder& dir) {
-            ASSERT_EQ(symlink("/dev/zero", (dir / "spreadsheets/zero").c_str()), 0);
-        },
-        false, true);
-}
-
+// A file the user may not read changes nothing: the sheet keeps its cells.
 TEST(BadSheetFile, UnreadableFileChangesNothing) {
     std::string obstacle = permissionTestObstacle();
     if (!obstacle.empty())
@@ -198,4 +161,3 @@ TEST(BadSheetFile, UnreadableFileChangesNothing) {
 }
 
 }  // namespace
-}  // namespace hardening

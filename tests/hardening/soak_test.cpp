@@ -20,10 +20,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/hardening/program_session.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 
-namespace hardening {
 namespace {
+
+using namespace harness;
+using test_helpers::readFile;
+using test_helpers::TempFolder;
 
 const int ROUNDS = 640;
 const int SAVE_EVERY = 40;
@@ -131,20 +135,21 @@ TEST(Soak, ThousandsOfCommandsAgainstTheRealBackEnd) {
     const char* enabled = std::getenv("CELLVANE_SOAK");
     if (enabled == nullptr || std::string(enabled) != "1")
         GTEST_SKIP() << "set CELLVANE_SOAK=1 to run the soak (it takes minutes)";
-    if (!fileExists(realBackEndJar()))
+    if (!fileExists(backEndJar()))
         GTEST_SKIP() << "the back end is not built";
 
     Plan plan = makePlan();
     TempFolder dir;
     std::filesystem::create_directory(dir / "spreadsheets");
 
-    SessionOptions options;
-    options.realBackEnd = true;
+    RunOptions options;
+    options.backEnd = BackEnd::REAL;
     // A bounded heap: without it the collector lets the heap grow towards a quarter of the
     // machine's memory before it bothers, which says nothing about leaks.
     options.javaOptions = "-Xmx128m";
-    options.script = plan.commands;
-    ProgramSession session(dir.path(), options);
+    for (const std::string& command : plan.commands)
+        options.script += command + "\n";
+    ProgramRun session(dir.path, options);
     session.start();
 
     // Memory is compared at two points the program's own progress marks: after the
@@ -209,7 +214,7 @@ TEST(Soak, ThousandsOfCommandsAgainstTheRealBackEnd) {
     }
 
     EXPECT_EQ(session.exitStatus(), 0);
-    EXPECT_EQ(session.stderrText().find("Error"), std::string::npos) << session.stderrText();
+    EXPECT_EQ(session.standardError().find("Error"), std::string::npos) << session.standardError();
 
     std::string transcript = session.transcript();
     EXPECT_EQ(countLinesWith(transcript, "Error in "), 0);
@@ -233,4 +238,3 @@ TEST(Soak, ThousandsOfCommandsAgainstTheRealBackEnd) {
 }
 
 }  // namespace
-}  // namespace hardening

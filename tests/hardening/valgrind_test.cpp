@@ -8,11 +8,17 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "tests/hardening/program_session.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 
-namespace hardening {
 namespace {
+
+using namespace harness;
+using test_helpers::readFile;
+using test_helpers::TempFolder;
+using test_helpers::writeFile;
 
 const int VALGRIND_ERROR_STATUS = 99;
 
@@ -32,46 +38,49 @@ TEST(Valgrind, WholeSessionHasNoMemoryErrors) {
               "A1 = 2\nA2 = A1 * 3\nB1 = \"label text that is far too long for its cell\"\n"
               "B2 = median(A1:A2) + stdev(A1:A2)\n");
 
-    SessionOptions options;
+    RunOptions options;
     options.wrapper = {"valgrind",
                        "--quiet",
                        "--error-exitcode=" + std::to_string(VALGRIND_ERROR_STATUS),
                        "--leak-check=full",
                        "--errors-for-leak-kinds=definite",
                        "--track-origins=yes",
-                       "--log-file=" + (dir / "valgrind.log")};
-    options.script = {"help",
-                      "load start.txt",
-                      "set A3 = sum(A1:A2) / 0",
-                      "set C1 = A3 + max(A1:B2) - min(A1:A2) * product(A1:A2)",
-                      "set C2 = mean(A1:A2) + average(B2:B2)",
-                      "set C3 = min(B2:A1)",
-                      "set C3 = 1",
-                      "set A1 = C1",
-                      "set A1 = (1 + 2",
-                      "set A1 = 1 2",
-                      "set D1 = 'single' ",
+                       "--log-file=" + (dir / "valgrind.log").string()};
+    const std::vector<std::string> typed = {
+        "help",
+        "load start.txt",
+        "set A3 = sum(A1:A2) / 0",
+        "set C1 = A3 + max(A1:B2) - min(A1:A2) * product(A1:A2)",
+        "set C2 = mean(A1:A2) + average(B2:B2)",
+        "set C3 = min(B2:A1)",
+        "set C3 = 1",
+        "set A1 = C1",
+        "set A1 = (1 + 2",
+        "set A1 = 1 2",
+        "set D1 = 'single' ",
 
-                      "set M1 = 3",
-                      "set A1",
-                      "get C1",
-                      "get D1",
-                      "get Z9",
-                      "save out.txt",
-                      "clear",
-                      "load out.txt",
-                      "load missing.txt",
-                      "set D2 = \"\\\"quoted\\\"\" + 1",
-                      "set A1 = 10",
-                      "get A1",
-                      "bogus command",
-                      "",
-                      "quit"};
-    RunResult run = runSession(dir.path(), options, 300);
+        "set M1 = 3",
+        "set A1",
+        "get C1",
+        "get D1",
+        "get Z9",
+        "save out.txt",
+        "clear",
+        "load out.txt",
+        "load missing.txt",
+        "set D2 = \"\\\"quoted\\\"\" + 1",
+        "set A1 = 10",
+        "get A1",
+        "bogus command",
+        "",
+        "quit"};
+    for (const std::string& line : typed)
+        options.script += line + "\n";
+    Outcome run = runProgram(dir.path, options, 300);
     std::string log = readFile(dir / "valgrind.log");
     ASSERT_TRUE(run.ended) << "the session did not finish within 300 s\n" << log;
     EXPECT_EQ(run.leftBehind, 0) << "processes left behind";
-    EXPECT_EQ(run.status, 0) << log;
+    EXPECT_EQ(run.exitStatus, 0) << log;
     EXPECT_EQ(log.find("Invalid"), std::string::npos) << log;
     EXPECT_EQ(log.find("uninitialised"), std::string::npos) << log;
     EXPECT_EQ(log.find("definitely lost"), std::string::npos) << log;
@@ -82,4 +91,3 @@ TEST(Valgrind, WholeSessionHasNoMemoryErrors) {
 }
 
 }  // namespace
-}  // namespace hardening

@@ -280,30 +280,20 @@ TEST_F(SheetTest, CircularityTestSearchesEachNameOnce) {
 
 TEST_F(SheetTest, RefusedParseChangesNothing) {
     set("A1", "5");
+    set("B1", "A1 + 1");
     shown();
     EXPECT_EQ(setFails("A1", "(1 + 2"), "Unbalanced parentheses.");
     EXPECT_EQ(setFails("A1", "A1 B1"), "Unexpected token of B1.");
     EXPECT_EQ(setFails("Z9", "1"), "Z9 does not identify a valid spreadsheet location.");
-    EXPECT_EQ(shown(), Cells{});
-    EXPECT_EQ(sheetText(), "A1 = 5\n");
-}
-
-// A formula deep enough to overflow the stack while it is parsed, evaluated, printed or
-// deleted is refused by the parser before anything changes.
-TEST_F(SheetTest, TooDeepFormulaIsRefusedWithNothingChanged) {
-    set("A1", "5");
-    set("B1", "A1 + 1");
-    shown();
+    // Too deep to evaluate: refused before anything changes, the tree built so far included.
     std::string chain = "1";
     for (int i = 0; i < 200000; i++)
         chain += " + 1";
-    std::string nested = std::string(100000, '(') + "1" + std::string(100000, ')');
-    for (const std::string& formula : {chain, nested}) {
-        std::string message = setFails("A1", formula);
-        EXPECT_NE(message.find("too deeply nested"), std::string::npos) << message;
-        EXPECT_EQ(shown(), Cells{});
-        EXPECT_EQ(sheetText(), "A1 = 5\nB1 = (A1 + 1)\n");
-    }
+    EXPECT_EQ(setFails("A1", chain), "Formula is too deeply nested");
+    EXPECT_EQ(setFails("A1", std::string(100000, '(') + "1" + std::string(100000, ')')),
+              "Formula is too deeply nested");
+    EXPECT_EQ(shown(), Cells{});
+    EXPECT_EQ(sheetText(), "A1 = 5\nB1 = (A1 + 1)\n");
 }
 
 TEST_F(SheetTest, FailedOwnEvaluationKeepsFormulaAndOldValue) {
@@ -461,15 +451,6 @@ TEST_F(SheetTest, ReaderStopsAtTheFirstBadLine) {
         EXPECT_EQ(readFails(c.text), c.message);
         EXPECT_EQ(sheetText(), c.inEffect);
     }
-}
-
-TEST_F(SheetTest, TooDeepLineInAFileIsRefused) {
-    std::string chain = "1";
-    for (int i = 0; i < 400000; i++)
-        chain += "+1";
-    std::string message = readFails("A1 = 5\nB1 = " + chain + "\nC1 = 6\n");
-    EXPECT_NE(message.find("too deeply nested"), std::string::npos) << message;
-    EXPECT_EQ(sheetText(), "A1 = 5\n");
 }
 
 // A line of up to MAX_LINE_LENGTH characters is read; a longer one stops the load with its

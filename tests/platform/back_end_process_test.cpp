@@ -24,9 +24,6 @@ class BackEndProcess : public ::testing::Test {
   protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        char pattern[] = "/tmp/cellvane-process-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         const char* path = getenv("PATH");
         oldPath = path == nullptr ? "" : path;
     }
@@ -37,14 +34,12 @@ class BackEndProcess : public ::testing::Test {
                                  "CELLVANE_COMMAND_LINE"}) {
             unsetenv(name);
         }
-        std::string command = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
     }
 
     // Puts the scripted back end first on PATH with the given script.
     void useScriptedJava(const std::string& script) {
         std::string scriptFile = dir + "/script.txt";
-        std::ofstream(scriptFile) << script;
+        test_helpers::writeFile(scriptFile, script);
         setenv("CELLVANE_SCRIPT", scriptFile.c_str(), 1);
         setenv("PATH", (std::string(CELLVANE_FAKE_JAVA_DIR) + ":" + oldPath).c_str(), 1);
     }
@@ -63,7 +58,8 @@ class BackEndProcess : public ::testing::Test {
         return -1;
     }
 
-    std::string dir;
+    test_helpers::TempFolder temp{"cellvane-process"};
+    std::string dir = temp.path.string();
     std::string oldPath;
 };
 

@@ -26,16 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 
 using test_helpers::readFile;
+using test_helpers::writeFile;
 
 const std::string EARLIER = "A1 = 1\n";
 const std::string LATER = "A1 = 2\nB1 = \"later\"\n";
 
 SaveOutcome saveText(const std::string& path, const std::string& text) {
     return saveFile(path, [&text](std::ostream& out) { out << text; });
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 std::vector<std::string> namesIn(const std::string& dir) {
@@ -298,6 +295,28 @@ TEST_F(FileSave, SignalDuringTheSaveRemovesTheTemporaryFile) {
         EXPECT_EQ(readFile(at("old.txt")), EARLIER);
         EXPECT_EQ(namesIn(dir), std::vector<std::string>{"old.txt"});
     }
+}
+
+// A file its user may not write is not replaced either, although the folder would let a new
+// file be renamed over it. As root the save runs as the unprivileged user, since root may write
+// any file.
+TEST_F(FileSave, ReadOnlyFileIsNotReplaced) {
+    writeFile(at("old.txt"), EARLIER);
+    ASSERT_EQ(chmod(at("old.txt").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    const uid_t NOBODY = 65534;
+    int status = inChild([&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 ||
+                               setuid(NOBODY) != 0))
+            return 120;
+        return exitCodeOf(saveText(at("old.txt"), LATER));
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 120)
+        GTEST_SKIP() << "cannot drop to an unprivileged user here";
+    EXPECT_EQ(WEXITSTATUS(status), exitCodeOf(SaveOutcome::OPEN_FAILED));
+    EXPECT_EQ(readFile(at("old.txt")), EARLIER);
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"old.txt"});
 }
 
 // Saves by an unprivileged user (root drops to uid 65534 in a child) keep the file what it was:

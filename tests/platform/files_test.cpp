@@ -21,9 +21,6 @@ using test_helpers::failureOf;
 class FileSystem : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/cellvane-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
         savedDirectory = platform.getCurrentDirectory();
         std::ofstream(root + "/file.txt") << "x";
         ASSERT_EQ(mkdirRaw(root + "/sub"), 0);
@@ -32,16 +29,13 @@ class FileSystem : public ::testing::Test {
         ASSERT_EQ(symlink((root + "/nothing").c_str(), (root + "/dangling").c_str()), 0);
     }
 
-    void TearDown() override {
-        ASSERT_EQ(chdir(savedDirectory.c_str()), 0);
-        std::string command = "rm -rf '" + root + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
+    void TearDown() override { ASSERT_EQ(chdir(savedDirectory.c_str()), 0); }
 
     static int mkdirRaw(const std::string& path) { return mkdir(path.c_str(), 0777); }
 
     Platform& platform = *getPlatform();
-    std::string root;
+    test_helpers::TempFolder temp{"cellvane-files"};
+    std::string root = temp.path.string();
     std::string savedDirectory;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Small helpers that tests of every layer share. Header only, so that test folders that do not
-// link test_support can use them too.
+// Small helpers that tests of every layer share: the one temporary-folder class and the one
+// set of file helpers. Header only, so that test folders that do not link test_support can use
+// them too.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -82,8 +84,30 @@ inline std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+// Writes the bytes as the whole file, making the folders above it first. Throws when the file
+// cannot be written, so that a test never goes on with a fixture it did not get.
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+// The lines of a text without their line feeds; a last line without one counts too.
+inline std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
 // A fresh, empty folder under the temporary folder, removed with all it holds when the object
-// goes (its own permissions restored first, for tests that take them away).
+// goes (the permissions of its folders restored first, for tests that take them away).
 class TempFolder {
   public:
     // The folder's name is the prefix, a dash and six random characters.
@@ -112,13 +136,21 @@ class TempFolder {
 #endif
     }
     ~TempFolder() {
+        namespace fs = std::filesystem;
         std::error_code ignored;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(path, ignored);
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(path, ignored);
+             it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+        fs::remove_all(path, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
+
+    // A path inside the folder.
+    std::filesystem::path operator/(const std::string& name) const { return path / name; }
 
     std::filesystem::path path;
 };

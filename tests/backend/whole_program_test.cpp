@@ -1,18 +1,20 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/backend/png_picture.h"
-#include "tests/backend/pym_process.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/test_helpers.h"
 
 // The whole program with the real back end, headless, typed lines taken from a script.
 
 namespace {
 
-const int TIMEOUT_MS = 60000;
+using harness::RunOptions;
+using test_helpers::TempFolder;
+
+const double TIMEOUT_S = 60;
 
 bool isDark(uint32_t rgb) {
     return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) < 3 * 110;
@@ -30,38 +32,30 @@ bool anyDark(const PngPicture& p, int x0, int y0, int x1, int y1) {
     return false;
 }
 
-// A run folder like the one `make run` makes: the program and the archive side by side.
-std::string makeRunFolder() {
-    std::string dir = makeTempFolder();
-    if (dir.empty()) {
-        return dir;
-    }
-    mkdir((dir + "/spreadsheets").c_str(), 0755);
-    if (symlink(CELLVANE_EXE, (dir + "/cellvane").c_str()) != 0 ||
-        symlink(PYM_JAR, (dir + "/pym.jar").c_str()) != 0) {
-        ADD_FAILURE() << "cannot link the program into " << dir;
-    }
-    return dir;
+// Runs the program in a folder like the one `make run` makes, the archive beside it.
+harness::Outcome runWithRealBackEnd(const TempFolder& dir, const std::string& script,
+                                    const std::string& javaOptions = "") {
+    std::filesystem::create_directory(dir / "spreadsheets");
+    RunOptions options;
+    options.backEnd = harness::BackEnd::REAL;
+    options.script = script;
+    options.javaOptions = javaOptions;
+    return harness::runProgram(dir.path, options, TIMEOUT_S);
 }
 
 TEST(WholeProgram, HeadlessScriptedSessionShowsTranscriptAndGrid) {
-    if (access(CELLVANE_EXE, X_OK) != 0) {
-        GTEST_SKIP() << "the program is not built: " << CELLVANE_EXE;
-    }
-    std::string dir = makeRunFolder();
-    ASSERT_FALSE(dir.empty());
-    writeFile(dir + "/script.txt",
-              "set A1 = 5\n"
-              "set A2 = A1 * 2\n"
-              "set B3 = \"label\"\n"
-              "get A2\n");
-    std::string options = "-Dpym.headless=true -Dpym.script=script.txt"
-                          " -Dpym.transcript=transcript.txt -Dpym.snapshot=shots";
-    PymProcess program({"./cellvane"}, options, dir);
+    TempFolder dir;
+    harness::Outcome run = runWithRealBackEnd(dir,
+                                              "set A1 = 5\n"
+                                              "set A2 = A1 * 2\n"
+                                              "set B3 = \"label\"\n"
+                                              "get A2\n",
+                                              "-Dpym.snapshot=shots");
     // The script used up counts as the user closing the last window: the program ends, 0.
-    EXPECT_EQ(program.waitExit(TIMEOUT_MS), 0);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitStatus, 0);
 
-    EXPECT_EQ(readFile(dir + "/transcript.txt"),
+    EXPECT_EQ(run.transcript,
               "Welcome to Cellvane.  Type \"help\" for list of commands.\n"
               "\n"
               "Enter command: set A1 = 5\n"
@@ -76,7 +70,7 @@ TEST(WholeProgram, HeadlessScriptedSessionShowsTranscriptAndGrid) {
               "Enter command: ");
 
     PngPicture grid;
-    ASSERT_TRUE(grid.load(dir + "/shots/window-1.png"));
+    ASSERT_TRUE(grid.load((dir / "shots/window-1.png").string()));
     ASSERT_EQ(grid.width, 1174);
     ASSERT_EQ(grid.height, 540);
     // Header boxes: grey fill, left of the row number and of the column letter.
@@ -97,28 +91,17 @@ TEST(WholeProgram, HeadlessScriptedSessionShowsTranscriptAndGrid) {
     EXPECT_FALSE(anyDark(grid, 119, 46, 170, 59));
     // An empty cell has no text.
     EXPECT_FALSE(anyDark(grid, 215, 16, 309, 29));
-    removeFolder(dir);
 }
 
+// The back end ends on "GWindow.exitGraphics()", writing the transcript as it ends.
 TEST(WholeProgram, QuitEndsProgramAndBackEnd) {
-    if (access(CELLVANE_EXE, X_OK) != 0) {
-        GTEST_SKIP() << "the program is not built: " << CELLVANE_EXE;
-    }
-    std::string dir = makeRunFolder();
-    ASSERT_FALSE(dir.empty());
-    writeFile(dir + "/script.txt", "quit\n");
-    PymProcess program({"./cellvane"}, "-Dpym.headless=true -Dpym.script=script.txt"
-                                       " -Dpym.transcript=transcript.txt", dir);
-    EXPECT_EQ(program.waitExit(TIMEOUT_MS), 0);
-    // The back end ends on "GWindow.exitGraphics()", writing the transcript as it ends.
-    std::string transcript;
-    for (int i = 0; i < 200 && transcript.empty(); i++) {
-        usleep(50000);
-        transcript = readFile(dir + "/transcript.txt");
-    }
-    EXPECT_EQ(transcript.rfind("Welcome to Cellvane.", 0), 0u) << transcript;
-    EXPECT_NE(transcript.find("Enter command: quit\n"), std::string::npos) << transcript;
-    removeFolder(dir);
+    TempFolder dir;
+    harness::Outcome run = runWithRealBackEnd(dir, "quit\n");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.leftBehind, 0) << "the back end did not end";
+    EXPECT_EQ(run.transcript.rfind("Welcome to Cellvane.", 0), 0u) << run.transcript;
+    EXPECT_NE(run.transcript.find("Enter command: quit\n"), std::string::npos) << run.transcript;
 }
 
 }  // namespace
