@@ -1,8 +1,8 @@
 // The program's request catalogue against the real back end: every request the program can
 // send, taken from the program itself (tests/support/program_requests.h), is sent to the
-// headless pym.jar, which must know each one and answer each waiting one with exactly one
-// result line and the others with none. Neither side's list is restated here, so the two
-// catalogues cannot drift apart unnoticed.
+// headless pym.jar, which must know each one, take its arguments as the program writes them,
+// and answer each waiting one with exactly one result line and the others with none. Neither
+// side's list is restated here, so the two catalogues cannot drift apart unnoticed.
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,18 @@ void sendProbe(ChildProcess& p, int n) {
     p.send("GTextField.getText(\"probe\")");
 }
 
+// A line in which the back end refuses a request as sent: a name it does not know, or
+// arguments that do not fit the request's form (their number, a kind, a missing parenthesis).
+// Such a refusal of a waiting request is its one result line, so counting results alone
+// would not show it.
 bool complains(const std::string& line) {
-    return line.find("unknown request") != std::string::npos ||
-           line.find("unusable request line") != std::string::npos;
+    for (const char* refusal :
+         {"unknown request", "unusable request line", ": argument ", " arguments, found ",
+          "too many arguments", "missing '('", "expected ')'", "unexpected text after ')'"}) {
+        if (line.find(refusal) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 TEST(CatalogueContract, BackEndKnowsEveryProgramRequestAndAnswersTheWaitingOnesOnce) {

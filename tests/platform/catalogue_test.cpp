@@ -1,3 +1,9 @@
+// The request catalogue's forms: how each kind of argument is written and how each kind of
+// reply is converted, each shown by one or two requests, and the table work around the lines.
+// Which requests exist, whether each one waits, and that the back end takes each line as sent
+// are checked against the real back end (tests/backend/catalogue_contract_test.cpp); a whole
+// session's lines are compared with a recorded copy (tests/app/wire_test.cpp).
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,9 +12,11 @@
 #include <vector>
 
 #include "lib/error.h"
+#include "lib/string_utils.h"
 #include "platform/platform.h"
 #include "platform/transport.h"
 #include "tests/support/in_process_back_end.h"
+#include "tests/support/program_requests.h"
 #include "tests/support/test_helpers.h"
 
 namespace {
@@ -23,199 +31,115 @@ GObject* const OTHER = reinterpret_cast<GObject*>(&otherStorage);
 GTimer* const TIMER = reinterpret_cast<GTimer*>(&timerStorage);
 const void* const SOUND = &soundStorage;
 
-// The id text, written the way the back end sees it: the address as an untyped pointer.
+// The id argument as the back end sees it: the address as an untyped pointer, in quotes.
 std::string q(const void* p) {
     std::ostringstream out;
     out << '"' << p << '"';
     return out.str();
 }
 
-struct Case {
-    const char* name;
-    std::function<void(Platform&)> call;
-    std::string expected;
-};
-
-void checkLines(const std::vector<Case>& cases) {
+TEST(Catalogue, ArgumentForms) {
+    const std::string w = q(WINDOW), o = q(OBJ), other = q(OTHER), s = q(SOUND);
+    struct Case {
+        const char* form;
+        std::function<void(Platform&)> call;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"none", [](Platform& p) { p.exitGraphics(); }, "GWindow.exitGraphics()"},
+        {"id", [](Platform& p) { p.closeWindow(WINDOW); }, "GWindow.close(" + w + ")"},
+        {"two ids", [](Platform& p) { p.addToCompound(OTHER, OBJ); },
+         "GCompound.add(" + other + ", " + o + ")"},
+        {"raw, quote left as it is",
+         [](Platform& p) { p.setRegionAlignment(WINDOW, "SOUTH", "\"x"); },
+         "GWindow.setRegionAlignment(" + w + ", \"SOUTH\", \"\"x\")"},
+        {"raw, blank and backslash left as they are",
+         [](Platform& p) { p.createSound(SOUND, "a b\\c.wav"); },
+         "Sound.create(" + s + ", \"a b\\c.wav\")"},
+        {"quoted: quote, line break, backslash",
+         [](Platform& p) { p.setWindowTitle(WINDOW, "a \"b\"\nc\\"); },
+         "GWindow.setTitle(" + w + ", \"a \\042b\\042\\nc\\\\\")"},
+        {"quoted: high and control bytes in octal, tab",
+         [](Platform& p) { p.setLabel(OBJ, "ab\xC9\x01\t\n"); },
+         "GLabel.setLabel(" + o + ", \"ab\\311\\001\\t\\n\")"},
+        {"real: fraction, sign", [](Platform& p) { p.setLocation(OBJ, 1.0 / 3, -2.25); },
+         "GObject.setLocation(" + o + ", 0.333333, -2.25)"},
+        {"real: exponent, six digits", [](Platform& p) { p.setSize(OBJ, 0.00001, 123456.7); },
+         "GObject.setSize(" + o + ", 1e-05, 123457)"},
+        {"int", [](Platform& p) { p.createGSlider(OBJ, -5, 100, 7); },
+         "GSlider.create(" + o + ", -5, 100, 7)"},
+        {"bool true", [](Platform& p) { p.setVisible(OBJ, true); },
+         "GObject.setVisible(" + o + ", true)"},
+        {"bool false among reals", [](Platform& p) { p.createG3DRect(OBJ, 10, 20, false); },
+         "G3DRect.create(" + o + ", 10, 20, false)"},
+    };
     Platform& platform = *getPlatform();
     InProcessBackEnd backEnd;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.form);
         c.call(platform);
         EXPECT_EQ(backEnd.takeRequests(), std::vector<std::string>{c.expected});
     }
+    sourceTable().remove(idText(OBJ));
 }
 
-TEST(Catalogue, WindowRequests) {
-    const std::string w = q(WINDOW), o = q(OBJ);
-    checkLines({
-        {"create", [](Platform& p) { p.createWindow(WINDOW, 1174, 540.5, OBJ); },
-         "GWindow.create(" + w + ", 1174, 540.5, " + o + ")"},
-        {"delete", [](Platform& p) { p.deleteWindow(WINDOW); }, "GWindow.delete(" + w + ")"},
-        {"close", [](Platform& p) { p.closeWindow(WINDOW); }, "GWindow.close(" + w + ")"},
-        {"focus", [](Platform& p) { p.requestFocus(WINDOW); }, "GWindow.requestFocus(" + w + ")"},
-        {"clear", [](Platform& p) { p.clearWindow(WINDOW); }, "GWindow.clear(" + w + ")"},
-        {"repaint", [](Platform& p) { p.repaintWindow(WINDOW); }, "GWindow.repaint(" + w + ")"},
-        {"title escaped", [](Platform& p) { p.setWindowTitle(WINDOW, "a \"b\"\nc\\"); },
-         "GWindow.setTitle(" + w + ", \"a \\042b\\042\\nc\\\\\")"},
-        {"screen width", [](Platform& p) { EXPECT_EQ(p.getScreenWidth(), 1920); },
-         "GWindow.getScreenWidth()"},
-        {"screen height", [](Platform& p) { EXPECT_EQ(p.getScreenHeight(), 1080); },
-         "GWindow.getScreenHeight()"},
-        {"region alignment raw", [](Platform& p) { p.setRegionAlignment(WINDOW, "SOUTH", "\"x"); },
-         "GWindow.setRegionAlignment(" + w + ", \"SOUTH\", \"\"x\")"},
-        {"add to region", [](Platform& p) { p.addToRegion(WINDOW, OBJ, "NORTH"); },
-         "GWindow.addToRegion(" + w + ", " + o + ", \"NORTH\")"},
-        {"draw", [](Platform& p) { p.draw(WINDOW, OBJ); }, "GWindow.draw(" + w + ", " + o + ")"},
-        {"exit", [](Platform& p) { p.exitGraphics(); }, "GWindow.exitGraphics()"},
-    });
+// The arguments of one request line, each as written: ids and texts with their quotes.
+std::vector<std::string> argumentsOf(const std::string& line) {
+    std::vector<std::string> arguments;
+    size_t i = line.find('(') + 1;
+    const size_t end = line.size() - 1;  // the closing parenthesis
+    while (i < end) {
+        size_t next;
+        if (line[i] == '"') {
+            size_t close = line.find('"', i + 1);
+            next = close == std::string::npos || close >= end ? end : close + 1;
+        } else {
+            next = line.find(", ", i);
+            if (next == std::string::npos || next > end)
+                next = end;
+        }
+        arguments.push_back(line.substr(i, next - i));
+        i = next + (next < end ? 2 : 0);
+    }
+    return arguments;
 }
 
-TEST(Catalogue, TimerAndSoundRequests) {
-    const std::string t = q(TIMER), s = q(SOUND);
-    checkLines({
-        {"pause", [](Platform& p) { p.pause(10); }, "GTimer.pause(10)"},
-        {"pause fraction", [](Platform& p) { p.pause(1.0 / 3); }, "GTimer.pause(0.333333)"},
-        {"create", [](Platform& p) { p.createTimer(TIMER, 0.5); }, "GTimer.create(" + t + ", 0.5)"},
-        {"delete", [](Platform& p) { p.deleteTimer(TIMER); }, "GTimer.deleteTimer(" + t + ")"},
-        {"start", [](Platform& p) { p.startTimer(TIMER); }, "GTimer.startTimer(" + t + ")"},
-        {"stop", [](Platform& p) { p.stopTimer(TIMER); }, "GTimer.stopTimer(" + t + ")"},
-        {"sound", [](Platform& p) { p.createSound(SOUND, "a b\\c.wav"); },
-         "Sound.create(" + s + ", \"a b\\c.wav\")"},
-        {"sound delete", [](Platform& p) { p.deleteSound(SOUND); }, "Sound.delete(" + s + ")"},
-        {"sound play", [](Platform& p) { p.playSound(SOUND); }, "Sound.play(" + s + ")"},
-        {"sound start", [](Platform& p) { p.startSound(SOUND); }, "startSound(" + s + ")"},
-        {"sound stop", [](Platform& p) { p.stopSound(SOUND); }, "stopSound(" + s + ")"},
-    });
-}
-
-TEST(Catalogue, ObjectRequests) {
-    const std::string o = q(OBJ), c = q(OTHER);
-    checkLines({
-        {"delete", [](Platform& p) { p.deleteObject(OBJ); }, "GObject.delete(" + o + ")"},
-        {"add", [](Platform& p) { p.addToCompound(OTHER, OBJ); },
-         "GCompound.add(" + c + ", " + o + ")"},
-        {"remove", [](Platform& p) { p.removeFromCompound(OBJ); }, "GCompound.remove(" + o + ")"},
-        {"forward", [](Platform& p) { p.sendForward(OBJ); }, "GObject.sendForward(" + o + ")"},
-        {"front", [](Platform& p) { p.sendToFront(OBJ); }, "GObject.sendToFront(" + o + ")"},
-        {"backward", [](Platform& p) { p.sendBackward(OBJ); }, "GObject.sendBackward(" + o + ")"},
-        {"back", [](Platform& p) { p.sendToBack(OBJ); }, "GObject.sendToBack(" + o + ")"},
-        {"visible", [](Platform& p) { p.setVisible(OBJ, true); },
-         "GObject.setVisible(" + o + ", true)"},
-        {"invisible", [](Platform& p) { p.setVisible(OBJ, false); },
-         "GObject.setVisible(" + o + ", false)"},
-        {"color", [](Platform& p) { p.setColor(OBJ, "#99FFFF"); },
-         "GObject.setColor(" + o + ", \"#99FFFF\")"},
-        {"location", [](Platform& p) { p.setLocation(OBJ, -2.25, 1e6); },
-         "GObject.setLocation(" + o + ", -2.25, 1e+06)"},
-        {"size", [](Platform& p) { p.setSize(OBJ, 100, 0.0001); },
-         "GObject.setSize(" + o + ", 100, 0.0001)"},
-        {"size tiny", [](Platform& p) { p.setSize(OBJ, 0.00001, 123456.7); },
-         "GObject.setSize(" + o + ", 1e-05, 123457)"},
-        {"filled", [](Platform& p) { p.setFilled(OBJ, true); },
-         "GObject.setFilled(" + o + ", true)"},
-        {"fill color", [](Platform& p) { p.setFillColor(OBJ, "#FFFFFF"); },
-         "GObject.setFillColor(" + o + ", \"#FFFFFF\")"},
-    });
-}
-
-TEST(Catalogue, ShapeLabelAndImageRequests) {
-    const std::string o = q(OBJ);
-    checkLines({
-        {"rect", [](Platform& p) { p.createGRect(OBJ, 96, 15); },
-         "GRect.create(" + o + ", 96, 15)"},
-        {"round rect", [](Platform& p) { p.createGRoundRect(OBJ, 10, 20, 3.5); },
-         "GRoundRect.create(" + o + ", 10, 20, 3.5)"},
-        {"3d rect", [](Platform& p) { p.createG3DRect(OBJ, 10, 20, false); },
-         "G3DRect.create(" + o + ", 10, 20, false)"},
-        {"raised", [](Platform& p) { p.setRaised(OBJ, true); },
-         "G3DRect.setRaised(" + o + ", true)"},
-        {"oval", [](Platform& p) { p.createGOval(OBJ, 5, 6); }, "GOval.create(" + o + ", 5, 6)"},
-        {"line", [](Platform& p) { p.createGLine(OBJ, 0, -1, 2.5, 3); },
-         "GLine.create(" + o + ", 0, -1, 2.5, 3)"},
-        {"start point", [](Platform& p) { p.setStartPoint(OBJ, 1, 2); },
-         "GLine.setStartPoint(" + o + ", 1, 2)"},
-        {"end point", [](Platform& p) { p.setEndPoint(OBJ, 3, 4); },
-         "GLine.setEndPoint(" + o + ", 3, 4)"},
-        {"arc", [](Platform& p) { p.createGArc(OBJ, 10, 20, 45, -90); },
-         "GArc.create(" + o + ", 10, 20, 45, -90)"},
-        {"start angle", [](Platform& p) { p.setStartAngle(OBJ, 30); },
-         "GArc.setStartAngle(" + o + ", 30)"},
-        {"sweep angle", [](Platform& p) { p.setSweepAngle(OBJ, 270); },
-         "GArc.setSweepAngle(" + o + ", 270)"},
-        {"frame", [](Platform& p) { p.setFrameRectangle(OBJ, 1, 2, 3, 4); },
-         "GArc.setFrameRectangle(" + o + ", 1, 2, 3, 4)"},
-        {"polygon", [](Platform& p) { p.createGPolygon(OBJ); }, "GPolygon.create(" + o + ")"},
-        {"vertex", [](Platform& p) { p.addVertex(OBJ, -1, 0.5); },
-         "GPolygon.addVertex(" + o + ", -1, 0.5)"},
-        {"compound", [](Platform& p) { p.createGCompound(OBJ); }, "GCompound.create(" + o + ")"},
-        {"image", [](Platform& p) { p.createGImage(OBJ, "pics/a b.png"); },
-         "GImage.create(" + o + ", \"pics/a b.png\")"},
-        {"label with quote", [](Platform& p) { p.createGLabel(OBJ, "say \"hi\""); },
-         "GLabel.create(" + o + ", \"say \\042hi\\042\")"},
-        {"label high bytes", [](Platform& p) { p.setLabel(OBJ, "ab\xC9\x01\n"); },
-         "GLabel.setLabel(" + o + ", \"ab\\311\\001\\n\")"},
-        {"font raw", [](Platform& p) { p.setFont(OBJ, "Monospaced-BOLD-12"); },
-         "GLabel.setFont(" + o + ", \"Monospaced-BOLD-12\")"},
-        {"ascent", [](Platform& p) { EXPECT_EQ(p.getFontAscent(OBJ), 11); },
-         "GLabel.getFontAscent(" + o + ")"},
-        {"descent", [](Platform& p) { EXPECT_EQ(p.getFontDescent(OBJ), 3); },
-         "GLabel.getFontDescent(" + o + ")"},
-        {"label size", [](Platform& p) { EXPECT_EQ(p.getGLabelSize(OBJ).getHeight(), 15); },
-         "GLabel.getGLabelSize(" + o + ")"},
-    });
-}
-
-TEST(Catalogue, InteractorRequests) {
-    const std::string o = q(OBJ);
-    checkLines({
-        {"button", [](Platform& p) { p.createGButton(OBJ, "O\"K"); },
-         "GButton.create(" + o + ", \"O\\042K\")"},
-        {"check box", [](Platform& p) { p.createGCheckBox(OBJ, "x"); },
-         "GCheckBox.create(" + o + ", \"x\")"},
-        {"is selected", [](Platform& p) { EXPECT_FALSE(p.isSelected(OBJ)); },
-         "GCheckBox.isSelected(" + o + ")"},
-        {"set selected", [](Platform& p) { p.setSelected(OBJ, true); },
-         "GCheckBox.setSelected(" + o + ", true)"},
-        {"slider", [](Platform& p) { p.createGSlider(OBJ, -5, 100, 7); },
-         "GSlider.create(" + o + ", -5, 100, 7)"},
-        {"get value", [](Platform& p) { EXPECT_EQ(p.getValue(OBJ), 7); },
-         "GSlider.getValue(" + o + ")"},
-        {"set value", [](Platform& p) { p.setValue(OBJ, 42); }, "GSlider.setValue(" + o + ", 42)"},
-        {"text field", [](Platform& p) { p.createGTextField(OBJ, 20); },
-         "GTextField.create(" + o + ", 20)"},
-        {"set text", [](Platform& p) { p.setText(OBJ, "a\tb"); },
-         "GTextField.setText(" + o + ", \"a\\tb\")"},
-        {"get text", [](Platform& p) { EXPECT_EQ(p.getText(OBJ), "a\tb"); },
-         "GTextField.getText(" + o + ")"},
-        {"chooser", [](Platform& p) { p.createGChooser(OBJ); }, "GChooser.create(" + o + ")"},
-        {"add item", [](Platform& p) { p.addItem(OBJ, "red"); },
-         "GChooser.addItem(" + o + ", \"red\")"},
-        {"set item", [](Platform& p) { p.setSelectedItem(OBJ, "blue"); },
-         "GChooser.setSelectedItem(" + o + ", \"blue\")"},
-        {"get item", [](Platform& p) { EXPECT_EQ(p.getSelectedItem(OBJ), "blue"); },
-         "GChooser.getSelectedItem(" + o + ")"},
-        {"action command", [](Platform& p) { p.setActionCommand(OBJ, "go"); },
-         "GInteractor.setActionCommand(" + o + ", \"go\")"},
-        {"size", [](Platform& p) { p.getSize(OBJ); }, "GInteractor.getSize(" + o + ")"},
-    });
-}
-
-TEST(Catalogue, DialogEventAndConsoleRequests) {
-    checkLines({
-        {"dialog",
-         [](Platform& p) { EXPECT_EQ(p.openFileDialog("Pick \"one\"", "load", "a/b"), ""); },
-         "File.openFileDialog(\"Pick \\042one\\042\", \"load\", \"a/b\")"},
-        {"next event", [](Platform& p) { p.requestNextEvent(); }, "GEvent.getNextEvent()"},
-        {"clear", [](Platform& p) { p.clearConsole(); }, "PYMConsole.clear()"},
-        {"font", [](Platform& p) { p.setConsoleFont("Monospaced-14"); },
-         "PYMConsole.setFont(\"Monospaced-14\")"},
-        {"size", [](Platform& p) { p.setConsoleSize(800, 600.5); },
-         "PYMConsole.setSize(800, 600.5)"},
-        {"print", [](Platform&) { printToConsole("x \"y\"\n"); },
-         "PYMConsole.print(\"x \\042y\\042\\n\")"},
-        {"println", [](Platform&) { endConsoleLine(); }, "PYMConsole.println()"},
-    });
+// Every operation sends its own request with exactly the arguments its caller passed, in the
+// caller's order: ids in double quotes, numbers as a default stream writes them, truth values as
+// words, texts in double quotes (raw or escaped; the texts of quoted arguments hold a quote and a
+// line break, which only the escaped form keeps inside one argument).
+TEST(Catalogue, EveryOperationSendsItsRequestWithItsCallersArguments) {
+    std::vector<ProgramRequest> requests = everyProgramRequest();
+    ASSERT_GT(requests.size(), 50u);
+    for (const ProgramRequest& r : requests) {
+        SCOPED_TRACE(r.operation + ": " + r.line);
+        EXPECT_EQ(requestName(r.line), r.request);
+        EXPECT_EQ(r.line.find('\n'), std::string::npos) << "more than one line";
+        if (r.line.empty() || r.line.back() != ')') {
+            ADD_FAILURE() << "not a request line";
+            continue;
+        }
+        std::vector<std::string> written = argumentsOf(r.line);
+        if (written.size() != r.arguments.size()) {
+            ADD_FAILURE() << written.size() << " arguments written, " << r.arguments.size()
+                          << " passed";
+            continue;
+        }
+        for (size_t k = 0; k < written.size(); k++) {
+            const PassedArgument& passed = r.arguments[k];
+            SCOPED_TRACE("argument " + std::to_string(k + 1));
+            if (passed.kind == 't') {
+                std::string escaped;
+                appendEscapedQuoted(escaped, passed.value);
+                EXPECT_TRUE(written[k] == escaped || written[k] == '"' + passed.value + '"')
+                    << written[k];
+            } else if (passed.kind == 'i') {
+                EXPECT_EQ(written[k], '"' + passed.value + '"');
+            } else {
+                EXPECT_EQ(written[k], passed.value);
+            }
+        }
+    }
 }
 
 TEST(Catalogue, SetWindowVisibleSendsNothing) {
@@ -272,20 +196,58 @@ TEST(Catalogue, TableWorkHappensBeforeTheLineIsSent) {
     EXPECT_EQ(backEnd.requests().size(), 10u);
 }
 
+std::string shown(double x) {
+    std::ostringstream out;
+    out.precision(17);
+    out << x;
+    return out.str();
+}
+
+std::string shown(const GDimension& size) {
+    return shown(size.getWidth()) + " x " + shown(size.getHeight());
+}
+
 TEST(Catalogue, ReplyConversions) {
-    InProcessBackEnd backEnd;
-    Platform& p = *getPlatform();
-    p.createGLabel(OBJ, "ab\xC9");  // three characters of 7 pixels
-    GDimension size = p.getGLabelSize(OBJ);
-    EXPECT_EQ(size.getWidth(), 21);
-    EXPECT_EQ(size.getHeight(), 15);
-    GDimension image = p.createGImage(OBJ, "x.png");
-    EXPECT_EQ(image.getWidth(), 100);
-    EXPECT_EQ(image.getHeight(), 80);
-    p.createGCheckBox(OBJ, "x");
-    p.setSelected(OBJ, true);
-    EXPECT_TRUE(p.isSelected(OBJ));
-    sourceTable().remove(idText(OBJ));
+    struct Case {
+        const char* request;
+        const char* reply;
+        std::function<std::string(Platform&)> call;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"GWindow.getScreenWidth", "1174.5", [](Platform& p) { return shown(p.getScreenWidth()); },
+         "1174.5"},
+        {"GLabel.getFontDescent", "-3", [](Platform& p) { return shown(p.getFontDescent(OBJ)); },
+         "-3"},
+        {"GSlider.getValue", "-7", [](Platform& p) { return shown(p.getValue(OBJ)); }, "-7"},
+        {"GCheckBox.isSelected", "true",
+         [](Platform& p) { return std::string(p.isSelected(OBJ) ? "true" : "false"); }, "true"},
+        {"GCheckBox.isSelected", "True",
+         [](Platform& p) { return std::string(p.isSelected(OBJ) ? "true" : "false"); }, "false"},
+        {"GCheckBox.isSelected", "1",
+         [](Platform& p) { return std::string(p.isSelected(OBJ) ? "true" : "false"); }, "false"},
+        {"GCheckBox.isSelected", "",
+         [](Platform& p) { return std::string(p.isSelected(OBJ) ? "true" : "false"); }, "false"},
+        {"GTextField.getText", " a\tb \\n", [](Platform& p) { return p.getText(OBJ); },
+         " a\tb \\n"},
+        {"File.openFileDialog", "", [](Platform& p) { return p.openFileDialog("t", "save", ""); },
+         ""},
+        {"GLabel.getGLabelSize", "GDimension(21, 15)",
+         [](Platform& p) { return shown(p.getGLabelSize(OBJ)); }, "21 x 15"},
+        {"GInteractor.getSize", "GDimension(-3, 4.5) and more",
+         [](Platform& p) { return shown(p.getSize(OBJ)); }, "-3 x 4.5"},
+        {"GImage.create", "GDimension(100, 80)",
+         [](Platform& p) { return shown(p.createGImage(OBJ, "x.png")); }, "100 x 80"},
+        {"GTimer.pause", "ok", [](Platform& p) { return failureOf([&] { p.pause(1); }); },
+         "(no failure)"},
+        {"Sound.create", "ok",
+         [](Platform& p) { return failureOf([&] { p.createSound(SOUND, "s"); }); }, "(no failure)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request + std::string(" <- ") + c.reply);
+        InProcessBackEnd backEnd(BackEndScript().answer(c.request, c.reply));
+        EXPECT_EQ(c.call(*getPlatform()), c.expected);
+    }
 }
 
 TEST(Catalogue, ReplyFailuresRaiseTheirMessages) {
@@ -314,14 +276,6 @@ TEST(Catalogue, ReplyFailuresRaiseTheirMessages) {
         SCOPED_TRACE(c.request + std::string(" <- ") + c.reply);
         InProcessBackEnd backEnd(BackEndScript().answer(c.request, c.reply));
         EXPECT_EQ(failureOf([&] { c.call(*getPlatform()); }), c.message);
-    }
-}
-
-TEST(Catalogue, TruthReplyIsTrueOnlyForExactlyTrue) {
-    for (const char* reply : {"True", "1", "yes", ""}) {
-        SCOPED_TRACE(reply);
-        InProcessBackEnd backEnd(BackEndScript().answer("GCheckBox.isSelected", reply));
-        EXPECT_FALSE(getPlatform()->isSelected(OBJ));
     }
 }
 
