@@ -68,14 +68,21 @@ final class Catalogue {
         define("GObject.setSize", "IDD", 0, RUN);
     }
 
-    /** Takes an object out of the compound that holds it, if any. */
+    /**
+     * Takes an object out of the compound that holds it, if any, and then marks the window
+     * that showed it, so that the repaint comes after the object has gone.
+     */
     static void detach(Shape s) {
         if (s.parent != null) {
+            Win shown = Model.windowShowing(s);
             s.parent.children.remove(s);
             if (s.kind == Shape.Kind.INTERACTOR) {
                 Interactors.moved(s);
             }
             s.parent = null;
+            if (shown != null) {
+                shown.touch(null);
+            }
         }
     }
 
@@ -371,7 +378,6 @@ final class Catalogue {
                 Shape s = Model.OBJECTS.remove(r.id(0));
                 if (s != null) {
                     // A deleted object is no longer shown, even by a compound that still held it.
-                    changed(s);
                     detach(s);
                     if (s.kind == Shape.Kind.INTERACTOR) {
                         Interactors.removed(s);
@@ -401,7 +407,6 @@ final class Catalogue {
             }
             case "GCompound.remove": {
                 Shape s = Model.object(r.id(0));
-                changed(s);
                 detach(s);
                 return null;
             }

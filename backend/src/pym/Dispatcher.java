@@ -14,6 +14,23 @@ import java.util.Map;
  * the reading thread, which keeps the round trip short; one that may wait long (a typed line,
  * an event) runs on a worker thread while the reader goes on watching the input, so that the
  * end of the input is noticed at once. Lines that arrive meanwhile wait their turn.
+ *
+ * <p>So requests never overlap: at any moment at most one runs, on the reading thread or on
+ * the worker ("request"), which runs the lines queued behind it before it ends. A request
+ * that may wait long runs without Model.LOCK and only reads the model; every other one runs
+ * under it. The threads of the back end and what each may touch:
+ * <ul>
+ * <li>the reading thread and the worker: the model, the windows' pictures (Win), the console,
+ *     timers and sounds; Swing only through Gui, which hands the work to the event thread;
+ * <li>the event thread (only with a display): every Swing component, painting (which reads
+ *     the model without the lock, see Model), and the user's input, which becomes held events
+ *     (EventHub.hold) or, for a closed window, an event sent at once;
+ * <li>"timers": holds the ticks of running timers;
+ * <li>the end of the back end (Main.finish, on the reading thread, on "last window" or on the
+ *     shutdown hook "finish"): writes the transcript and snapshots under Model.LOCK;
+ * <li>the warm-up threads: objects of their own only.
+ * </ul>
+ * Every line to the program, from whichever thread, is written whole by Wire.
  */
 final class Dispatcher {
     interface Handler {
@@ -41,8 +58,10 @@ final class Dispatcher {
     }
 
     private static final Map<String, Entry> TABLE = new HashMap<>();
+    /** Guards PENDING and busy, between the reading thread and the worker. */
     private static final Object SEQ = new Object();
     private static final ArrayDeque<byte[]> PENDING = new ArrayDeque<>();
+    /** Whether the worker is running a request; lines read meanwhile go to PENDING. */
     private static boolean busy;
 
     private Dispatcher() {}

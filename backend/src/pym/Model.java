@@ -8,8 +8,24 @@ import java.util.List;
 import java.util.Map;
 
 /**
- * Everything the program has created, by id. Requests change it one at a time under LOCK;
- * the screen reads it under the same lock when it paints.
+ * Everything the program has created, by id.
+ *
+ * <p>Only requests change it, and they run one at a time (see Dispatcher); every request that
+ * changes it runs under LOCK. The lock keeps a request and the end of the back end apart: the
+ * transcript and the snapshots (Main.finish) are taken under LOCK too, so they never show half
+ * a request. Requests that may wait long (a pause, a typed line, events, the file dialog) run
+ * without the lock and only read the model.
+ *
+ * <p>The screen does not take the lock when it paints (WinFrame.Canvas): a request may hold
+ * LOCK while it waits for the event thread (Gui.run, Gui.call), so the event thread must never
+ * wait for LOCK. Painting reads the model unlocked, which is safe because the maps and child
+ * lists here are concurrent collections, and because every change that alters a window's
+ * picture marks the window afterwards (Win.touch); the paint that follows sees the finished
+ * change (see WinFrame.Canvas.paintComponent).
+ *
+ * <p>Where one lock is taken while another is held, it is in this order and never the other
+ * way round: LOCK, Main's finishing lock, the dispatcher's queue lock, Timers' lock, the event
+ * hub's lock, the console's text, a Win's own lock, the Wire's lock, the trace's lock.
  */
 final class Model {
     static final Object LOCK = new Object();
@@ -49,7 +65,12 @@ final class Model {
     static void add(Shape s) {
         Shape old = OBJECTS.put(s.id, s);
         if (old != null && old.parent != null) {
+            // The window is marked after the old object has gone, as in Catalogue.detach.
+            Win shown = windowShowing(old);
             old.parent.children.remove(old);
+            if (shown != null) {
+                shown.touch(null);
+            }
         }
     }
 

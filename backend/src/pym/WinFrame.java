@@ -55,6 +55,19 @@ final class WinFrame extends JFrame {
             setFocusable(true);
         }
 
+        /**
+         * Runs on the event thread without Model.LOCK (which a request may hold while it waits
+         * for this thread), while the request thread may be changing what is painted. That is
+         * safe: the object map and the child lists are concurrent collections (iterating one
+         * sees a snapshot and never fails), fonts come from concurrent caches, and each field
+         * or pixel read gives a value that was written to it (a 64-bit JVM writes doubles
+         * whole). A paint may catch a change half made (a new x with the old y, a rectangle
+         * half drawn onto the picture), but it is never the last one: every change is followed
+         * by Win.touch, and the changed area is taken under the same Win lock and repainted (by
+         * the refresher within SHOW_DELAY_MS, or at once for a repaint or pause request), so
+         * that paint sees everything written before the touch. A pause's paint (showPending)
+         * runs while no request can change anything, so a flashed cell is shown exactly.
+         */
         @Override
         protected void paintComponent(Graphics g) {
             super.paintComponent(g);

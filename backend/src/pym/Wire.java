@@ -9,7 +9,10 @@ import java.nio.charset.StandardCharsets;
 
 /**
  * The one writer of reply lines. Standard output and standard error usually share one pipe,
- * so both go through the same lock and every line leaves whole in a single write.
+ * so both go through the same lock and every line leaves whole in a single write. Any thread
+ * may write: the request threads (results, warnings), the event thread (a closed window's
+ * event) and the thread that ends the back end (lastWindowClosed). Nothing else is locked
+ * while the lock is held except the trace, so writing never waits for the model.
  */
 final class Wire {
     private static final Object LOCK = new Object();
