@@ -26,6 +26,10 @@ import java.util.Map;
  *     the model without the lock, see Model), and the user's input, which becomes held events
  *     (EventHub.hold) or, for a closed window, an event sent at once;
  * <li>"timers": holds the ticks of running timers;
+ * <li>on a terminal: "terminal picture" brings the windows' text pictures to the screen and
+ *     the picture's keys and the terminal's resizing move or redraw them, all under Model.LOCK;
+ *     "terminal writer" writes what they queued; "line editing" (or, for a plain or piped
+ *     console, "terminal" and "piped input") reads typed lines into the console's queue;
  * <li>the end of the back end (Main.finish, on the reading thread, on "last window" or on the
  *     shutdown hook "finish"): writes the transcript and snapshots under Model.LOCK;
  * <li>the warm-up threads: objects of their own only.
@@ -59,7 +63,7 @@ final class Dispatcher {
 
     private static final Map<String, Entry> TABLE = new HashMap<>();
     /** Guards PENDING and busy, between the reading thread and the worker. */
-    private static final Object SEQ = new Object();
+    private static final Object QUEUE_LOCK = new Object();
     private static final ArrayDeque<byte[]> PENDING = new ArrayDeque<>();
     /** Whether the worker is running a request; lines read meanwhile go to PENDING. */
     private static boolean busy;
@@ -107,12 +111,12 @@ final class Dispatcher {
         if (len > 0) {
             submit(Arrays.copyOf(line, len), System.nanoTime());
         }
-        synchronized (SEQ) {
+        synchronized (QUEUE_LOCK) {
             Main.markInputEnded();
             // A request still running ends the back end once it is done.
             while (busy) {
                 try {
-                    SEQ.wait();
+                    QUEUE_LOCK.wait();
                 } catch (InterruptedException e) {
                     break;
                 }
@@ -123,7 +127,7 @@ final class Dispatcher {
 
     private static void submit(byte[] line, long arrived) {
         Trace.note('>', line, line.length);
-        synchronized (SEQ) {
+        synchronized (QUEUE_LOCK) {
             if (busy) {
                 PENDING.add(line);
                 return;
@@ -167,7 +171,7 @@ final class Dispatcher {
         }
         boolean blocks = (e.flags & MAY_BLOCK) != 0 && !answersAtOnce(r);
         if (blocks && onReader) {
-            synchronized (SEQ) {
+            synchronized (QUEUE_LOCK) {
                 busy = true;
             }
             Thread t = new Thread(() -> work(e, r), "request");
@@ -196,11 +200,11 @@ final class Dispatcher {
         run(first, r);
         while (true) {
             byte[] next;
-            synchronized (SEQ) {
+            synchronized (QUEUE_LOCK) {
                 next = PENDING.poll();
                 if (next == null) {
                     busy = false;
-                    SEQ.notifyAll();
+                    QUEUE_LOCK.notifyAll();
                     return;
                 }
             }

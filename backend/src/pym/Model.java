@@ -16,16 +16,18 @@ import java.util.Map;
  * a request. Requests that may wait long (a pause, a typed line, events, the file dialog) run
  * without the lock and only read the model.
  *
- * <p>The screen does not take the lock when it paints (WinFrame.Canvas): a request may hold
- * LOCK while it waits for the event thread (Gui.run, Gui.call), so the event thread must never
- * wait for LOCK. Painting reads the model unlocked, which is safe because the maps and child
- * lists here are concurrent collections, and because every change that alters a window's
- * picture marks the window afterwards (Win.touch); the paint that follows sees the finished
- * change (see WinFrame.Canvas.paintComponent).
+ * <p>The terminal's picture is read under LOCK (TerminalScreen): no request waits for the
+ * threads that read it. A real window's screen does not take the lock when it paints
+ * (WinFrame.Canvas): a request may hold LOCK while it waits for the event thread (Gui.run,
+ * Gui.call), so the event thread must never wait for LOCK. Painting reads the model unlocked,
+ * which is safe because the maps and child lists here are concurrent collections, and because
+ * every change that alters a window's picture marks the window afterwards (Win.touch); the
+ * paint that follows sees the finished change (see WinFrame.Canvas.paintComponent).
  *
  * <p>Where one lock is taken while another is held, it is in this order and never the other
  * way round: LOCK, Main's finishing lock, the dispatcher's queue lock, Timers' lock, the event
- * hub's lock, the console's text, a Win's own lock, the Wire's lock, the trace's lock.
+ * hub's lock, a console's own locks, a Win's own lock, the terminal's write queue and device
+ * (Tty), the Wire's lock, the trace's lock.
  */
 final class Model {
     static final Object LOCK = new Object();
