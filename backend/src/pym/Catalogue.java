@@ -45,7 +45,7 @@ final class Catalogue {
     }
 
     private static double screen(boolean width) {
-        if (Gui.on) {
+        if (Gui.windowsShown) {
             java.awt.Dimension d = Toolkit.getDefaultToolkit().getScreenSize();
             return width ? d.width : d.height;
         }
@@ -346,10 +346,10 @@ final class Catalogue {
                 return null;
             }
             case "GWindow.getScreenWidth": {
-                return Wire.num(screen(true));
+                return Wire.number(screen(true));
             }
             case "GWindow.getScreenHeight": {
-                return Wire.num(screen(false));
+                return Wire.number(screen(false));
             }
             case "GWindow.setRegionAlignment": {
                 WinFrame.align(Model.window(r.id(0)), r.raw(1), r.raw(2));
@@ -603,11 +603,11 @@ final class Catalogue {
             }
             case "GLabel.getFontAscent": {
                 FontMetrics fm = Model.object(r.id(0), Shape.Kind.LABEL).metrics();
-                return Wire.num(fm.getAscent());
+                return Wire.number(fm.getAscent());
             }
             case "GLabel.getFontDescent": {
                 FontMetrics fm = Model.object(r.id(0), Shape.Kind.LABEL).metrics();
-                return Wire.num(fm.getDescent());
+                return Wire.number(fm.getDescent());
             }
             case "GLabel.getGLabelSize": {
                 Shape s = Model.object(r.id(0), Shape.Kind.LABEL);

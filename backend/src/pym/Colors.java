@@ -27,20 +27,21 @@ final class Colors {
 
     private Colors() {}
 
-    /** The colour, or null for the empty text; fails with a message for anything else. */
-    private static final Map<String, Color> SEEN = new java.util.concurrent.ConcurrentHashMap<>();
+    /** Colours already parsed, by their text (at most 4096 of them). */
+    private static final Map<String, Color> PARSED = new java.util.concurrent.ConcurrentHashMap<>();
 
+    /** The colour, or null for the empty text; fails with a message for anything else. */
     static Color parse(String text) throws Failure {
         if (text.isEmpty()) {
             return null;
         }
-        Color seen = SEEN.get(text);
+        Color seen = PARSED.get(text);
         if (seen != null) {
             return seen;
         }
         Color c = decode(text);
-        if (SEEN.size() < 4096) {
-            SEEN.put(text, c);
+        if (PARSED.size() < 4096) {
+            PARSED.put(text, c);
         }
         return c;
     }

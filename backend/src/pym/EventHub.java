@@ -81,21 +81,21 @@ final class EventHub {
     }
 
     static String mouse(String type, String windowId, int modifiers, double x, double y) {
-        return type + "(" + Wire.quote(windowId) + ", " + Wire.num(now()) + ", " + modifiers
-                + ", " + Wire.num(x) + ", " + Wire.num(y) + ")";
+        return type + "(" + Wire.quote(windowId) + ", " + Wire.number(now()) + ", " + modifiers
+                + ", " + Wire.number(x) + ", " + Wire.number(y) + ")";
     }
 
     static String key(String type, String windowId, int modifiers, int keyChar, int keyCode) {
-        return type + "(" + Wire.quote(windowId) + ", " + Wire.num(now()) + ", " + modifiers
+        return type + "(" + Wire.quote(windowId) + ", " + Wire.number(now()) + ", " + modifiers
                 + ", " + Math.max(0, keyChar) + ", " + Math.max(0, keyCode) + ")";
     }
 
     static String action(String sourceId, String command) {
         return "actionPerformed(" + Wire.quote(sourceId) + ", " + Wire.quote(command) + ", "
-                + Wire.num(now()) + ")";
+                + Wire.number(now()) + ")";
     }
 
     static String simple(String type, String id) {
-        return type + "(" + Wire.quote(id) + ", " + Wire.num(now()) + ")";
+        return type + "(" + Wire.quote(id) + ", " + Wire.number(now()) + ")";
     }
 }

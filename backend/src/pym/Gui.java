@@ -13,13 +13,13 @@ import javax.swing.SwingUtilities;
  * therefore never wait for that lock.
  */
 final class Gui {
-    static volatile boolean on;
+    static volatile boolean windowsShown;
 
     private Gui() {}
 
     /** Runs the work on the event thread (with real windows) or right here, and waits. */
     static <T> T call(Callable<T> work) throws Failure {
-        if (!on || SwingUtilities.isEventDispatchThread()) {
+        if (!windowsShown || SwingUtilities.isEventDispatchThread()) {
             try {
                 return work.call();
             } catch (Failure | RuntimeException e) {
@@ -70,7 +70,7 @@ final class Gui {
 
     /** Runs the work on the event thread later, or right here without real windows. */
     static void later(Runnable work) {
-        if (on) {
+        if (windowsShown) {
             SwingUtilities.invokeLater(work);
         } else {
             work.run();

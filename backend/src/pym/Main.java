@@ -77,10 +77,10 @@ public final class Main {
         if (!headless && !GraphicsEnvironment.isHeadless()) {
             try {
                 console = SwingConsole.open(programName);
-                Gui.on = true;
+                Gui.windowsShown = true;
             } catch (Throwable e) {
                 Wire.warn("no windows can be shown (" + e + "); running without them");
-                Gui.on = false;
+                Gui.windowsShown = false;
             }
         }
         if (console == null && input == Handover.Input.PIPED) {

@@ -107,39 +107,39 @@ final class Request {
 
     /** A growing byte buffer without the locking of ByteArrayOutputStream. */
     private static final class Bytes {
-        private byte[] a;
-        private int n;
+        private byte[] bytes;
+        private int length;
 
         Bytes(int capacity) {
-            a = new byte[capacity];
+            bytes = new byte[capacity];
         }
 
         void write(int v) {
-            if (n == a.length) {
-                a = java.util.Arrays.copyOf(a, n * 2);
+            if (length == bytes.length) {
+                bytes = java.util.Arrays.copyOf(bytes, length * 2);
             }
-            a[n++] = (byte) v;
+            bytes[length++] = (byte) v;
         }
 
         byte[] toByteArray() {
-            return java.util.Arrays.copyOf(a, n);
+            return java.util.Arrays.copyOf(bytes, length);
         }
     }
 
     private static final class Cursor {
-        final byte[] b;
+        final byte[] line;
         int pos;
 
-        Cursor(byte[] b) {
-            this.b = b;
+        Cursor(byte[] line) {
+            this.line = line;
         }
 
         boolean atEnd() {
-            return pos >= b.length;
+            return pos >= line.length;
         }
 
         int peek() {
-            return atEnd() ? -1 : b[pos];
+            return atEnd() ? -1 : line[pos];
         }
 
         boolean take(char ch) {
@@ -151,35 +151,35 @@ final class Request {
         }
 
         void skipSpaces() {
-            while (!atEnd() && (b[pos] == ' ' || b[pos] == '\t')) {
+            while (!atEnd() && (line[pos] == ' ' || line[pos] == '\t')) {
                 pos++;
             }
         }
 
         String rest() {
-            String s = new String(b, pos, b.length - pos, StandardCharsets.ISO_8859_1);
+            String s = new String(line, pos, line.length - pos, StandardCharsets.ISO_8859_1);
             return s.length() > 40 ? s.substring(0, 40) + "..." : s;
         }
 
         /** The request name and argument number, for messages; built only when one is needed. */
-        private String name;
-        private int n;
+        private String requestName;
+        private int argumentNumber;
 
         String where() {
-            return name + ": argument " + n;
+            return requestName + ": argument " + argumentNumber;
         }
 
-        Object argument(String name, int n, char kind, boolean last) throws Malformed {
-            this.name = name;
-            this.n = n;
+        Object argument(String name, int number, char kind, boolean last) throws Malformed {
+            requestName = name;
+            argumentNumber = number;
             switch (kind) {
                 case 'I': {
                     int start = plain(false);
-                    return new String(b, start, pos - 1 - start, StandardCharsets.ISO_8859_1);
+                    return new String(line, start, pos - 1 - start, StandardCharsets.ISO_8859_1);
                 }
                 case 'W': {
                     int start = plain(last);
-                    return new String(b, start, pos - 1 - start, StandardCharsets.UTF_8);
+                    return new String(line, start, pos - 1 - start, StandardCharsets.UTF_8);
                 }
                 case 'S':
                     return quoted();
@@ -206,26 +206,26 @@ final class Request {
             int end = -1;
             if (last) {
                 // A raw text may itself hold a quote: the last one before the final ')' ends it.
-                int close = b.length - 1;
-                while (close > start && (b[close] == ' ' || b[close] == '\t')) {
+                int close = line.length - 1;
+                while (close > start && (line[close] == ' ' || line[close] == '\t')) {
                     close--;
                 }
-                if (close >= start && b[close] == ')') {
+                if (close >= start && line[close] == ')') {
                     int q = close - 1;
-                    while (q >= start && (b[q] == ' ' || b[q] == '\t')) {
+                    while (q >= start && (line[q] == ' ' || line[q] == '\t')) {
                         q--;
                     }
-                    if (q >= start && b[q] == '"') {
+                    if (q >= start && line[q] == '"') {
                         end = q;
                     }
                 }
             }
             if (end < 0) {
                 end = start;
-                while (end < b.length && b[end] != '"') {
+                while (end < line.length && line[end] != '"') {
                     end++;
                 }
-                if (end >= b.length) {
+                if (end >= line.length) {
                     throw new Malformed(where() + ": the closing double quote is missing");
                 }
             }
@@ -239,11 +239,11 @@ final class Request {
             }
             // Most texts hold no escape: those are copied in one piece.
             int end = pos;
-            while (end < b.length && b[end] != '"' && b[end] != '\\') {
+            while (end < line.length && line[end] != '"' && line[end] != '\\') {
                 end++;
             }
-            if (end < b.length && b[end] == '"') {
-                byte[] text = java.util.Arrays.copyOfRange(b, pos, end);
+            if (end < line.length && line[end] == '"') {
+                byte[] text = java.util.Arrays.copyOfRange(line, pos, end);
                 pos = end + 1;
                 return text;
             }
@@ -252,7 +252,7 @@ final class Request {
                 if (atEnd()) {
                     throw new Malformed(where() + ": the closing double quote is missing");
                 }
-                int c = b[pos++] & 0xFF;
+                int c = line[pos++] & 0xFF;
                 if (c == '"') {
                     return out.toByteArray();
                 }
@@ -263,7 +263,7 @@ final class Request {
                 if (atEnd()) {
                     throw new Malformed(where() + ": the text ends in a lone backslash");
                 }
-                int e = b[pos++] & 0xFF;
+                int e = line[pos++] & 0xFF;
                 switch (e) {
                     case 'a': out.write(7); break;
                     case 'b': out.write(8); break;
@@ -279,8 +279,8 @@ final class Request {
                     case 'x': {
                         int v = 0;
                         int digits = 0;
-                        while (digits < 2 && !atEnd() && Character.digit(b[pos], 16) >= 0) {
-                            v = v * 16 + Character.digit(b[pos++], 16);
+                        while (digits < 2 && !atEnd() && Character.digit(line[pos], 16) >= 0) {
+                            v = v * 16 + Character.digit(line[pos++], 16);
                             digits++;
                         }
                         if (digits == 0) {
@@ -293,9 +293,9 @@ final class Request {
                         if (e >= '0' && e <= '7') {
                             int v = e - '0';
                             int digits = 1;
-                            while (digits < 3 && !atEnd() && b[pos] >= '0' && b[pos] <= '7'
-                                    && v * 8 + (b[pos] - '0') <= 255) {
-                                v = v * 8 + (b[pos++] - '0');
+                            while (digits < 3 && !atEnd() && line[pos] >= '0' && line[pos] <= '7'
+                                    && v * 8 + (line[pos] - '0') <= 255) {
+                                v = v * 8 + (line[pos++] - '0');
                                 digits++;
                             }
                             out.write(v);
@@ -308,25 +308,26 @@ final class Request {
 
         String token() {
             int start = pos;
-            while (!atEnd() && b[pos] != ',' && b[pos] != ')' && b[pos] != ' ') {
+            while (!atEnd() && line[pos] != ',' && line[pos] != ')' && line[pos] != ' ') {
                 pos++;
             }
-            return new String(b, start, pos - start, StandardCharsets.ISO_8859_1);
+            return new String(line, start, pos - start, StandardCharsets.ISO_8859_1);
         }
 
         Double real() throws Malformed {
             // The usual case, a whole number of a few digits, without building a text.
             int p = pos;
-            boolean negative = p < b.length && b[p] == '-';
+            boolean negative = p < line.length && line[p] == '-';
             if (negative) {
                 p++;
             }
             int digitsStart = p;
             long v = 0;
-            while (p < b.length && p - digitsStart < 15 && b[p] >= '0' && b[p] <= '9') {
-                v = v * 10 + (b[p++] - '0');
+            while (p < line.length && p - digitsStart < 15 && line[p] >= '0' && line[p] <= '9') {
+                v = v * 10 + (line[p++] - '0');
             }
-            if (p > digitsStart && p < b.length && (b[p] == ',' || b[p] == ')' || b[p] == ' ')) {
+            if (p > digitsStart && p < line.length
+                    && (line[p] == ',' || line[p] == ')' || line[p] == ' ')) {
                 pos = p;
                 double d = v;
                 return negative ? -d : d;

@@ -46,7 +46,8 @@ final class SwingConsole extends Console {
     private final List<String> history = new ArrayList<>();
     private int historyAt;
     private String unsent = "";
-    private boolean shown;
+    /** Whether the window has been put on the screen. */
+    private boolean revealed;
     private boolean closedByUser;
     private boolean placed;
 
@@ -91,7 +92,7 @@ final class SwingConsole extends Console {
 
     static boolean isOpen() {
         SwingConsole c = instance;
-        return c != null && c.shown && !c.closedByUser;
+        return c != null && c.revealed && !c.closedByUser;
     }
 
     private static Rectangle usable(GraphicsConfiguration gc) {
@@ -130,8 +131,8 @@ final class SwingConsole extends Console {
     }
 
     private void reveal() {
-        if (!shown && !closedByUser) {
-            shown = true;
+        if (!revealed && !closedByUser) {
+            revealed = true;
             frame.setVisible(true);
         }
     }

@@ -34,8 +34,9 @@ final class TerminalScreen {
     private int columns;
     /** Picture rows on the screen (the hint follows them, then the console). */
     private int pictureRows;
-    private int top;
-    private int left;
+    /** The first row and column of the picture that the screen shows. */
+    private int viewTop;
+    private int viewLeft;
     private int pictureHeight;
     private int pictureWidth;
     /** What the screen shows of the picture and hint now; null after a resize. */
@@ -137,8 +138,8 @@ final class TerminalScreen {
     /** Moves the view by half a screen in the direction given. */
     private void scroll(int down, int right) {
         synchronized (Model.LOCK) {
-            top += down * Math.max(1, pictureRows / 2);
-            left += right * Math.max(1, columns / 2);
+            viewTop += down * Math.max(1, pictureRows / 2);
+            viewLeft += right * Math.max(1, columns / 2);
             everything = true;
             render();
         }
@@ -251,11 +252,11 @@ final class TerminalScreen {
             pictureHeight += (pictureHeight > 0 ? 1 : 0) + w.text.rows();
             pictureWidth = Math.max(pictureWidth, w.text.columns());
         }
-        int oldTop = top;
-        int oldLeft = left;
-        top = Math.max(0, Math.min(top, pictureHeight - pictureRows));
-        left = Math.max(0, Math.min(left, pictureWidth - columns));
-        if (!names.toString().equals(shownWindows) || top != oldTop || left != oldLeft) {
+        int oldTop = viewTop;
+        int oldLeft = viewLeft;
+        viewTop = Math.max(0, Math.min(viewTop, pictureHeight - pictureRows));
+        viewLeft = Math.max(0, Math.min(viewLeft, pictureWidth - columns));
+        if (!names.toString().equals(shownWindows) || viewTop != oldTop || viewLeft != oldLeft) {
             shownWindows = names.toString();
             everything = true;
         }
@@ -271,8 +272,8 @@ final class TerminalScreen {
         int offset = 0;
         for (Win w : windows) {
             int[] changed = w.text.takeChangedRows();
-            int from = Math.max(0, offset + changed[0] - top);
-            int to = (int) Math.min(pictureRows, (long) offset + changed[1] - top);
+            int from = Math.max(0, offset + changed[0] - viewTop);
+            int to = (int) Math.min(pictureRows, (long) offset + changed[1] - viewTop);
             for (int y = from; y < to; y++) {
                 compare[y] = true;
             }
@@ -287,7 +288,7 @@ final class TerminalScreen {
         long style = -3;
         int cursor = -1;
         int windowIndex = 0;
-        int rowInWindow = top;
+        int rowInWindow = viewTop;
         // Find the window and row the view starts at.
         while (windowIndex < windows.size()
                 && rowInWindow >= windows.get(windowIndex).text.rows() + 1) {
@@ -298,7 +299,7 @@ final class TerminalScreen {
             TextPicture p = windowIndex < windows.size() ? windows.get(windowIndex).text : null;
             boolean onRow = p != null && rowInWindow < p.rows();
             for (int x = 0; compare[y] && x < columns; x++) {
-                int c = left + x;
+                int c = viewLeft + x;
                 char ch = ' ';
                 long st = styleOf(-1, -1);
                 if (onRow && c < p.columns()) {
@@ -342,9 +343,9 @@ final class TerminalScreen {
 
     private String hint() {
         String keys = " PgUp PgDn Alt-Left Alt-Right: scroll the picture";
-        String where = pictureHeight == 0 ? "" : "   rows " + (top + 1) + "-"
-                + Math.min(pictureHeight, top + pictureRows) + " of " + pictureHeight
-                + ", columns " + (left + 1) + "-" + Math.min(pictureWidth, left + columns)
+        String where = pictureHeight == 0 ? "" : "   rows " + (viewTop + 1) + "-"
+                + Math.min(pictureHeight, viewTop + pictureRows) + " of " + pictureHeight
+                + ", columns " + (viewLeft + 1) + "-" + Math.min(pictureWidth, viewLeft + columns)
                 + " of " + pictureWidth;
         StringBuilder sb = new StringBuilder(keys + where);
         if (sb.length() > columns) {

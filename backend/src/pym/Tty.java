@@ -32,7 +32,8 @@ final class Tty {
     /** Rows and columns when the terminal was opened; null when unknown. */
     int[] openedSize;
     private final OutputStream device;
-    private final String saved;
+    /** The terminal's settings before this took it over, as stty -g gives them. */
+    private final String savedSettings;
     private final Terminal terminal;
     private final LineReader reader;
     private boolean ended;
@@ -62,7 +63,7 @@ final class Tty {
     private Tty(InputStream in, OutputStream device, String type, String saved)
             throws IOException {
         this.device = device;
-        this.saved = saved;
+        this.savedSettings = saved;
         terminal = TerminalBuilder.builder()
                 .name("pym")
                 .type(type)
@@ -200,22 +201,22 @@ final class Tty {
      * caller never waits for the terminal (a busy terminal would otherwise stretch a pause).
      */
     void writeLater(byte[] bytes) {
-        synchronized (later) {
+        synchronized (queued) {
             if (writer == null) {
                 writer = new Thread(this::writeLoop, "terminal writer");
                 writer.setDaemon(true);
                 writer.start();
             }
-            later.add(bytes);
-            later.notifyAll();
+            queued.add(bytes);
+            queued.notifyAll();
         }
     }
 
     /** Waits until everything given to writeLater is written. */
     void drain() throws InterruptedException {
-        synchronized (later) {
-            while (!later.isEmpty() || writing) {
-                later.wait(100);
+        synchronized (queued) {
+            while (!queued.isEmpty() || writing) {
+                queued.wait(100);
             }
         }
     }
@@ -223,26 +224,26 @@ final class Tty {
     private void writeLoop() {
         while (true) {
             byte[] next;
-            synchronized (later) {
-                while (later.isEmpty()) {
+            synchronized (queued) {
+                while (queued.isEmpty()) {
                     try {
-                        later.wait();
+                        queued.wait();
                     } catch (InterruptedException e) {
                         return;
                     }
                 }
-                next = later.poll();
+                next = queued.poll();
                 writing = true;
             }
             writeRaw(next);
-            synchronized (later) {
+            synchronized (queued) {
                 writing = false;
-                later.notifyAll();
+                queued.notifyAll();
             }
         }
     }
 
-    private final java.util.ArrayDeque<byte[]> later = new java.util.ArrayDeque<>();
+    private final java.util.ArrayDeque<byte[]> queued = new java.util.ArrayDeque<>();
     private Thread writer;
     private boolean writing;
 
@@ -272,7 +273,7 @@ final class Tty {
             }
             ended = true;
         }
-        stty(saved);
+        stty(savedSettings);
     }
 
     /** Runs stty on the terminal; its output, or null when it failed. */

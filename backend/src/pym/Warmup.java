@@ -117,8 +117,8 @@ final class Warmup {
             label.setFont(font);
             h += Wire.lineBytes("result:", Wire.dimension(label.labelWidth(),
                     label.labelHeight())).length;
-            h += Wire.lineBytes("result:", Wire.num(label.metrics().getAscent())).length;
-            h += Wire.lineBytes("result:", Wire.num(label.metrics().getDescent())).length;
+            h += Wire.lineBytes("result:", Wire.number(label.metrics().getAscent())).length;
+            h += Wire.lineBytes("result:", Wire.number(label.metrics().getDescent())).length;
         }
         label.color = round % 2 == 0 ? Color.BLACK : Color.WHITE;
         label.x = rect.x + 85;

@@ -172,7 +172,7 @@ final class WinFrame extends JFrame {
 
     /** Ends the back end when neither a graphics window nor the console is still open. */
     static void checkLast() {
-        if (!Gui.on) {
+        if (!Gui.windowsShown) {
             return;
         }
         for (Win w : Model.WINDOWS.values()) {
@@ -196,7 +196,7 @@ final class WinFrame extends JFrame {
     // Operations used by the requests; each does nothing without a display.
 
     static void open(Win w) {
-        if (!Gui.on) {
+        if (!Gui.windowsShown) {
             return;
         }
         Gui.run(() -> {
@@ -278,7 +278,7 @@ final class WinFrame extends JFrame {
     /** Makes every change visible on the screen before returning. */
     static void showPending() {
         TerminalScreen.showNow();
-        if (!Gui.on) {
+        if (!Gui.windowsShown) {
             return;
         }
         boolean any = false;
@@ -367,7 +367,7 @@ final class WinFrame extends JFrame {
 
     /** Puts an interactor on the canvas of the window whose top compound holds it. */
     static void placeOnCanvas(Shape s) {
-        if (!Gui.on || s.component == null) {
+        if (!Gui.windowsShown || s.component == null) {
             return;
         }
         Win w = s.parent == null ? null : Model.windowShowing(s);
@@ -405,7 +405,7 @@ final class WinFrame extends JFrame {
     }
 
     static void removeComponent(Shape s) {
-        if (!Gui.on || s.component == null) {
+        if (!Gui.windowsShown || s.component == null) {
             return;
         }
         Gui.run(() -> {
@@ -421,7 +421,7 @@ final class WinFrame extends JFrame {
 
     /** A file chosen by the user, or the empty text; without a display nothing is chosen. */
     static String chooseFile(String title, String mode, String path) throws Failure {
-        if (!Gui.on) {
+        if (!Gui.windowsShown) {
             return "";
         }
         return Gui.call(() -> {

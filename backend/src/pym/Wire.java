@@ -89,7 +89,7 @@ final class Wire {
     }
 
     /** A number as plain decimal text: 7, 0.5, -3, 1234567 (never an exponent). */
-    static String num(double d) {
+    static String number(double d) {
         if (Double.isNaN(d) || Double.isInfinite(d)) {
             return "0";
         }
@@ -100,7 +100,7 @@ final class Wire {
     }
 
     static String dimension(double w, double h) {
-        return "GDimension(" + num(w) + ", " + num(h) + ")";
+        return "GDimension(" + number(w) + ", " + number(h) + ")";
     }
 
     /** A string in double quotes with the escapes the program's decoder understands. */
