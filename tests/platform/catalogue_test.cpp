@@ -1,8 +1,10 @@
 // The request catalogue's forms: how each kind of argument is written and how each kind of
 // reply is converted, each shown by one or two requests, and the table work around the lines.
-// Which requests exist, whether each one waits, and that the back end takes each line as sent
-// are checked against the real back end (tests/backend/catalogue_contract_test.cpp); a whole
-// session's lines are compared with a recorded copy (tests/app/wire_test.cpp).
+// That every operation sends its own request with the arguments it was given is checked here
+// over every operation at once (tests/support/program_requests.h); that the back end knows
+// each request, takes each line as sent and answers exactly the waiting ones, against the real
+// back end (tests/backend/catalogue_contract_test.cpp); a whole session's lines are compared
+// with a recorded copy (tests/app/wire_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,10 @@ std::string shown(const GDimension& size) {
     return shown(size.getWidth()) + " x " + shown(size.getHeight());
 }
 
+std::string selected(Platform& p) {
+    return p.isSelected(OBJ) ? "true" : "false";
+}
+
 TEST(Catalogue, ReplyConversions) {
     struct Case {
         const char* request;
@@ -217,19 +223,21 @@ TEST(Catalogue, ReplyConversions) {
     const Case cases[] = {
         {"GWindow.getScreenWidth", "1174.5", [](Platform& p) { return shown(p.getScreenWidth()); },
          "1174.5"},
+        {"GWindow.getScreenHeight", "1e3", [](Platform& p) { return shown(p.getScreenHeight()); },
+         "1000"},
+        {"GLabel.getFontAscent", "11", [](Platform& p) { return shown(p.getFontAscent(OBJ)); },
+         "11"},
         {"GLabel.getFontDescent", "-3", [](Platform& p) { return shown(p.getFontDescent(OBJ)); },
          "-3"},
         {"GSlider.getValue", "-7", [](Platform& p) { return shown(p.getValue(OBJ)); }, "-7"},
-        {"GCheckBox.isSelected", "true",
-         [](Platform& p) { return std::string(p.isSelected(OBJ) ? "true" : "false"); }, "true"},
-        {"GCheckBox.isSelected", "True",
-         [](Platform& p) { return std::string(p.isSelected(OBJ) ? "true" : "false"); }, "false"},
-        {"GCheckBox.isSelected", "1",
-         [](Platform& p) { return std::string(p.isSelected(OBJ) ? "true" : "false"); }, "false"},
-        {"GCheckBox.isSelected", "",
-         [](Platform& p) { return std::string(p.isSelected(OBJ) ? "true" : "false"); }, "false"},
+        {"GCheckBox.isSelected", "true", selected, "true"},
+        {"GCheckBox.isSelected", "True", selected, "false"},
+        {"GCheckBox.isSelected", "1", selected, "false"},
+        {"GCheckBox.isSelected", "", selected, "false"},
         {"GTextField.getText", " a\tb \\n", [](Platform& p) { return p.getText(OBJ); },
          " a\tb \\n"},
+        {"GChooser.getSelectedItem", "blue", [](Platform& p) { return p.getSelectedItem(OBJ); },
+         "blue"},
         {"File.openFileDialog", "", [](Platform& p) { return p.openFileDialog("t", "save", ""); },
          ""},
         {"GLabel.getGLabelSize", "GDimension(21, 15)",
