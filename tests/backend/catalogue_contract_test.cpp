@@ -58,7 +58,18 @@ TEST(CatalogueContract, BackEndKnowsEveryProgramRequestAndAnswersTheWaitingOnesO
         options.javaOptions = "-Dpym.headless=true -Dpym.script=script.txt";
         ChildProcess p({"java", "-jar", harness::backEndJar(), "Contract"}, options);
         p.send("GTextField.create(\"probe\", 10)");
+        // The refusals are recognised, so that the check below can fail: a waiting and a
+        // plain request whose arguments do not fit.
+        p.send("GTextField.getText(\"probe\", 1)");
+        p.send("GWindow.close()");
         int probe = 0;
+        sendProbe(p, probe);
+        int refused = 0;
+        for (std::string line; line != "result:probe 0";) {
+            ASSERT_TRUE(p.readLine(line, TIMEOUT_MS)) << "no answer to the probe";
+            refused += complains(line) ? 1 : 0;
+        }
+        EXPECT_EQ(refused, 2);
         for (const ProgramRequest& r : requests) {
             const std::string name = requestName(r.line);
             if (name == "GEvent.waitForClick" || name == "GWindow.exitGraphics")
