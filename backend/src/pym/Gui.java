@@ -6,11 +6,11 @@ import java.util.concurrent.atomic.AtomicReference;
 import javax.swing.SwingUtilities;
 
 /**
- * Whether real windows are shown, and running work on the event thread when they are. Every
- * Swing component is touched on the event thread only; without real windows there is no event
- * thread to speak of and the work runs on the calling thread. call and run wait for the work,
- * and requests call them while they hold Model.LOCK: work handed to the event thread must
- * therefore never wait for that lock.
+ * Whether real windows are shown, and running work on the event thread when they are. With
+ * real windows every Swing component is touched on the event thread only; without them no
+ * component is ever on a screen, and the work runs on the calling thread (a request thread).
+ * call and run wait for the work, and requests call them while they hold Model.LOCK: work
+ * handed to the event thread must therefore never wait for that lock.
  */
 final class Gui {
     static volatile boolean windowsShown;
