@@ -1,7 +1,7 @@
 // The request catalogue's forms: how each kind of argument is written and how each kind of
 // reply is converted, each shown by one or two requests, and the table work around the lines.
-// That every operation sends its own request with the arguments it was given is checked here
-// over every operation at once (tests/support/program_requests.h); that the back end knows
+// That every operation sends its own request with the arguments it was given is checked over
+// every operation at once (catalogue_operations_test.cpp); that the back end knows
 // each request, takes each line as sent and answers exactly the waiting ones, against the real
 // back end (tests/backend/catalogue_contract_test.cpp); a whole session's lines are compared
 // with a recorded copy (tests/app/wire_test.cpp).
@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "lib/error.h"
-#include "lib/string_utils.h"
 #include "platform/platform.h"
 #include "platform/transport.h"
 #include "tests/support/in_process_back_end.h"
-#include "tests/support/program_requests.h"
 #include "tests/support/test_helpers.h"
 
 namespace {
@@ -83,65 +81,6 @@ TEST(Catalogue, ArgumentForms) {
         EXPECT_EQ(backEnd.takeRequests(), std::vector<std::string>{c.expected});
     }
     sourceTable().remove(idText(OBJ));
-}
-
-// The arguments of one request line, each as written: ids and texts with their quotes.
-std::vector<std::string> argumentsOf(const std::string& line) {
-    std::vector<std::string> arguments;
-    size_t i = line.find('(') + 1;
-    const size_t end = line.size() - 1;  // the closing parenthesis
-    while (i < end) {
-        size_t next;
-        if (line[i] == '"') {
-            size_t close = line.find('"', i + 1);
-            next = close == std::string::npos || close >= end ? end : close + 1;
-        } else {
-            next = line.find(", ", i);
-            if (next == std::string::npos || next > end)
-                next = end;
-        }
-        arguments.push_back(line.substr(i, next - i));
-        i = next + (next < end ? 2 : 0);
-    }
-    return arguments;
-}
-
-// Every operation sends its own request with exactly the arguments its caller passed, in the
-// caller's order: ids in double quotes, numbers as a default stream writes them, truth values as
-// words, texts in double quotes (raw or escaped; the texts of quoted arguments hold a quote and a
-// line break, which only the escaped form keeps inside one argument).
-TEST(Catalogue, EveryOperationSendsItsRequestWithItsCallersArguments) {
-    std::vector<ProgramRequest> requests = everyProgramRequest();
-    ASSERT_GT(requests.size(), 50u);
-    for (const ProgramRequest& r : requests) {
-        SCOPED_TRACE(r.operation + ": " + r.line);
-        EXPECT_EQ(requestName(r.line), r.request);
-        EXPECT_EQ(r.line.find('\n'), std::string::npos) << "more than one line";
-        if (r.line.empty() || r.line.back() != ')') {
-            ADD_FAILURE() << "not a request line";
-            continue;
-        }
-        std::vector<std::string> written = argumentsOf(r.line);
-        if (written.size() != r.arguments.size()) {
-            ADD_FAILURE() << written.size() << " arguments written, " << r.arguments.size()
-                          << " passed";
-            continue;
-        }
-        for (size_t k = 0; k < written.size(); k++) {
-            const PassedArgument& passed = r.arguments[k];
-            SCOPED_TRACE("argument " + std::to_string(k + 1));
-            if (passed.kind == 't') {
-                std::string escaped;
-                appendEscapedQuoted(escaped, passed.value);
-                EXPECT_TRUE(written[k] == escaped || written[k] == '"' + passed.value + '"')
-                    << written[k];
-            } else if (passed.kind == 'i') {
-                EXPECT_EQ(written[k], '"' + passed.value + '"');
-            } else {
-                EXPECT_EQ(written[k], passed.value);
-            }
-        }
-    }
 }
 
 TEST(Catalogue, SetWindowVisibleSendsNothing) {
