@@ -2,22 +2,18 @@
 // ids and malformed arguments. It keeps running, answers every request that waits for a
 // result exactly once, in order, and writes only whole lines.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/program_requests.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/test_helpers.h"
@@ -47,115 +43,13 @@ bool waits(const std::string& line) {
     return paren != std::string::npos && names.count(line.substr(0, paren)) > 0;
 }
 
-// The back end as a child process with its standard output and error on one pipe, as the
-// program starts it; a thread collects everything it writes.
-class BackEnd {
-  public:
-    explicit BackEnd(const std::string& folder) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            throw std::runtime_error("pipe");
-        pid = fork();
-        if (pid == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            dup2(out[1], 2);
-            close(in[0]);
-            close(in[1]);
-            close(out[0]);
-            close(out[1]);
-            if (chdir(folder.c_str()) != 0)
-                _exit(125);
-            setenv("JDK_JAVA_OPTIONS", "-Dpym.headless=true", 1);
-            std::string jar = backEndJar();
-            execlp("java", "java", "-jar", jar.c_str(), "garbage", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        toFd = in[1];
-        fromFd = out[0];
-        reader = std::thread([this] { collect(); });
-    }
-
-    ~BackEnd() {
-        closeInput();
-        if (!waitEnd(10)) {
-            kill(pid, SIGKILL);
-            waitEnd(10);
-        }
-        if (reader.joinable())
-            reader.join();
-        close(fromFd);
-    }
-
-    bool send(const std::string& bytes) { return test_helpers::writeAll(toFd, bytes); }
-
-    void closeInput() {
-        if (toFd >= 0)
-            close(toFd);
-        toFd = -1;
-    }
-
-    std::string output() {
-        std::lock_guard<std::mutex> guard(lock);
-        return received;
-    }
-
-    int resultCount() {
-        std::lock_guard<std::mutex> guard(lock);
-        int count = 0;
-        size_t start = 0;
-        while (true) {
-            size_t end = received.find('\n', start);
-            if (end == std::string::npos)
-                break;
-            if (received.compare(start, 7, "result:") == 0)
-                count++;
-            start = end + 1;
-        }
-        return count;
-    }
-
-    bool running() { return !ended && waitpid(pid, &status, WNOHANG) == 0; }
-
-    bool waitEnd(double seconds) {
-        double deadline = now() + seconds;
-        while (!ended) {
-            pid_t got = waitpid(pid, &status, WNOHANG);
-            if (got == pid || got < 0)
-                ended = true;
-            if (!ended && now() > deadline)
-                return false;
-            if (!ended)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
-  private:
-    void collect() {
-        char buffer[65536];
-        while (true) {
-            ssize_t n = read(fromFd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            std::lock_guard<std::mutex> guard(lock);
-            received.append(buffer, static_cast<size_t>(n));
-        }
-    }
-
-    pid_t pid = -1;
-    int toFd = -1;
-    int fromFd = -1;
-    int status = 0;
-    bool ended = false;
-    std::thread reader;
-    std::mutex lock;
-    std::string received;
-};
+// The number of result lines in the back end's output so far.
+int resultCount(ChildProcess& backEnd) {
+    int count = 0;
+    for (const std::string& line : splitLines(backEnd.output()))
+        count += line.compare(0, 7, "result:") == 0 ? 1 : 0;
+    return count;
+}
 
 std::vector<std::string> garbageLines() {
     std::mt19937 random(20261221);
@@ -233,28 +127,36 @@ TEST(BackEndGarbage, AnswersEveryWaitingRequestOnceAndKeepsRunning) {
         GTEST_SKIP() << "the back end is not built";
     signal(SIGPIPE, SIG_IGN);
     TempFolder dir;
-    BackEnd backEnd(dir.path);
+    ChildProcess::Options options;
+    options.folder = dir.path.string();
+    options.javaOptions = "-Dpym.headless=true";
+    ChildProcess backEnd({"java", "-jar", backEndJar(), "garbage"}, options);
 
     std::vector<std::string> lines = garbageLines();
     int expected = 0;
     for (const std::string& line : lines) {
         if (waits(line))
             expected++;
-        ASSERT_TRUE(backEnd.send(line + "\n")) << "the back end stopped reading";
+        ASSERT_TRUE(backEnd.sendBytes(line + "\n")) << "the back end stopped reading";
     }
     // A last, well-formed question: its answer comes after every other one.
-    ASSERT_TRUE(backEnd.send("GWindow.getScreenWidth()\n"));
+    ASSERT_TRUE(backEnd.send("GWindow.getScreenWidth()"));
     expected++;
-
-    double deadline = now() + 120;
-    while (backEnd.resultCount() < expected && backEnd.running() && now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // Anything answered twice would show up now.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto waitForResults = [&](int count) {
+        double deadline = now() + 120;
+        while (resultCount(backEnd) < count && backEnd.running() && now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    waitForResults(expected);
+    // Answers come in order, so once one more question is answered, anything answered twice
+    // before it has shown up.
+    ASSERT_TRUE(backEnd.send("GWindow.getScreenHeight()"));
+    expected++;
+    waitForResults(expected);
 
     EXPECT_TRUE(backEnd.running()) << "the back end ended";
     std::string out = backEnd.output();
-    EXPECT_EQ(backEnd.resultCount(), expected)
+    EXPECT_EQ(resultCount(backEnd), expected)
         << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), '\n') << "a partial line at the end";
@@ -268,11 +170,11 @@ TEST(BackEndGarbage, AnswersEveryWaitingRequestOnceAndKeepsRunning) {
     for (const std::string& line : all)
         if (line.compare(0, 7, "result:") == 0)
             lastResult = line;
-    EXPECT_GT(std::atof(lastResult.c_str() + 7), 0) << "the last answer is not the screen width";
+    EXPECT_GT(std::atof(lastResult.c_str() + 7), 0) << "the last answer is not the screen height";
 
     // The end of its input ends it.
     backEnd.closeInput();
-    EXPECT_TRUE(backEnd.waitEnd(10)) << "the back end did not end at the end of its input";
+    EXPECT_GE(backEnd.waitExit(10000), 0) << "the back end did not end at the end of its input";
 }
 
 }  // namespace
