@@ -159,30 +159,48 @@ size_t osReadSome(int fd, char* buffer, size_t size) {
     return got;
 }
 
+namespace {
+
+// Anonymous pipes cannot be waited on: the two functions below ask what is there every few
+// milliseconds and read it. Appends what the pipe holds now (at most a small block) to
+// collected; false once the writer has gone or a read fails. waiting tells whether anything was
+// there.
+const DWORD PIPE_POLL_MS = 5;
+
+bool readWhatIsWaiting(HANDLE handle, std::string& collected, bool& waiting) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+        return false;
+    waiting = available > 0;
+    if (!waiting)
+        return true;
+    char buffer[512];
+    DWORD got = 0;
+    DWORD wanted = available < sizeof buffer ? available : sizeof buffer;
+    if (!ReadFile(handle, buffer, wanted, &got, nullptr) || got == 0)
+        return false;
+    collected.append(buffer, got);
+    return true;
+}
+
+}  // namespace
+
 std::string osReadPending(int fd, int waitMs) {
     std::string collected;
     if (fd < 0)
         return collected;
     HANDLE handle = handleOf(fd);
-    // Anonymous pipes cannot be waited on; ask what is there every few milliseconds.
-    const DWORD STEP_MS = 5;
     DWORD idle = 0;
     while (idle < static_cast<DWORD>(waitMs)) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+        bool waiting = false;
+        if (!readWhatIsWaiting(handle, collected, waiting))
             return collected;
-        if (available == 0) {
-            Sleep(STEP_MS);
-            idle += STEP_MS;
-            continue;
+        if (waiting) {
+            idle = 0;
+        } else {
+            Sleep(PIPE_POLL_MS);
+            idle += PIPE_POLL_MS;
         }
-        char buffer[512];
-        DWORD got = 0;
-        DWORD wanted = available < sizeof buffer ? available : sizeof buffer;
-        if (!ReadFile(handle, buffer, wanted, &got, nullptr) || got == 0)
-            return collected;
-        collected.append(buffer, got);
-        idle = 0;
     }
     return collected;
 }
@@ -197,22 +215,15 @@ bool osAwaitEnd(int fd, int timeoutMs) {
     if (fd < 0)
         return true;
     HANDLE handle = handleOf(fd);
-    // Anonymous pipes cannot be waited on; ask what is there every few milliseconds.
-    const DWORD STEP_MS = 5;
     ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+    std::string discarded;
     while (GetTickCount64() < deadline) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr))
+        bool waiting = false;
+        if (!readWhatIsWaiting(handle, discarded, waiting))
             return true;  // the writer has gone
-        if (available == 0) {
-            Sleep(STEP_MS);
-            continue;
-        }
-        char buffer[512];
-        DWORD got = 0;
-        DWORD wanted = available < sizeof buffer ? available : sizeof buffer;
-        if (!ReadFile(handle, buffer, wanted, &got, nullptr) || got == 0)
-            return true;
+        discarded.clear();
+        if (!waiting)
+            Sleep(PIPE_POLL_MS);
     }
     return false;
 }

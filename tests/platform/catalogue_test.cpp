@@ -17,19 +17,18 @@
 #include "platform/platform.h"
 #include "platform/transport.h"
 #include "tests/support/in_process_back_end.h"
+#include "tests/support/stand_in_objects.h"
 #include "tests/support/test_helpers.h"
 
 namespace {
 
 using test_helpers::failureOf;
 
-// Stand-ins for program-side objects: only their addresses matter here.
-char windowStorage, objectStorage, otherStorage, timerStorage, soundStorage;
-GWindow* const WINDOW = reinterpret_cast<GWindow*>(&windowStorage);
-GObject* const OBJ = reinterpret_cast<GObject*>(&objectStorage);
-GObject* const OTHER = reinterpret_cast<GObject*>(&otherStorage);
-GTimer* const TIMER = reinterpret_cast<GTimer*>(&timerStorage);
-const void* const SOUND = &soundStorage;
+using stand_in::OBJ;
+using stand_in::OTHER;
+using stand_in::SOUND;
+using stand_in::TIMER;
+using stand_in::WINDOW;
 
 // The id argument as the back end sees it: the address as an untyped pointer, in quotes.
 std::string q(const void* p) {

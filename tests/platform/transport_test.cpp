@@ -97,6 +97,21 @@ class RawPipes : public ::testing::Test {
 
     static void throwFatal(const std::string& message) { throw Fatal{message}; }
 
+    // Closes both pipes at the back end's side and sends a request: the message the fatal
+    // handler gets for the failed write.
+    std::string failedWriteMessage() {
+        closeReplies();
+        close(requests[0]);
+        requests[0] = -1;
+        try {
+            sendRequest("GWindow.clear(\"0x1\")");
+        } catch (const Fatal& fatal) {
+            return fatal.message;
+        }
+        ADD_FAILURE() << "no failure";
+        return "";
+    }
+
     int replies[2] = {-1, -1};
     int requests[2] = {-1, -1};
     std::thread reader;
@@ -265,30 +280,14 @@ TEST_F(RawPipes, EndOfPipeWithoutMessageSaysOnlyWhatHappened) {
 
 TEST_F(RawPipes, FailedWriteIsFatalAndNamesWhatTheBackEndSaid) {
     reply("java: something went wrong\n");
-    closeReplies();
-    close(requests[0]);
-    requests[0] = -1;
-    try {
-        sendRequest("GWindow.clear(\"0x1\")");
-        FAIL() << "no failure";
-    } catch (const Fatal& fatal) {
-        expectWriteFailure(fatal.message, "java: something went wrong");
-    }
+    expectWriteFailure(failedWriteMessage(), "java: something went wrong");
 }
 
 TEST_F(RawPipes, FailedWriteNamesLastWordsAlreadyRead) {
     // The back end's last words came in the same read as the result before them.
     reply("result:1\njava: out of memory\n");
     EXPECT_EQ(awaitResult(), "1");
-    closeReplies();
-    close(requests[0]);
-    requests[0] = -1;
-    try {
-        sendRequest("GWindow.clear(\"0x1\")");
-        FAIL() << "no failure";
-    } catch (const Fatal& fatal) {
-        expectWriteFailure(fatal.message, "java: out of memory");
-    }
+    expectWriteFailure(failedWriteMessage(), "java: out of memory");
 }
 
 // Every use of a dead back end fails again (nothing is silently dropped while the process

@@ -11,16 +11,16 @@
 #include "lib/error.h"
 #include "platform/platform.h"
 #include "platform/transport.h"
+#include "tests/support/stand_in_objects.h"
 #include "tests/support/test_helpers.h"
 
 namespace {
 
-char windowStorage, objectStorage, otherStorage, timerStorage, soundStorage;
-GWindow* const WINDOW = reinterpret_cast<GWindow*>(&windowStorage);
-GObject* const OBJ = reinterpret_cast<GObject*>(&objectStorage);
-GObject* const OTHER = reinterpret_cast<GObject*>(&otherStorage);
-GTimer* const TIMER = reinterpret_cast<GTimer*>(&timerStorage);
-const void* const SOUND = &soundStorage;
+using stand_in::OBJ;
+using stand_in::OTHER;
+using stand_in::SOUND;
+using stand_in::TIMER;
+using stand_in::WINDOW;
 
 // The arguments of the call under way, recorded as its caller passes them.
 std::vector<PassedArgument> passed;

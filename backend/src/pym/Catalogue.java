@@ -124,6 +124,14 @@ final class Catalogue {
         return s;
     }
 
+    // A shape whose two arguments after its id are its width and height.
+    private static Shape createSized(Request r, Shape.Kind kind) {
+        Shape s = create(r, kind);
+        s.width = r.real(1);
+        s.height = r.real(2);
+        return s;
+    }
+
     private static void shapes() {
         define("GRect.create", "IDD", 0, RUN);
         define("GRoundRect.create", "IDDD", 0, RUN);
@@ -472,22 +480,16 @@ final class Catalogue {
                 return null;
             }
             case "GRect.create": {
-                Shape s = create(r, Shape.Kind.RECT);
-                s.width = r.real(1);
-                s.height = r.real(2);
+                createSized(r, Shape.Kind.RECT);
                 return null;
             }
             case "GRoundRect.create": {
-                Shape s = create(r, Shape.Kind.ROUND_RECT);
-                s.width = r.real(1);
-                s.height = r.real(2);
+                Shape s = createSized(r, Shape.Kind.ROUND_RECT);
                 s.corner = r.real(3);
                 return null;
             }
             case "G3DRect.create": {
-                Shape s = create(r, Shape.Kind.RECT_3D);
-                s.width = r.real(1);
-                s.height = r.real(2);
+                Shape s = createSized(r, Shape.Kind.RECT_3D);
                 s.raised = r.flag(3);
                 return null;
             }
@@ -498,9 +500,7 @@ final class Catalogue {
                 return null;
             }
             case "GOval.create": {
-                Shape s = create(r, Shape.Kind.OVAL);
-                s.width = r.real(1);
-                s.height = r.real(2);
+                createSized(r, Shape.Kind.OVAL);
                 return null;
             }
             case "GLine.create": {
@@ -530,9 +530,7 @@ final class Catalogue {
                 return null;
             }
             case "GArc.create": {
-                Shape s = create(r, Shape.Kind.ARC);
-                s.width = r.real(1);
-                s.height = r.real(2);
+                Shape s = createSized(r, Shape.Kind.ARC);
                 s.start = r.real(3);
                 s.sweep = r.real(4);
                 return null;
