@@ -5,7 +5,6 @@
 
 #include "app/command_loop.h"
 #include "app/commands.h"
-#include "graphics/events.h"
 #include "lib/collections/map.h"
 #include "lib/error.h"
 #include "lib/file_utils.h"
@@ -42,7 +41,6 @@ int startProgram(int argc, char** argv) {
     // A failure before the application runs is shown the same way as one from inside it.
     try {
         startBackEnd();
-        installEventDecoder();
     } catch (const ErrorException& ex) {
         return reportFatalError(ex);
     }

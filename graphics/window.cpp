@@ -44,8 +44,6 @@ GWindow::GWindow(double width, double height, bool visible) {
 }
 
 void GWindow::createWindow(double newWidth, double newHeight, bool newVisible) {
-    // Events naming this window must reach the queue from its first reply on.
-    installEventDecoder();
     width = newWidth;
     height = newHeight;
     visible = newVisible;

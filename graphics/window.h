@@ -29,7 +29,8 @@ class GWindow {
     GWindow(const GWindow&) = delete;
     GWindow& operator=(const GWindow&) = delete;
 
-    // "GWindow.close(". Also called when the back end reports the window closed.
+    // "GWindow.close(". The event decoder sends the same request when the back end reports
+    // the window closed.
     void close();
     // "GWindow.requestFocus(".
     void requestFocus();

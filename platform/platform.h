@@ -150,9 +150,9 @@ class Platform {
     void setConsoleFont(const std::string& font);      // PYMConsole.setFont(raw)
     void setConsoleSize(double width, double height);  // PYMConsole.setSize(real, real)
 
-    // Event requests without the queue (event decoding and eventQueue live in the graphics
-    // layer): each sends its request, then waits for the result and drops its text; event
-    // lines arriving before it go to the installed event-line handler.
+    // Event requests without the queue (event decoding and eventQueue are in
+    // event_decoding.h): each sends its request, then waits for the result and drops its
+    // text; event lines arriving before it go to the installed event-line handler.
     void requestNextEvent();     // GEvent.getNextEvent()
     void requestWaitForEvent();  // GEvent.waitForEvent()
     void requestWaitForClick();  // GEvent.waitForClick()

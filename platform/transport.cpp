@@ -9,6 +9,7 @@
 #include "lib/error.h"
 #include "lib/string_utils.h"
 #include "lib/token_scanner.h"
+#include "platform/event_decoding.h"
 #include "platform/os_process.h"
 
 namespace {
@@ -160,6 +161,7 @@ void startBackEnd() {
     if (state.pid < 0) {
         fail("Can't start the graphics back end \"" + commandLine + "\": " + failure);
     }
+    installEventDecoder();
 }
 
 int backEndProcessId() {
@@ -172,6 +174,8 @@ void connectBackEnd(int fromBackEndFd, int toBackEndFd) {
     dropConnection();
     state.fromBackEnd = fromBackEndFd;
     state.toBackEnd = toBackEndFd;
+    if (fromBackEndFd >= 0)
+        installEventDecoder();
 }
 
 void awaitBackEndEnd(int timeoutMs) {

@@ -33,7 +33,9 @@ const std::string& getProgramName();
 // The back end also gets the program's own standard input and output (osSpawnHandingOnConsole),
 // so that it can take typed lines from a pipe or file and write the session to standard output.
 // Fails with "Can't create fromPYM" / "Can't create toPYM" when a pipe cannot be made; a
-// back end that cannot be started goes to the fatal handler.
+// back end that cannot be started goes to the fatal handler. Once started, the event decoder
+// (installEventDecoder, event_decoding.h) is installed, so events are decoded and queued from
+// the first reply on.
 void startBackEnd();
 
 // The process id of the back end started by startBackEnd, or -1 when none was started.
@@ -43,7 +45,8 @@ int backEndProcessId();
 // in-process back end): replies are read from fromBackEndFd, requests written to toBackEndFd.
 // The descriptors stay owned by the caller; those of a back end that startBackEnd started are
 // closed (which lets that back end see the end of its input). Passing -1, -1 disconnects.
-// Also ignores SIGPIPE.
+// Also ignores SIGPIPE. A connection with a reply descriptor installs the event decoder, as
+// startBackEnd does; a test that wants other handling of event lines sets its handler after.
 void connectBackEnd(int fromBackEndFd, int toBackEndFd);
 
 // For the program's last moments: closes the request pipe (so the back end sees its input end)
@@ -94,9 +97,9 @@ GDimension parseDimension(const std::string& text);
 double scanSignedReal(TokenScanner& scanner);
 int scanSignedInteger(TokenScanner& scanner);
 
-// The event hook. The graphics layer installs a handler (the program's start-up does so right
-// after startBackEnd) that decodes an event payload and queues the event; awaitResult calls it for every event line,
-// in arrival order. Passing nullptr uninstalls it.
+// The event hook. startBackEnd and connectBackEnd install the event decoder, which decodes an
+// event payload and queues the event; awaitResult calls the handler for every event line, in
+// arrival order. Passing nullptr uninstalls it.
 using EventLineHandler = void (*)(const std::string& payload);
 void setEventLineHandler(EventLineHandler handler);
 

@@ -103,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
     if (!ready) {
         setFatalHandler(fatal);
-        installEventDecoder();
         ready = true;
     }
 

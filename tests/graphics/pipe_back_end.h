@@ -24,8 +24,6 @@ class PipeBackEnd {
             std::abort();
         fcntl(requests[0], F_SETFL, O_NONBLOCK);
         connectBackEnd(replies[0], requests[1]);
-        // As the program's start-up does once its back end runs.
-        installEventDecoder();
     }
 
     ~PipeBackEnd() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/event_decoding.h"
 #include "platform/platform.h"
 #include "platform/transport.h"
 #include "tests/support/test_helpers.h"
@@ -91,6 +92,24 @@ TEST_F(BackEndProcess, ScriptedJavaServesTheRealTransport) {
               "GLabel.getFontAscent(\"0\")\n");
     EXPECT_EQ(readFile(dir + "/transcript.txt"), "Enter command: set A1 = 2\n");
     setProgramName("");
+}
+
+// What the program's start-up relies on: the started back end's events are decoded and queued
+// without any window, timer or handler set up first.
+TEST_F(BackEndProcess, EventsAreDecodedFromTheStart) {
+    useScriptedJava("@event keyTyped(\"0x1\", 5, 0, 120, 0)\nset A1 = 2\n");
+    setEventLineHandler(nullptr);
+    eventQueue.clear();
+    startBackEnd();
+    int pid = backEndProcessId();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(getConsoleLine(), "set A1 = 2");
+    ASSERT_EQ(eventQueue.size(), 1);
+    GEvent event = eventQueue.dequeue();
+    EXPECT_EQ(event.toString(), "GKeyEvent:KEY_TYPED('x')");
+    EXPECT_EQ(event.getTime(), 5);
+    connectBackEnd(-1, -1);
+    EXPECT_NE(waitForExit(pid), -1);
 }
 
 TEST_F(BackEndProcess, MissingFromPathEndsWithOneLineAndStatusOne) {

@@ -228,9 +228,9 @@ TEST(Catalogue, ReplyFailuresRaiseTheirMessages) {
 TEST(Catalogue, ConsoleLineAndEventsBeforeIt) {
     static std::vector<std::string> seen;
     seen.clear();
-    setEventLineHandler([](const std::string& payload) { seen.push_back(payload); });
     InProcessBackEnd backEnd(
         BackEndScript().event("keyTyped(\"0x1\", 1, 0, 65, 65)").typed("set A1 = 2"));
+    setEventLineHandler([](const std::string& payload) { seen.push_back(payload); });
     EXPECT_EQ(getConsoleLine(), "set A1 = 2");
     EXPECT_EQ(seen, std::vector<std::string>{"keyTyped(\"0x1\", 1, 0, 65, 65)"});
     setEventLineHandler(nullptr);
