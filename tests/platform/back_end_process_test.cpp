@@ -167,7 +167,9 @@ TEST_F(BackEndProcess, KilledBackEndMakesTheNextWriteFail) {
 }
 
 TEST_F(BackEndProcess, KilledBackEndEndsAWaitWithStatusOne) {
-    useScriptedJava("@on GTimer.pause @line still alive\n");
+    // The back end holds the typed line, so it is killed while the program waits for it
+    // (answering it would say that the last window closed, which ends the program with 0).
+    useScriptedJava("@on GTimer.pause @line still alive\n@hold\n");
     EXPECT_EXIT(
         {
             alarm(30);  // a lost end of pipe shows as a failed test, not a hung one
