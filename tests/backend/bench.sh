@@ -2,7 +2,11 @@
 # Benchmark of the real program with the real back end, headless and scripted (a benchmark,
 # not a test: nothing here fails on a slow figure). Prints, with the median of the runs and
 # their spread (lowest to highest):
-#   - launch to the first prompt, against a trivial Java program started in the same run;
+#   - launch to the first prompt (until the prompt appears on the output of a piped session),
+#     against a trivial Java program's start to its output, measured the same way in the
+#     same run;
+#   - beside it, the floor of the launch: a Java program that does nothing but measure one
+#     label as the back end does, timed the same way;
 #   - one `set` of a cell with no dependents, against its 10 ms pause;
 #   - loading a sheet of all 420 cells, against its 4.2 s of pauses and against the physical
 #     floor: the very same request lines replayed against the real back end by a minimal
@@ -43,7 +47,6 @@ for row in $(seq 1 35); do
 done > "$dir/spreadsheets/full.txt"
 
 sets=50
-: > "$dir/empty.txt"
 for i in $(seq 1 $sets); do echo "set A1 = $i"; done > "$dir/sets.txt"
 echo "load full.txt" > "$dir/load.txt"
 
@@ -54,21 +57,63 @@ public class Trivial {
     }
 }
 EOF
-javac -d "$dir/trivial" "$dir/trivial/Trivial.java"
+# The least a fresh Java machine must do before the program's first prompt can come: measure
+# one label, as the back end does (the headers' font, through a picture's pen, the fonts and
+# the drawing machinery loaded on threads of their own meanwhile). The launch cannot be
+# shorter than this program's start to its output.
+cat > "$dir/trivial/FirstLabel.java" <<'EOF'
+import java.awt.Font;
+import java.awt.FontMetrics;
+import java.awt.Graphics2D;
+import java.awt.RenderingHints;
+import java.awt.font.FontRenderContext;
+import java.awt.image.BufferedImage;
+
+public class FirstLabel {
+    public static void main(String[] args) {
+        System.setProperty("java.awt.headless", "true");
+        Font font = new Font(Font.MONOSPACED, Font.BOLD, 12);
+        new Thread() {
+            @Override
+            public void run() {
+                font.getStringBounds("0123456789", new FontRenderContext(null, true, false));
+            }
+        }.start();
+        new Thread() {
+            @Override
+            public void run() {
+                new BufferedImage(64, 32, BufferedImage.TYPE_INT_RGB).createGraphics().fillRect(0, 0, 9, 9);
+            }
+        }.start();
+        Graphics2D g = new BufferedImage(1, 1, BufferedImage.TYPE_INT_RGB).createGraphics();
+        g.setRenderingHint(RenderingHints.KEY_TEXT_ANTIALIASING, RenderingHints.VALUE_TEXT_ANTIALIAS_ON);
+        g.setRenderingHint(RenderingHints.KEY_FRACTIONALMETRICS, RenderingHints.VALUE_FRACTIONALMETRICS_OFF);
+        FontMetrics metrics = g.getFontMetrics(font);
+        System.out.println("measured " + metrics.stringWidth("12") + " " + metrics.getAscent());
+        System.exit(0);
+    }
+}
+EOF
+javac -d "$dir/trivial" "$dir/trivial/Trivial.java" "$dir/trivial/FirstLabel.java"
 
 now() { date +%s%N; }
 
-# Milliseconds one scripted session of the program takes, from its start to its end (the end
-# of the script closes the last window). PREFIX (e.g. "taskset -c 0,1") runs it pinned.
-session() {
-  local script=$1 prefix=${2:-} start end
-  start=$(now)
-  (cd "$dir" && JDK_JAVA_OPTIONS="-Dpym.headless=true -Dpym.script=$script" $prefix ./cellvane \
-    </dev/null >/dev/null 2>&1)
-  end=$(now)
+# Milliseconds from the program's start to its first prompt, in a piped session (which is
+# headless, and writes the prompt to standard output as it is shown). PREFIX (e.g.
+# "taskset -c 0,1") runs it pinned.
+launch() {
+  local prefix=${1:-}
+  (cd "$dir" && "$replayer" first "Enter command: " $(prefixed "$prefix") ./cellvane 2>/dev/null)
   # The back end ends on its own just after; let it go before the next run.
   sleep 0.3
-  echo $(( (end - start) / 1000000 ))
+}
+
+# The prefix's command with its full path, for a program started without a search of PATH.
+prefixed() {
+  local prefix=$1
+  [ -z "$prefix" ] && return
+  set -- $prefix
+  echo "$(command -v "$1")" "${@:2}"
 }
 
 # The typed commands' times in a back end trace (pym.trace): for each command, from the result
@@ -91,12 +136,16 @@ tracedSession() {
   commandTimes "$dir/trace.txt" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
+# Milliseconds from a trivial Java program's start to its output, measured the same way.
 trivial() {
-  local prefix=${1:-} start end
-  start=$(now)
-  $prefix "$java" -cp "$dir/trivial" Trivial >/dev/null 2>&1
-  end=$(now)
-  echo $(( (end - start) / 1000000 ))
+  local prefix=${1:-}
+  "$replayer" first "started" $(prefixed "$prefix") "$java" -cp "$dir/trivial" Trivial 2>/dev/null
+}
+
+# Milliseconds from the start of the label-measuring program above to its output.
+firstLabel() {
+  local prefix=${1:-}
+  "$replayer" first "measured" $(prefixed "$prefix") "$java" -cp "$dir/trivial" FirstLabel 2>/dev/null
 }
 
 # The recorded request lines of a session, replayed by the minimal client and traced like the
@@ -127,15 +176,15 @@ EOF
 
 record load.txt
 
-# All figures of one configuration, one line per run: java launch set load floor. The figures
+# All figures of one configuration, one line per run: java launch set load floor label. The figures
 # of a run are taken one right after the other (paired runs), so that the ratio of the load to
 # its floor compares two runs under the same load of the machine.
 figures() {
   local prefix=${1:-} i
-  session empty.txt "$prefix" > /dev/null  # warms the file cache
+  launch "$prefix" > /dev/null  # warms the file cache
   for i in $(seq 1 "$runs"); do
-    echo "$(trivial "$prefix") $(session empty.txt "$prefix") $(tracedSession sets.txt "$prefix")" \
-      "$(tracedSession load.txt "$prefix") $(replayed load.txt "$prefix")"
+    echo "$(trivial "$prefix") $(launch "$prefix") $(tracedSession sets.txt "$prefix")" \
+      "$(tracedSession load.txt "$prefix") $(replayed load.txt "$prefix") $(firstLabel "$prefix")"
   done
 }
 
@@ -157,14 +206,15 @@ report() {
     return sprintf("target at most %.2f: %s", target, value <= target ? "within" : "over")
   }
   function range(a) { return sprintf("(runs %.0f..%.0f ms)", low(a, NR), high(a, NR)) }
-  { java[NR] = $1; launch[NR] = $2; set[NR] = $3; load[NR] = $4; floor[NR] = $5
-    startRatio[NR] = $2 / $1; floorRatio[NR] = $4 / $5 }
+  { java[NR] = $1; launch[NR] = $2; set[NR] = $3; load[NR] = $4; floor[NR] = $5; label[NR] = $6
+    startRatio[NR] = $2 / $1; floorRatio[NR] = $4 / $5; labelRatio[NR] = $6 / $1 }
   END {
     n = NR
     printf "  trivial Java program start:  %7.0f ms  %s\n", median(java, n), range(java)
     printf "  launch to first prompt:      %7.0f ms  %s\n", median(launch, n), range(launch)
     printf "    in seconds:                %7.3f s   %s\n", median(launch, n) / 1000, verdict(median(launch, n) / 1000, 0.20)
     printf "    times the Java start:      %7.2f     (paired runs %.2f..%.2f) %s\n", median(startRatio, n), low(startRatio, n), high(startRatio, n), verdict(median(startRatio, n), 3.5)
+    printf "    floor, Java measuring one label: %.0f ms %s, %.2f times the Java start\n", median(label, n), range(label), median(labelRatio, n)
     printf "  set, no dependents:          %7.2f ms  (runs %.2f..%.2f ms; each the median of %d sets)\n", median(set, n), low(set, n), high(set, n), sets
     printf "    times its 10 ms pause:     %7.3f     %s\n", median(set, n) / 10, verdict(median(set, n) / 10, 1.12)
     printf "  load of a 420-cell sheet:    %7.0f ms  %s\n", median(load, n), range(load)

@@ -8,6 +8,13 @@
 //     Writes the back end's resident size and thread count to MEMORY at its first and its
 //     second "PYMConsole.getLine()": after the start, and after the first typed command.
 //
+//   bench_replay first TEXT PROGRAM ARGS...
+//     Starts PROGRAM ARGS... (a path, not looked up) with its standard input and output on
+//     pipes, and prints the milliseconds from before the start until TEXT first appears on
+//     its output (for the program, the first prompt, which in a piped session is written
+//     there). Then closes its input, which ends a piped session, and waits for its end.
+//     Fails with status 1 when the output ends without TEXT.
+//
 //   bench_replay replay LOG REAL_JAVA ARGS...
 //     Starts the back end the same way and sends it the recorded lines as a client that does
 //     nothing else would: each line in one write, and after a line marked "w" buffered reads
@@ -216,6 +223,41 @@ int replay(const char* logPath, char** javaArgv) {
     return 0;
 }
 
+int firstOutput(const char* text, char** argv) {
+    auto begin = std::chrono::steady_clock::now();
+    Child child = start(argv);
+    std::string seen;
+    char buffer[4096];
+    bool found = false;
+    while (!found) {
+        ssize_t n = read(child.fromChild, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        seen.append(buffer, static_cast<size_t>(n));
+        found = seen.find(text) != std::string::npos;
+    }
+    auto at = std::chrono::steady_clock::now();
+    close(child.toChild);
+    while (true) {
+        ssize_t n = read(child.fromChild, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+    }
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    if (!found) {
+        std::fprintf(stderr, "bench_replay: %s never wrote \"%s\"\n", argv[0], text);
+        return 1;
+    }
+    std::printf("%lld\n", static_cast<long long>(
+                              std::chrono::duration_cast<std::chrono::milliseconds>(at - begin).count()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,7 +267,10 @@ int main(int argc, char** argv) {
         return record(argv[2], argv[3], argv + 4);
     if (mode == "replay" && argc > 3)
         return replay(argv[2], argv + 3);
+    if (mode == "first" && argc > 3)
+        return firstOutput(argv[2], argv + 3);
     std::fprintf(stderr,
-                 "usage: bench_replay record LOG MEMORY JAVA ARGS... | replay LOG JAVA ARGS...\n");
+                 "usage: bench_replay record LOG MEMORY JAVA ARGS... | replay LOG JAVA ARGS... | "
+                 "first TEXT PROGRAM ARGS...\n");
     return 2;
 }

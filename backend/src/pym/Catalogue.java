@@ -651,6 +651,7 @@ final class Catalogue {
                 return null;
             }
             case "PYMConsole.getLine": {
+                Warmup.start();
                 byte[] line = Main.console.readLine();
                 if (line == null) {
                     if (!Main.inputEnded()) {

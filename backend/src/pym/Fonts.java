@@ -35,48 +35,95 @@ final class Fonts {
      * plain and a missing size 12.
      */
     static Font get(String fontName) {
-        return CACHE.computeIfAbsent(fontName, Fonts::decode);
-    }
-
-    static FontMetrics metrics(Font f) {
-        return METRICS.computeIfAbsent(f, font -> {
-            Graphics2D g = new BufferedImage(1, 1, BufferedImage.TYPE_INT_RGB).createGraphics();
-            hint(g);
-            FontMetrics fm = g.getFontMetrics(font);
-            g.dispose();
-            return fm;
-        });
+        Font f = CACHE.get(fontName);
+        if (f == null) {
+            Font made = decode(fontName);
+            f = CACHE.putIfAbsent(fontName, made);
+            if (f == null) {
+                f = made;
+            }
+        }
+        return f;
     }
 
     /**
-     * Loads the fonts the program is known to use, and draws once, while the first requests
-     * are read: these are the slowest part of the start. Two threads, since the two halves
-     * do not wait for each other: one loads the font machinery and the fonts' glyphs (measured
-     * without any picture), the other the drawing machinery; the cell texts' font comes
-     * first, since the first label measured needs it.
+     * The metrics of the font as a picture's pen measures them. Each font's metrics are made
+     * once: a caller that asks while another thread makes them waits for that one.
+     */
+    static FontMetrics metrics(Font f) {
+        FontMetrics fm = METRICS.get(f);
+        if (fm != null) {
+            return fm;
+        }
+        synchronized (METRICS) {
+            fm = METRICS.get(f);
+            if (fm == null) {
+                Graphics2D g = new BufferedImage(1, 1, BufferedImage.TYPE_INT_RGB).createGraphics();
+                hint(g);
+                fm = g.getFontMetrics(f);
+                g.dispose();
+                METRICS.put(f, fm);
+            }
+        }
+        return fm;
+    }
+
+    /**
+     * Loads the fonts the program is known to use while the first requests are read: the
+     * first label measured waits for them, and loading them is the slowest part of the start.
+     * Two threads, since the two halves do not wait for each other: one loads the font
+     * machinery and the fonts' metrics (the headers' font first, since the first label
+     * measured uses it), the other the drawing machinery. Plain thread classes, not lambdas:
+     * the first lambda of a run costs the start tens of milliseconds.
      */
     static void warmUp() {
-        Thread fonts = new Thread(() -> {
+        new FontWarmup().start();
+        new DrawingWarmup().start();
+    }
+
+    /** The fonts the program uses, in the order in which it first measures them. */
+    private static final String[] KNOWN = {"Courier-BOLD-12", "Courier-PLAIN-12", DEFAULT};
+
+    private static final class FontWarmup extends Thread {
+        FontWarmup() {
+            super("warm-up fonts");
+            setDaemon(true);
+        }
+
+        @Override
+        public void run() {
             try {
+                // The fonts alone first, which needs no picture: the drawing machinery that
+                // the metrics below need is loaded meanwhile by the other thread.
                 FontRenderContext frc = new FontRenderContext(null, true, false);
-                for (String name : new String[] {DEFAULT, "Courier-PLAIN-12", "Courier-BOLD-12"}) {
+                for (String name : KNOWN) {
                     get(name).getStringBounds(SAMPLE, frc);
+                }
+                for (String name : KNOWN) {
+                    metrics(get(name)).stringWidth(SAMPLE);
                 }
                 BufferedImage img = new BufferedImage(64, 32, BufferedImage.TYPE_INT_RGB);
                 Graphics2D g = img.createGraphics();
                 hint(g);
-                for (String name : new String[] {DEFAULT, "Courier-PLAIN-12", "Courier-BOLD-12"}) {
-                    Font f = get(name);
-                    metrics(f).stringWidth(SAMPLE);
-                    g.setFont(f);
+                for (String name : KNOWN) {
+                    g.setFont(get(name));
                     g.drawString(SAMPLE, 0, 20);
                 }
                 g.dispose();
             } catch (RuntimeException | Error e) {
                 // Only a head start: the same work happens again when it is needed.
             }
-        }, "warm-up fonts");
-        Thread drawing = new Thread(() -> {
+        }
+    }
+
+    private static final class DrawingWarmup extends Thread {
+        DrawingWarmup() {
+            super("warm-up drawing");
+            setDaemon(true);
+        }
+
+        @Override
+        public void run() {
             try {
                 BufferedImage img = new BufferedImage(64, 32, BufferedImage.TYPE_INT_RGB);
                 Graphics2D g = img.createGraphics();
@@ -87,10 +134,6 @@ final class Fonts {
             } catch (RuntimeException | Error e) {
                 // As above.
             }
-        }, "warm-up drawing");
-        for (Thread t : new Thread[] {fonts, drawing}) {
-            t.setDaemon(true);
-            t.start();
         }
     }
 

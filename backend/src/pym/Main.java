@@ -68,12 +68,15 @@ public final class Main {
             System.setProperty("java.awt.headless", "true");
         }
         Fonts.warmUp();
-        Thread.setDefaultUncaughtExceptionHandler(
-                (t, e) -> Wire.warn("unexpected failure in " + t.getName() + ": " + e));
+        Thread.setDefaultUncaughtExceptionHandler(new Thread.UncaughtExceptionHandler() {
+            @Override
+            public void uncaughtException(Thread t, Throwable e) {
+                Wire.warn("unexpected failure in " + t.getName() + ": " + e);
+            }
+        });
         transcript = path("pym.transcript");
         snapshots = path("pym.snapshot");
         Catalogue.install();
-        Warmup.start();
         if (!headless && !GraphicsEnvironment.isHeadless()) {
             try {
                 console = SwingConsole.open(programName);
@@ -100,7 +103,12 @@ public final class Main {
                 console.useNoScript();
             }
         }
-        Runtime.getRuntime().addShutdownHook(new Thread(Main::finish, "finish"));
+        Runtime.getRuntime().addShutdownHook(new Thread("finish") {
+            @Override
+            public void run() {
+                finish();
+            }
+        });
         Dispatcher.readInput();
     }
 

@@ -104,7 +104,12 @@ final class PipedConsole extends Console {
             return;
         }
         readerStarted = true;
-        Thread t = new Thread(this::readLines, "piped input");
+        Thread t = new Thread("piped input") {
+            @Override
+            public void run() {
+                readLines();
+            }
+        };
         t.setDaemon(true);
         t.start();
     }

@@ -7,6 +7,7 @@ import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.Executors;
 import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.ScheduledFuture;
+import java.util.concurrent.ThreadFactory;
 import java.util.concurrent.TimeUnit;
 
 /** Timers that tick at their delay; each tick is an event held for the program. */
@@ -41,47 +42,69 @@ final class Timers {
 
     private static synchronized ScheduledExecutorService clock() {
         if (clock == null) {
-            clock = Executors.newSingleThreadScheduledExecutor(r -> {
-                Thread t = new Thread(r, "timers");
-                t.setDaemon(true);
-                return t;
+            clock = Executors.newSingleThreadScheduledExecutor(new ThreadFactory() {
+                @Override
+                public Thread newThread(Runnable r) {
+                    Thread t = new Thread(r, "timers");
+                    t.setDaemon(true);
+                    return t;
+                }
             });
         }
         return clock;
     }
 
     static void install() {
-        define("GTimer.create", "ID", 0, r -> {
-            double delay = r.real(1);
-            if (!(delay >= 0)) {
-                throw new Failure("the delay must not be negative");
-            }
-            stop(TIMERS.put(r.id(0), new Timer(r.id(0), delay)));
-            return null;
-        });
-        define("GTimer.deleteTimer", "I", 0, r -> {
-            stop(TIMERS.remove(r.id(0)));
-            return null;
-        });
-        define("GTimer.startTimer", "I", 0, r -> {
-            Timer t = timer(r.id(0));
-            if (t.running == null) {
-                Run run = new Run();
-                run.future = clock().scheduleAtFixedRate(() -> {
-                    synchronized (LOCK) {
-                        if (run.ticking) {
-                            EventHub.hold(EventHub.simple("timerTicked", t.id));
-                        }
+        define("GTimer.create", "ID", 0, RUN);
+        define("GTimer.deleteTimer", "I", 0, RUN);
+        define("GTimer.startTimer", "I", 0, RUN);
+        define("GTimer.stopTimer", "I", 0, RUN);
+    }
+
+    /** The timer requests; one class for all, as in the catalogue. */
+    private static final Dispatcher.Handler RUN = new Dispatcher.Handler() {
+        @Override
+        public String handle(Request r) throws Failure {
+            switch (r.name) {
+                case "GTimer.create": {
+                    double delay = r.real(1);
+                    if (!(delay >= 0)) {
+                        throw new Failure("the delay must not be negative");
                     }
-                }, t.delayMicros, t.delayMicros, TimeUnit.MICROSECONDS);
-                t.running = run;
+                    stop(TIMERS.put(r.id(0), new Timer(r.id(0), delay)));
+                    return null;
+                }
+                case "GTimer.deleteTimer":
+                    stop(TIMERS.remove(r.id(0)));
+                    return null;
+                case "GTimer.startTimer":
+                    start(timer(r.id(0)));
+                    return null;
+                case "GTimer.stopTimer":
+                    stop(timer(r.id(0)));
+                    return null;
+                default:
+                    throw new IllegalStateException("not a timer request: " + r.name);
             }
-            return null;
-        });
-        define("GTimer.stopTimer", "I", 0, r -> {
-            stop(timer(r.id(0)));
-            return null;
-        });
+        }
+    };
+
+    private static void start(Timer t) {
+        if (t.running != null) {
+            return;
+        }
+        Run run = new Run();
+        run.future = clock().scheduleAtFixedRate(new Runnable() {
+            @Override
+            public void run() {
+                synchronized (LOCK) {
+                    if (run.ticking) {
+                        EventHub.hold(EventHub.simple("timerTicked", t.id));
+                    }
+                }
+            }
+        }, t.delayMicros, t.delayMicros, TimeUnit.MICROSECONDS);
+        t.running = run;
     }
 
     private static Timer timer(String id) throws Failure {

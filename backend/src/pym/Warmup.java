@@ -2,9 +2,11 @@ package pym;
 
 import java.awt.Color;
 import java.nio.charset.StandardCharsets;
+import java.util.concurrent.atomic.AtomicBoolean;
 
 /**
- * Runs the request path on a thread of its own at the start: decoding the lines a flashed cell
+ * Runs the request path on a thread of its own from the program's first prompt on (the start
+ * itself is quicker without it): decoding the lines a flashed cell
  * sends, drawing rectangles and labels, measuring labels and forming the replies, all on
  * objects of its own (a window and shapes that are never registered, replies that are never
  * sent), so that the virtual machine has compiled that code before the program's first cells
@@ -45,9 +47,23 @@ final class Warmup {
 
     private Warmup() {}
 
-    /** Starts the warm-up; the request catalogue must be installed already. */
+    private static final AtomicBoolean STARTED = new AtomicBoolean();
+
+    /**
+     * Starts the warm-up, once; later calls do nothing. Called when the program first asks for
+     * a typed line: before that, the start's own loading of fonts and drawing needs every
+     * processor it can get, and the warm-up would only compete with it.
+     */
     static void start() {
-        Thread t = new Thread(Warmup::run, "warm-up requests");
+        if (STARTED.getAndSet(true)) {
+            return;
+        }
+        Thread t = new Thread("warm-up requests") {
+            @Override
+            public void run() {
+                Warmup.run();
+            }
+        };
         t.setDaemon(true);
         t.setPriority(Thread.MIN_PRIORITY);
         t.start();
@@ -70,6 +86,21 @@ final class Warmup {
         }
     }
 
+    /** The sum of the lengths and values of the request's arguments. */
+    private static long read(Request r, String kinds) throws Request.Malformed {
+        long h = 0;
+        for (int k = 0; k < kinds.length(); k++) {
+            switch (kinds.charAt(k)) {
+                case 'I': h += r.id(k).length(); break;
+                case 'W': h += r.raw(k).length(); break;
+                case 'S': h += r.text(k).length(); break;
+                case 'D': h += (long) r.real(k); break;
+                default: break;
+            }
+        }
+        return h;
+    }
+
     private static long round(byte[][] lines, Win win, int round)
             throws Failure, Request.Malformed {
         long h = 0;
@@ -81,15 +112,7 @@ final class Warmup {
                 continue;
             }
             Request r = Request.parse(line, name, e.kinds, System.nanoTime());
-            for (int k = 0; k < e.kinds.length(); k++) {
-                switch (e.kinds.charAt(k)) {
-                    case 'I': h += r.id(k).length(); break;
-                    case 'W': h += r.raw(k).length(); break;
-                    case 'S': h += r.text(k).length(); break;
-                    case 'D': h += (long) r.real(k); break;
-                    default: break;
-                }
-            }
+            h += read(r, e.kinds);
             if (name.equals("GLabel.create")) {
                 label = new Shape(r.id(0), Shape.Kind.LABEL);
                 label.setLabel(r.bytes(1));
