@@ -407,6 +407,73 @@ TEST_F(Protocol, SnapshotsShowEachWindowsPictureAndTopCompound) {
     EXPECT_EQ(two.at(10, 5), 0xFFFFFFu);
 }
 
+// Without a screen the back end may paint drawn shapes later, in one go; the pictures must
+// not show it: a shape changed after its draw stays as it was drawn, a clear drops what came
+// before it, and thousands of shapes all reach the picture in their order.
+TEST_F(Protocol, SnapshotsShowShapesAsTheyWereDrawn) {
+    std::string shots = dir + "/shots";
+    auto p = start("-Dpym.snapshot=" + shots);
+    p->send("GCompound.create(\"top1\")");
+    p->send("GWindow.create(\"w1\", 40, 20, \"top1\")");
+    p->send("GRect.create(\"r\", 10, 10)");
+    p->send("GObject.setLocation(\"r\", 5, 5)");
+    p->send("GObject.setFilled(\"r\", true)");
+    p->send("GObject.setFillColor(\"r\", \"#FF0000\")");
+    p->send("GWindow.draw(\"w1\", \"r\")");
+    p->send("GObject.setFillColor(\"r\", \"#0000FF\")");
+    p->send("GObject.setLocation(\"r\", 25, 5)");
+
+    p->send("GCompound.create(\"top2\")");
+    p->send("GWindow.create(\"w2\", 40, 20, \"top2\")");
+    p->send("GRect.create(\"q\", 10, 10)");
+    p->send("GObject.setFilled(\"q\", true)");
+    p->send("GObject.setFillColor(\"q\", \"#FF0000\")");
+    p->send("GWindow.draw(\"w2\", \"q\")");
+    p->send("GWindow.clear(\"w2\")");
+    p->send("GObject.setLocation(\"q\", 20, 0)");
+    p->send("GObject.setFillColor(\"q\", \"#00FF00\")");
+    p->send("GWindow.draw(\"w2\", \"q\")");
+
+    // 5,000 one-pixel squares, more than are ever held at once, all from one shape that is
+    // moved and recoloured between its draws: each pixel in the colour it was drawn with.
+    p->send("GCompound.create(\"top3\")");
+    p->send("GWindow.create(\"w3\", 100, 50, \"top3\")");
+    p->send("GRect.create(\"d\", 0, 0)");
+    p->send("GObject.setFilled(\"d\", true)");
+    for (int y = 0; y < 50; y++) {
+        for (int x = 0; x < 100; x++) {
+            p->send("GObject.setLocation(\"d\", " + std::to_string(x) + ", " + std::to_string(y) + ")");
+            const char* colour = (x + y) % 2 == 0 ? "#FF0000" : "#0000FF";
+            p->send(std::string("GObject.setColor(\"d\", \"") + colour + "\")");
+            p->send("GWindow.draw(\"w3\", \"d\")");
+        }
+    }
+    p->send("GWindow.exitGraphics()");
+    ASSERT_EQ(p->waitExit(TIMEOUT_MS), 0);
+
+    PngPicture one;
+    ASSERT_TRUE(one.load(shots + "/window-1.png"));
+    EXPECT_EQ(one.at(10, 10), 0xFF0000u);
+    EXPECT_EQ(one.at(30, 10), 0xFFFFFFu);
+
+    PngPicture two;
+    ASSERT_TRUE(two.load(shots + "/window-2.png"));
+    EXPECT_EQ(two.at(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(two.at(25, 5), 0x00FF00u);
+
+    PngPicture three;
+    ASSERT_TRUE(three.load(shots + "/window-3.png"));
+    int wrong = 0;
+    for (int y = 0; y < 50; y++) {
+        for (int x = 0; x < 100; x++) {
+            uint32_t expected = (x + y) % 2 == 0 ? 0xFF0000u : 0x0000FFu;
+            if (three.at(x, y) != expected)
+                wrong++;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Protocol, InteractorsKeepTheirState) {
     auto p = start();
     p->send("GCheckBox.create(\"c\", \"Show grid\")");

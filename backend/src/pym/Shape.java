@@ -56,6 +56,41 @@ final class Shape {
         this.kind = kind;
     }
 
+    /**
+     * A copy of what painting a shape without children reads, as it is now: the copy stays as
+     * it is when the program changes the shape afterwards.
+     */
+    Shape paintedCopy() {
+        Shape c = new Shape(id, kind);
+        c.x = x;
+        c.y = y;
+        c.width = width;
+        c.height = height;
+        c.color = color;
+        c.fillColor = fillColor;
+        c.filled = filled;
+        c.visible = visible;
+        c.corner = corner;
+        c.raised = raised;
+        c.start = start;
+        c.sweep = sweep;
+        c.dx = dx;
+        c.dy = dy;
+        if (!vertices.isEmpty()) {
+            c.vertices.addAll(vertices);
+        }
+        c.labelBytes = labelBytes;
+        c.label = label;
+        c.fontName = fontName;
+        c.font = font;
+        return c;
+    }
+
+    /** Whether painting it reads nothing but its own fields (no children, image or component). */
+    boolean paintsAlone() {
+        return kind != Kind.COMPOUND && kind != Kind.IMAGE && kind != Kind.INTERACTOR;
+    }
+
     void setLabel(byte[] bytes) {
         labelBytes = bytes;
         label = Text.show(bytes);

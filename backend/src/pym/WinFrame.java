@@ -71,7 +71,7 @@ final class WinFrame extends JFrame {
         @Override
         protected void paintComponent(Graphics g) {
             super.paintComponent(g);
-            g.drawImage(win.picture, 0, 0, null);
+            g.drawImage(win.screenPicture(), 0, 0, null);
             Shape top = Model.OBJECTS.get(win.topId);
             if (top != null && !top.children.isEmpty()) {
                 Graphics2D g2 = (Graphics2D) g.create();
