@@ -38,7 +38,11 @@ final class Warmup {
     };
     private static final String[] FONTS = {Fonts.DEFAULT, "Courier-PLAIN-12", "Courier-BOLD-12"};
     private static final String[] COLORS = {"#FFFFFF", "#99FFFF", "#000000", "#CCCCCC"};
-    private static final int ROUNDS = 3000;
+    /**
+     * Enough rounds for the request path to be compiled; more only leave garbage behind, which
+     * grows the back end's memory while the program's first commands run.
+     */
+    private static final int ROUNDS = 1000;
     /** The warm-up gives up after this long, whatever is left. */
     private static final long LIMIT_NS = 1_500_000_000L;
 
