@@ -24,6 +24,14 @@ int readCode(TokenScanner& scanner) {
     return stringToInteger(scanner.readToken());
 }
 
+// Reads the opening shared by the window, timer, mouse and key events: "(" id "," time.
+double readIdAndTime(TokenScanner& scanner, std::string& id) {
+    scanner.expectToken("(");
+    id = readId(scanner);
+    scanner.expectToken(",");
+    return scanSignedReal(scanner);
+}
+
 }  // namespace
 
 void installEventDecoder() {
@@ -39,10 +47,8 @@ void endGraphicsProgram(int status) {
 }
 
 GEvent parseMouseEvent(TokenScanner& scanner, int type) {
-    scanner.expectToken("(");
-    std::string id = readId(scanner);
-    scanner.expectToken(",");
-    double time = scanSignedReal(scanner);
+    std::string id;
+    double time = readIdAndTime(scanner, id);
     scanner.expectToken(",");
     int modifiers = scanSignedInteger(scanner);
     scanner.expectToken(",");
@@ -57,10 +63,8 @@ GEvent parseMouseEvent(TokenScanner& scanner, int type) {
 }
 
 GEvent parseKeyEvent(TokenScanner& scanner, int type) {
-    scanner.expectToken("(");
-    std::string id = readId(scanner);
-    scanner.expectToken(",");
-    double time = scanSignedReal(scanner);
+    std::string id;
+    double time = readIdAndTime(scanner, id);
     scanner.expectToken(",");
     int modifiers = scanSignedInteger(scanner);
     scanner.expectToken(",");
@@ -89,10 +93,8 @@ GEvent parseActionEvent(TokenScanner& scanner, int type) {
 }
 
 GEvent parseTimerEvent(TokenScanner& scanner, int type) {
-    scanner.expectToken("(");
-    std::string id = readId(scanner);
-    scanner.expectToken(",");
-    double time = scanSignedReal(scanner);
+    std::string id;
+    double time = readIdAndTime(scanner, id);
     scanner.expectToken(")");
     GTimerEvent event(type, timerTable().get(id));
     event.setTime(time);
@@ -100,10 +102,8 @@ GEvent parseTimerEvent(TokenScanner& scanner, int type) {
 }
 
 GEvent parseWindowEvent(TokenScanner& scanner, int type) {
-    scanner.expectToken("(");
-    std::string id = readId(scanner);
-    scanner.expectToken(",");
-    double time = scanSignedReal(scanner);
+    std::string id;
+    double time = readIdAndTime(scanner, id);
     scanner.expectToken(")");
     GWindowEvent event(type, windowTable().get(id));
     event.setTime(time);

@@ -39,12 +39,8 @@ trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/spreadsheets" "$dir/wrap" "$dir/trivial"
 cp "$build/cellvane" "$build/pym.jar" "$dir/"
 
-# A sheet of all 12 x 35 cells, each a plain number, so that each flashes exactly once.
-for row in $(seq 1 35); do
-  for col in A B C D E F G H I J K L; do
-    echo "$col$row = $row"
-  done
-done > "$dir/spreadsheets/full.txt"
+source "$root/tests/backend/bench_sheet.sh"
+writeFullSheet "$dir/spreadsheets/full.txt"
 
 sets=50
 for i in $(seq 1 $sets); do echo "set A1 = $i"; done > "$dir/sets.txt"

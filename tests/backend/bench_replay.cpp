@@ -84,6 +84,15 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+// One read, tried again when a signal interrupts it.
+ssize_t readSome(int fd, char* buffer, size_t size) {
+    while (true) {
+        ssize_t n = read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 // Reads lines through a buffer of its own.
 class LineReader {
   public:
@@ -98,9 +107,7 @@ class LineReader {
                     return true;
                 line += c;
             }
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
+            ssize_t n = readSome(fd, buffer, sizeof buffer);
             if (n <= 0)
                 return !line.empty();
             start = 0;
@@ -229,23 +236,14 @@ int firstOutput(const char* text, char** argv) {
     std::string seen;
     char buffer[4096];
     bool found = false;
-    while (!found) {
-        ssize_t n = read(child.fromChild, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+    ssize_t n;
+    while (!found && (n = readSome(child.fromChild, buffer, sizeof buffer)) > 0) {
         seen.append(buffer, static_cast<size_t>(n));
         found = seen.find(text) != std::string::npos;
     }
     auto at = std::chrono::steady_clock::now();
     close(child.toChild);
-    while (true) {
-        ssize_t n = read(child.fromChild, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+    while (readSome(child.fromChild, buffer, sizeof buffer) > 0) {
     }
     int status = 0;
     waitpid(child.pid, &status, 0);

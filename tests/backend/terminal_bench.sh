@@ -17,11 +17,8 @@ socket=cellvane-bench-$$
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
 mkdir -p "$dir/spreadsheets"
 cp "$build/cellvane" "$build/pym.jar" "$dir/"
-for row in $(seq 1 35); do
-  for col in A B C D E F G H I J K L; do
-    echo "$col$row = $row"
-  done
-done > "$dir/spreadsheets/full.txt"
+source "$root/tests/backend/bench_sheet.sh"
+writeFullSheet "$dir/spreadsheets/full.txt"
 
 # Milliseconds of the load in one session in a 200 x 50 pane; the lines are typed ahead.
 session() {

@@ -82,7 +82,7 @@ final class Fonts {
     }
 
     /** The fonts the program uses, in the order in which it first measures them. */
-    private static final String[] KNOWN = {"Courier-BOLD-12", "Courier-PLAIN-12", DEFAULT};
+    static final String[] KNOWN = {"Courier-BOLD-12", "Courier-PLAIN-12", DEFAULT};
 
     private static final class FontWarmup extends Thread {
         FontWarmup() {

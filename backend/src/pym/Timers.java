@@ -84,7 +84,7 @@ final class Timers {
                     stop(timer(r.id(0)));
                     return null;
                 default:
-                    throw new IllegalStateException("not a timer request: " + r.name);
+                    throw new Failure("no handler for " + r.name);
             }
         }
     };

@@ -36,7 +36,6 @@ final class Warmup {
         "PYMConsole.print(\"Enter command: \")",
         "PYMConsole.getLine()",
     };
-    private static final String[] FONTS = {Fonts.DEFAULT, "Courier-PLAIN-12", "Courier-BOLD-12"};
     private static final String[] COLORS = {"#FFFFFF", "#99FFFF", "#000000", "#CCCCCC"};
     /**
      * Enough rounds for the request path to be compiled; more only leave garbage behind, which
@@ -140,7 +139,7 @@ final class Warmup {
             label = new Shape("warm-up", Shape.Kind.LABEL);
         }
         label.setLabel(Integer.toString(round).getBytes(StandardCharsets.ISO_8859_1));
-        for (String font : FONTS) {
+        for (String font : Fonts.KNOWN) {
             label.setFont(font);
             h += Wire.lineBytes("result:", Wire.dimension(label.labelWidth(),
                     label.labelHeight())).length;

@@ -49,12 +49,15 @@ final class Win {
         clear();
     }
 
-    /** A white picture of the window's size, and its pen. */
+    /** A picture of the window's size and its pen; the picture is not whitened yet. */
     private void makePicture() {
         picture = new BufferedImage(Math.max(1, width), Math.max(1, height),
                 BufferedImage.TYPE_INT_RGB);
         pen = picture.createGraphics();
         Fonts.hint(pen);
+    }
+
+    private void whiten() {
         pen.setColor(Color.WHITE);
         pen.fillRect(0, 0, picture.getWidth(), picture.getHeight());
     }
@@ -62,8 +65,7 @@ final class Win {
     void clear() {
         held.clear();
         if (picture != null) {
-            pen.setColor(Color.WHITE);
-            pen.fillRect(0, 0, picture.getWidth(), picture.getHeight());
+            whiten();
         }
         if (text != null) {
             text.clear();
@@ -92,6 +94,7 @@ final class Win {
     private void paintHeld() {
         if (picture == null) {
             makePicture();
+            whiten();
         }
         for (Shape s : held) {
             s.paint(pen, 0, 0);
