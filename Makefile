@@ -3,17 +3,22 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test test-sanitize bench run clean windows windows-tests-build windows-test windows-zip
+.PHONY: all configure build test test-sanitize bench run clean windows windows-tests-build windows-test windows-zip
 
 # The builds that cmake runs inside this make would otherwise name every folder they enter.
 MAKEFLAGS += --no-print-directory
 
 all: build
 
-$(BUILD_DIR)/CMakeCache.txt:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+# Configures whenever the build folder lacks its generated build files: a first configure that
+# failed (a package missing) leaves a cache behind but no Makefile, and must run again once the
+# package is installed.
+CONFIGURED = test -f $(BUILD_DIR)/Makefile || test -f $(BUILD_DIR)/build.ninja
 
-build: $(BUILD_DIR)/CMakeCache.txt
+configure:
+	@$(CONFIGURED) || cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # Ends by naming each skipped test with its reason; the status is ctest's own.
@@ -37,7 +42,7 @@ bench: build
 # Only the program and the back end are built, quietly: the build's output is shown only when
 # it fails.
 run:
-	@test -f $(BUILD_DIR)/CMakeCache.txt || cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURED) || cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
 	@echo "Building cellvane and its back end..."
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target cellvane pym_jar >$(BUILD_DIR)/run-build.log 2>&1 \
 	  || { cat $(BUILD_DIR)/run-build.log; echo "The build failed (log: $(BUILD_DIR)/run-build.log)."; exit 1; }
