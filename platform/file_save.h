@@ -27,8 +27,8 @@ enum class SaveOutcome { SAVED, OPEN_FAILED, WRITE_FAILED };
 //   a FIFO without a reader is refused at once instead of waiting for one.
 // - An existing file the caller may not write is refused, as opening it would be.
 //
-// No file of the save's own is left behind: not on failure, and not when SIGTERM, SIGINT or
-// SIGHUP ends the program during the save (the temporary file is removed, then the program ends
+// No file of the save's own is left behind: not on failure, and not when SIGTERM, SIGINT, SIGHUP
+// or SIGQUIT ends the program during the save (the temporary file is removed, then the program ends
 // as the signal ends it; a signal the program ignores stays ignored). SIGXFSZ is ignored from
 // the first save on, so a file size limit fails the write instead of ending the program.
 // writeContent is called once the file is open (not at all when it cannot be opened); an

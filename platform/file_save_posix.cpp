@@ -21,7 +21,7 @@ namespace {
 char tempPath[PATH_MAX + 16];
 volatile sig_atomic_t tempActive = 0;
 
-const int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+const int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 const int ENDING_SIGNAL_COUNT = sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0];
 struct sigaction previousActions[ENDING_SIGNAL_COUNT];
 bool handlerInstalled[ENDING_SIGNAL_COUNT];
@@ -59,8 +59,8 @@ class SignalsHeld {
 };
 
 // A fresh file in folder (the folder part of a path, "" or ending in "/"), made with mkostemp
-// and written only through the descriptor it returned. While it lives, SIGTERM, SIGINT and
-// SIGHUP remove it before they end the program; a signal the program ignores stays ignored.
+// and written only through the descriptor it returned. While it lives, SIGTERM, SIGINT, SIGHUP
+// and SIGQUIT remove it before they end the program; a signal the program ignores stays ignored.
 class TempFile {
   public:
     explicit TempFile(const std::string& folder) {

@@ -279,11 +279,13 @@ TEST_F(FileSave, FailingCallbackLeavesTheEarlierFile) {
 // A signal that ends the program in the middle of a save takes the temporary file with it, and
 // the program ends as that signal ends it.
 TEST_F(FileSave, SignalDuringTheSaveRemovesTheTemporaryFile) {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(sig));
         writeFile(at("old.txt"), EARLIER);
         int status = inChild([&] {
             signal(sig, SIG_DFL);
+            rlimit noCore{0, 0};  // SIGQUIT would leave a core file
+            setrlimit(RLIMIT_CORE, &noCore);
             saveFile(at("old.txt"), [sig](std::ostream& out) {
                 out << LATER;
                 raise(sig);
