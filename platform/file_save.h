@@ -16,12 +16,14 @@ enum class SaveOutcome { SAVED, OPEN_FAILED, WRITE_FAILED };
 //
 // - A symbolic link is followed to the file it names (a dangling one to the name it holds):
 //   that file is written, the link stays.
-// - A regular file with a single name, in a folder the caller may write, whose owner, group
-//   and permissions the new file can take, is replaced: the content goes into a fresh file
-//   beside it (a short hidden name, so any name that fits can be saved), which then takes its
-//   name. Otherwise (a second hard link, another owner, a read-only folder) it is rewritten in
-//   place: its old content is read first and put back if the write fails (unless the caller
-//   may write but not read it). Either way a failed save leaves the earlier file as it was.
+// - A regular file with a single name, in a folder the caller may write, whose owner, group,
+//   permissions, ACL and extended attributes the new file can take, is replaced: the content
+//   goes into a fresh file beside it (a short hidden name, so any name that fits can be saved),
+//   which gets exactly those (and no ACL inherited from the folder) and then takes its name.
+//   Otherwise (a second hard link, another owner, a read-only folder, an attribute the caller
+//   may not set) it is rewritten in place: its old content is read first and put back if the
+//   write fails (unless the caller may write but not read it). Either way a failed save leaves
+//   the earlier file as it was.
 // - A new file is made the same way and gets the permissions any newly created file gets.
 // - Anything else (a FIFO, a device) is written in place as an ordinary open would, except that
 //   a FIFO without a reader is refused at once instead of waiting for one.

@@ -9,10 +9,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -250,6 +253,79 @@ SaveOutcome writeSpecial(int fd, const std::function<void(std::ostream&)>& write
     return SaveOutcome::SAVED;
 }
 
+// The names of the file's extended attributes (ACLs among them, as system.posix_acl_access);
+// none where the file system has none. False when they cannot be listed.
+bool attributeNames(int fd, std::vector<std::string>& names) {
+    names.clear();
+    std::string list;
+    while (true) {
+        ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        list.resize(static_cast<size_t>(size));
+        size = flistxattr(fd, &list[0], list.size());
+        if (size >= 0) {
+            list.resize(static_cast<size_t>(size));
+            break;
+        }
+        if (errno != ERANGE)  // ERANGE: the list grew meanwhile
+            return false;
+    }
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find('\0', at);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > at)
+            names.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return true;
+}
+
+// The value of one extended attribute; false when the file has none of that name or it cannot
+// be read.
+bool attributeValue(int fd, const std::string& name, std::string& value) {
+    while (true) {
+        ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(static_cast<size_t>(size));
+        size = fgetxattr(fd, name.c_str(), &value[0], value.size());
+        if (size >= 0) {
+            value.resize(static_cast<size_t>(size));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+// Gives the file open on `to` exactly the extended attributes of the one open on `from`, ACLs
+// included: those it lacks are set, those `from` does not have (an ACL inherited from the
+// folder's default ACL, say) are removed. False when that cannot be done in full.
+bool copyAttributes(int from, int to) {
+    std::vector<std::string> wanted, present;
+    if (!attributeNames(from, wanted) || !attributeNames(to, present))
+        return false;
+    for (const std::string& name : present) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            fremovexattr(to, name.c_str()) != 0)
+            return false;
+    }
+    for (const std::string& name : wanted) {
+        std::string value, current;
+        if (!attributeValue(from, name, value))
+            return false;
+        // One the new file already has (a security label given to every new file) need not be
+        // set, which might not be allowed.
+        if (attributeValue(to, name, current) && current == value)
+            continue;
+        if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
 SaveOutcome newFile(const std::string& target,
                     const std::function<void(std::ostream&)>& writeContent) {
     TempFile temp(folderOf(target));
@@ -264,13 +340,17 @@ SaveOutcome newFile(const std::string& target,
 }
 
 // Replaced when the new file can be what the old one was (its owner, group and permissions,
-// its only name, in a folder the saver may write); rewritten in place otherwise.
+// its extended attributes and ACLs, its only name, in a folder the saver may write); rewritten
+// in place otherwise.
 SaveOutcome saveRegular(int fd, const std::string& target, const struct stat& info,
                         const std::function<void(std::ostream&)>& writeContent) {
     if (info.st_nlink == 1) {
         TempFile temp(folderOf(target));
+        // The permissions come last: they set the ACL's mask as the old file's permissions
+        // match its own ACL.
         if (temp.descriptor() >= 0 &&
             fchown(temp.descriptor(), info.st_uid, info.st_gid) == 0 &&
+            copyAttributes(fd, temp.descriptor()) &&
             fchmod(temp.descriptor(), info.st_mode & 0777) == 0)
             return replaceThroughTemp(temp, target, writeContent);
         temp.finish(nullptr);

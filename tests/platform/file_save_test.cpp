@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -144,6 +145,121 @@ TEST_F(FileSave, HardLinkedFileKeepsItsLinks) {
     EXPECT_EQ(readFile(at("b.txt")), LATER);
     EXPECT_TRUE(fs::equivalent(at("a.txt"), at("b.txt")));
     EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// What a command of the acl and attr tools prints; "" when it fails.
+std::string toolOutput(const std::string& command) {
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return "";
+    std::string output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    return pclose(pipe) == 0 ? output : "";
+}
+
+bool tool(const std::string& command) {
+    return system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The file's ACL and all its extended attributes as the acl and attr tools show them.
+std::string aclAndAttributes(const std::string& path) {
+    return toolOutput("getfacl --omit-header --absolute-names '" + path + "'") +
+           toolOutput("getfattr --dump --match=- --absolute-names '" + path + "'");
+}
+
+// Tells why the ACL and attribute tests cannot run here, or "" when they can.
+std::string aclObstacle(const std::string& dir) {
+    if (!tool("command -v setfacl") || !tool("command -v getfattr"))
+        return "needs the acl and attr packages (setfacl, getfacl, setfattr, getfattr)";
+    std::string probe = dir + "/probe";
+    writeFile(probe, "");
+    bool works = tool("setfacl -m u:nobody:rw '" + probe + "'") &&
+                 tool("setfattr -n user.probe -v 1 '" + probe + "'");
+    fs::remove(probe);
+    return works ? "" : "the file system here keeps no ACLs or user attributes";
+}
+
+// A save keeps the file's ACL and extended attributes, and gives it none it did not have (an
+// ACL the new file would inherit from its folder's default ACL).
+TEST_F(FileSave, AclsAndExtendedAttributesStayAsTheyWere) {
+    std::string obstacle = aclObstacle(dir);
+    if (!obstacle.empty())
+        GTEST_SKIP() << obstacle;
+    struct Case {
+        const char* name;
+        const char* prepare;  // commands run on the file (as F) before the save
+    } cases[] = {
+        {"ACL and attribute", "setfacl -m u:nobody:rw F && setfattr -n user.note -v hello F"},
+        {"private file with an ACL", "chmod 600 F && setfacl -m u:nobody:r,m::r F"},
+        {"no ACL under a folder's default one", "setfacl -d -m u:nobody:rwx D"},
+        {"default ACL and an attribute of its own",
+         "setfacl -d -m u:nobody:rwx D && setfattr -n user.other -v 0x00ff F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        std::string file = at("sheet.txt");
+        writeFile(file, EARLIER);
+        std::string command = c.prepare;
+        for (auto [from, to] : {std::pair<std::string, std::string>{"F", "'" + file + "'"},
+                                {"D", "'" + dir + "'"}}) {
+            for (size_t i = command.find(from); i != std::string::npos;
+                 i = command.find(from, i + to.size()))
+                command.replace(i, from.size(), to);
+        }
+        ASSERT_TRUE(tool(command)) << command;
+        std::string before = aclAndAttributes(file);
+        struct stat earlier;
+        ASSERT_EQ(stat(file.c_str(), &earlier), 0);
+
+        ASSERT_EQ(saveText(file, LATER), SaveOutcome::SAVED);
+        EXPECT_EQ(readFile(file), LATER);
+        EXPECT_EQ(aclAndAttributes(file), before);
+        struct stat later;
+        ASSERT_EQ(stat(file.c_str(), &later), 0);
+        EXPECT_EQ(later.st_mode, earlier.st_mode);
+        EXPECT_EQ(namesIn(dir), std::vector<std::string>{"sheet.txt"});
+    }
+}
+
+// An attribute the saver may read but not set (only a privileged user sets security.*) cannot
+// go to a new file: the file is rewritten in place and keeps it.
+TEST_F(FileSave, AttributeTheSaverCannotSetIsKeptByRewritingInPlace) {
+    std::string obstacle = aclObstacle(dir);
+    if (!obstacle.empty())
+        GTEST_SKIP() << obstacle;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to set a security attribute";
+    const uid_t SAVER = 65534;
+    std::string file = at("sheet.txt");
+    writeFile(file, EARLIER);
+    ASSERT_EQ(chown(dir.c_str(), SAVER, SAVER), 0);
+    ASSERT_EQ(chown(file.c_str(), SAVER, SAVER), 0);
+    if (!tool("setfattr -n security.cellvane -v kept '" + file + "'"))
+        GTEST_SKIP() << "no security attributes can be set here";
+    ASSERT_TRUE(tool("setfattr -n user.note -v hello '" + file + "'"));
+    std::string before = aclAndAttributes(file);
+    struct stat earlier;
+    ASSERT_EQ(stat(file.c_str(), &earlier), 0);
+    int status = inChild([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(SAVER) != 0 || setuid(SAVER) != 0)
+            return 120;
+        return exitCodeOf(saveText(file, LATER));
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 120)
+        GTEST_SKIP() << "cannot drop to an unprivileged user here";
+    EXPECT_EQ(WEXITSTATUS(status), exitCodeOf(SaveOutcome::SAVED));
+    EXPECT_EQ(readFile(file), LATER);
+    EXPECT_EQ(aclAndAttributes(file), before);
+    struct stat later;
+    ASSERT_EQ(stat(file.c_str(), &later), 0);
+    EXPECT_EQ(later.st_ino, earlier.st_ino) << "rewritten, not replaced";
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"sheet.txt"});
 }
 
 // Any name the file system takes can be saved, the longest included.
