@@ -1,8 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <istream>
+#include <memory>
 #include <ostream>
+#include <streambuf>
 #include <string>
+
+// How long a load or a save waits for another program's lock on the file, in milliseconds,
+// before it gives up as if the file could not be opened.
+const int FILE_LOCK_WAIT_MS = 3000;
 
 // How a save ended. OPEN_FAILED: nothing could be opened or created under the name (its
 // folder is missing or may not be written for a new file, the file may not be written, a FIFO
@@ -24,6 +31,9 @@ enum class SaveOutcome { SAVED, OPEN_FAILED, WRITE_FAILED };
 //   may not set) it is rewritten in place: its old content is read first and put back if the
 //   write fails (unless the caller may write but not read it). Either way a failed save leaves
 //   the earlier file as it was.
+// - A file that is rewritten in place is held under the exclusive advisory lock of InputFile
+//   from before its old content is read until the write is done; a lock that another program
+//   holds is waited for FILE_LOCK_WAIT_MS at most, then the save fails as OPEN_FAILED.
 // - A new file is made the same way and gets the permissions any newly created file gets.
 // - Anything else (a FIFO, a device) is written in place as an ordinary open would, except that
 //   a FIFO without a reader is refused at once instead of waiting for one.
@@ -37,3 +47,28 @@ enum class SaveOutcome { SAVED, OPEN_FAILED, WRITE_FAILED };
 // exception it throws passes through, with nothing left behind and the earlier file intact.
 SaveOutcome saveFile(const std::string& path,
                      const std::function<void(std::ostream&)>& writeContent);
+
+// A regular file (or a link to one) opened for reading as one whole: for as long as the
+// object lives it holds a shared advisory lock on the file (flock on POSIX, LockFileEx on
+// Windows), so that a save that rewrites the file in place, which holds the exclusive lock
+// while it writes, is never seen half done. A lock that another program holds is waited for
+// FILE_LOCK_WAIT_MS at most; after that the file does not open, as a name that cannot be
+// opened does not. Where the file system has no locks the file opens without one. The bytes
+// come as they are in the file (no line-end translation on any system); a read that fails
+// marks the stream bad.
+class InputFile {
+  public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // False when the name could not be opened (or is not a regular file), or its lock did not
+    // come in time; the stream then reads nothing and is bad.
+    bool isOpen() const { return buffer != nullptr; }
+    std::istream& stream() { return in; }
+
+  private:
+    std::unique_ptr<std::streambuf> buffer;
+    std::istream in;
+};

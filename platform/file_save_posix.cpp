@@ -8,14 +8,18 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "lib/error.h"
 
 namespace {
 
@@ -204,6 +208,30 @@ bool readWhole(const std::string& path, const struct stat& same, std::string& co
     return ok;
 }
 
+// Takes the advisory lock (LOCK_SH or LOCK_EX) on the open file, waiting FILE_LOCK_WAIT_MS at
+// most while another open file holds a lock that excludes it. A file system without locks
+// (or one that refuses this kind) counts as unlocked: the file is used as before.
+bool lockWithin(int fd, int kind) {
+    const long POLL_NS = 20 * 1000 * 1000;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (flock(fd, kind | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long elapsedMs =
+            (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsedMs >= FILE_LOCK_WAIT_MS)
+            return false;
+        struct timespec pause = {0, POLL_NS};
+        nanosleep(&pause, nullptr);
+    }
+    return true;
+}
+
 // The new content into the fresh file beside target, which then takes target's name in one
 // step; on failure the temporary file is removed and target is untouched.
 SaveOutcome replaceThroughTemp(TempFile& temp, const std::string& target,
@@ -223,6 +251,9 @@ SaveOutcome replaceThroughTemp(TempFile& temp, const std::string& target,
 // write fails, so that the file is left as it was (unless it could not be read).
 SaveOutcome rewriteInPlace(int fd, const std::string& target, const struct stat& info,
                            const std::function<void(std::ostream&)>& writeContent) {
+    // Held until the descriptor closes, when the save is over.
+    if (!lockWithin(fd, LOCK_EX))
+        return SaveOutcome::OPEN_FAILED;
     std::string old;
     bool kept = readWhole(target, info, old);
     std::string content;
@@ -390,5 +421,53 @@ SaveOutcome saveFile(const std::string& path,
         return writeSpecial(file.fd, writeContent);
     return saveRegular(file.fd, target, info, writeContent);
 }
+
+namespace {
+
+// Reads the file open on fd, which it closes (and so unlocks) when it goes.
+class LockedFileBuffer : public std::streambuf {
+  public:
+    explicit LockedFileBuffer(int fd) : fd(fd) {}
+    ~LockedFileBuffer() override { close(fd); }
+
+  protected:
+    int_type underflow() override {
+        while (true) {
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error(std::string("read: ") + strerror(errno));  // the stream turns bad
+            if (n == 0)
+                return traits_type::eof();
+            setg(buffer, buffer, buffer + n);
+            return traits_type::to_int_type(buffer[0]);
+        }
+    }
+
+  private:
+    int fd;
+    char buffer[65536];
+};
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path) : in(nullptr) {
+    // Without waiting, should the name turn out to be a FIFO after all.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !lockWithin(fd, LOCK_SH)) {
+        close(fd);
+        return;
+    }
+    buffer.reset(new LockedFileBuffer(fd));
+    in.rdbuf(buffer.get());
+}
+
+InputFile::~InputFile() = default;
 
 #endif  // _WIN32

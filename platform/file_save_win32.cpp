@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/error.h"
+
 namespace {
 
 // The folder part of path: everything up to its last separator, or "." when it has none.
@@ -123,5 +125,66 @@ SaveOutcome saveFile(const std::string& path,
         return SaveOutcome::WRITE_FAILED;
     return SaveOutcome::SAVED;
 }
+
+namespace {
+
+// Takes the shared lock on the whole file, waiting FILE_LOCK_WAIT_MS at most while another
+// handle holds it exclusively. A file that cannot be locked at all counts as unlocked.
+bool lockSharedWithin(HANDLE file) {
+    const DWORD POLL_MS = 20;
+    ULONGLONG deadline = GetTickCount64() + FILE_LOCK_WAIT_MS;
+    while (true) {
+        OVERLAPPED whole;
+        ZeroMemory(&whole, sizeof whole);
+        if (LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole))
+            return true;
+        DWORD code = GetLastError();
+        if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING)
+            return true;
+        if (GetTickCount64() >= deadline)
+            return false;
+        Sleep(POLL_MS);
+    }
+}
+
+// Reads the file open on the handle, which it closes (and so unlocks) when it goes.
+class LockedFileBuffer : public std::streambuf {
+  public:
+    explicit LockedFileBuffer(HANDLE file) : file(file) {}
+    ~LockedFileBuffer() override { CloseHandle(file); }
+
+  protected:
+    int_type underflow() override {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr))
+            error("read: system error " + std::to_string(GetLastError()));  // the stream turns bad
+        if (got == 0)
+            return traits_type::eof();
+        setg(buffer, buffer, buffer + got);
+        return traits_type::to_int_type(buffer[0]);
+    }
+
+  private:
+    HANDLE file;
+    char buffer[65536];
+};
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path) : in(nullptr) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    if (GetFileType(file) != FILE_TYPE_DISK || !lockSharedWithin(file)) {
+        CloseHandle(file);
+        return;
+    }
+    buffer.reset(new LockedFileBuffer(file));
+    in.rdbuf(buffer.get());
+}
+
+InputFile::~InputFile() = default;
 
 #endif  // _WIN32

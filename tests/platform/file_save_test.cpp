@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,11 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_helpers.h"
@@ -134,6 +138,143 @@ TEST_F(FileSave, OutcomesAndWhatIsLeft) {
         if (std::string(c.saved) == "link.txt") {
             EXPECT_EQ(typeOf(at("link.txt")), S_IFLNK) << "the link stays";
         }
+    }
+}
+
+// Another program holding an advisory lock (flock) on a file: a child process that takes it
+// on a descriptor of its own and keeps it until released.
+class LockHolder {
+  public:
+    LockHolder(const std::string& path, int kind) {
+        int ready[2], hold[2];
+        if (pipe(ready) != 0 || pipe(hold) != 0)
+            throw std::runtime_error("no pipe");
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            close(hold[1]);
+            int fd = open(path.c_str(), O_RDWR);
+            char taken = fd >= 0 && flock(fd, kind) == 0 ? 'y' : 'n';
+            if (write(ready[1], &taken, 1) != 1)
+                _exit(1);
+            char ignored;
+            while (read(hold[0], &ignored, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(hold[0]);
+        release_ = hold[1];
+        char taken = 'n';
+        if (read(ready[0], &taken, 1) != 1 || taken != 'y')
+            throw std::runtime_error("the lock holder did not get the lock");
+        close(ready[0]);
+    }
+    ~LockHolder() {
+        join();
+        release();
+    }
+
+    void release() {
+        if (release_ < 0)
+            return;
+        close(release_);
+        release_ = -1;
+        waitpid(pid, nullptr, 0);
+    }
+
+    // Releases the lock after a short while, from a thread of its own; join() waits for it.
+    void releaseSoon() {
+        releaser = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            release();
+        });
+    }
+    void join() {
+        if (releaser.joinable())
+            releaser.join();
+    }
+
+  private:
+    pid_t pid = -1;
+    int release_ = -1;
+    std::thread releaser;
+};
+
+// Whether another open file could take the lock of that kind now.
+bool lockFree(const std::string& path, int kind) {
+    int fd = open(path.c_str(), O_RDONLY);
+    bool free = fd >= 0 && flock(fd, kind | LOCK_NB) == 0;
+    if (fd >= 0)
+        close(fd);
+    return free;
+}
+
+// A file rewritten in place is written under the exclusive lock, so that two programs saving
+// it at once, or one loading it meanwhile, never mix their bytes; another program's lock is
+// waited for a while, and a lock that stays fails the save without touching the file.
+TEST_F(FileSave, RewriteInPlaceTakesTheLock) {
+    Deadline deadline;
+    writeFile(at("a.txt"), EARLIER);
+    ASSERT_EQ(link(at("a.txt").c_str(), at("b.txt").c_str()), 0);  // rewritten, not replaced
+    {
+        LockHolder reader(at("a.txt"), LOCK_SH);
+        EXPECT_EQ(saveText(at("a.txt"), LATER), SaveOutcome::OPEN_FAILED);
+        EXPECT_EQ(readFile(at("a.txt")), EARLIER);
+        reader.releaseSoon();
+        EXPECT_EQ(saveText(at("a.txt"), LATER), SaveOutcome::SAVED) << "the lock is waited for";
+        reader.join();
+        EXPECT_EQ(readFile(at("b.txt")), LATER);
+    }
+    bool heldWhileWriting = false;
+    EXPECT_EQ(saveFile(at("a.txt"),
+                       [&](std::ostream& out) {
+                           heldWhileWriting = !lockFree(at("a.txt"), LOCK_SH);
+                           out << EARLIER;
+                       }),
+              SaveOutcome::SAVED);
+    EXPECT_TRUE(heldWhileWriting);
+    EXPECT_TRUE(lockFree(at("a.txt"), LOCK_EX)) << "released once saved";
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+std::string readAllOf(InputFile& file) {
+    std::ostringstream text;
+    text << file.stream().rdbuf();
+    return text.str();
+}
+
+// A file opened for loading is read as its bytes are, under a shared lock: other loads go on,
+// a save in place waits. A writer's lock is waited for a while; one that stays keeps the file
+// from opening. What is not a regular file does not open (a FIFO without waiting for a writer).
+TEST_F(FileSave, InputFileReadsUnderTheSharedLock) {
+    Deadline deadline;
+    const std::string bytes = std::string("A1 = 1\r\nB1 = \"x\"\n") + '\0' + "\x1a\xff";
+    writeFile(at("sheet.txt"), bytes);
+    {
+        InputFile file(at("sheet.txt"));
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_FALSE(lockFree(at("sheet.txt"), LOCK_EX));
+        EXPECT_TRUE(lockFree(at("sheet.txt"), LOCK_SH));
+        EXPECT_EQ(readAllOf(file), bytes);
+    }
+    EXPECT_TRUE(lockFree(at("sheet.txt"), LOCK_EX)) << "released with the file";
+    {
+        LockHolder writer(at("sheet.txt"), LOCK_EX);
+        InputFile refused(at("sheet.txt"));
+        EXPECT_FALSE(refused.isOpen());
+        EXPECT_TRUE(refused.stream().bad());
+        writer.releaseSoon();
+        InputFile waited(at("sheet.txt"));
+        writer.join();
+        ASSERT_TRUE(waited.isOpen());
+        EXPECT_EQ(readAllOf(waited), bytes);
+    }
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0666), 0);
+    fs::create_directory(at("folder"));
+    for (const char* name : {"missing", "fifo", "folder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(InputFile(at(name)).isOpen());
     }
 }
 
