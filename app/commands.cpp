@@ -1,6 +1,5 @@
 #include "app/commands.h"
 
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 
@@ -68,9 +67,10 @@ void loadCommand(TokenScanner& scanner, SSModel& model) {
     // and a device may never end. Either fails before the sheet is cleared.
     if (getPlatform()->fileExists(fileName) && !getPlatform()->isFile(fileName))
         error("Cannot read the file named \"" + fileName + "\".");
-    std::ifstream in(fileName);
-    if (!in.is_open())
+    InputFile file(fileName);
+    if (!file.isOpen())
         error("Cannot open the file named \"" + fileName + "\".");
+    std::istream& in = file.stream();
     // A name that opens but cannot be read at all fails before the sheet is cleared.
     in.peek();
     if (in.bad())

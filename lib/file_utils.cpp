@@ -1,5 +1,6 @@
 #include "lib/file_utils.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "lib/error.h"
@@ -20,10 +21,12 @@ std::string::size_type extensionStart(const std::string& path) {
     return dot;
 }
 
+// The name is UTF-8 on every system: on Windows the stream then opens it through the wide
+// calls, so that it names the same file as elsewhere.
 template <typename Stream>
 bool openStream(Stream& stream, const std::string& filename) {
     stream.clear();
-    stream.open(filename.c_str());
+    stream.open(std::filesystem::u8path(filename));
     return !stream.fail();
 }
 

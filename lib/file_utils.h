@@ -26,7 +26,8 @@ std::string getExtension(const std::string& path);
 std::string applyDefaultExtension(const std::string& path, const std::string& extension);
 
 // Clears the stream's state and opens it on the name (for reading or writing); returns
-// whether the stream did not fail. On POSIX the native path is the path itself.
+// whether the stream did not fail. The name is UTF-8 (on Windows it is opened through the
+// system's wide-character calls); on POSIX the native path is the path itself.
 bool openFile(std::ifstream& stream, const std::string& filename);
 bool openFile(std::ofstream& stream, const std::string& filename);
 

@@ -21,12 +21,15 @@ ConsoleStreambuf::int_type ConsoleStreambuf::overflow(int_type ch) {
             printToConsole(text);
             endConsoleLine();
             text.clear();
+            openLine.clear();
         } else {
             text += *p;
         }
     }
-    if (!text.empty())
+    if (!text.empty()) {
         printToConsole(text);
+        openLine += text;
+    }
     setp(outBuffer, outBuffer + BUFFER_SIZE);
     if (!traits_type::eq_int_type(ch, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(ch);
@@ -38,19 +41,26 @@ ConsoleStreambuf::int_type ConsoleStreambuf::overflow(int_type ch) {
 ConsoleStreambuf::int_type ConsoleStreambuf::underflow() {
     while (true) {
         std::string line;
+        bool tooLong = false;
         try {
             // The wait itself may fail too (an event line that does not decode).
             line = getConsoleLine();
-            if (line.length() + 1 >= static_cast<size_t>(BUFFER_SIZE))
+            tooLong = line.length() + 1 >= static_cast<size_t>(BUFFER_SIZE);
+            if (tooLong)
                 error("String too long");
         } catch (const ErrorException& ex) {
             // An exception leaving here would put the input stream into a failed state for
-            // good; show the message, drop the line and wait for the next one instead.
+            // good; show the message, drop the line and wait for the next one instead. The
+            // refused line was typed after a prompt, which is asked again.
             sync();
             printToConsole(ex.getMessage());
             endConsoleLine();
+            if (tooLong && !openLine.empty())
+                printToConsole(openLine);
             continue;
         }
+        // The typed line ended the console's line.
+        openLine.clear();
         size_t n = line.length();
         std::memcpy(inBuffer, line.data(), n);
         inBuffer[n] = '\n';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <streambuf>
+#include <string>
 
 // The stream buffer that binds the standard streams to the back end's console. Written text
 // is collected in a 1024-character put area and sent when the area is full or the stream is
@@ -10,9 +11,10 @@
 // it out with "\n" added; the buffer never reports end of file.
 //
 // A typed line of 1023 or more characters does not fit. It is refused with the message
-// "String too long", which the user sees in the console as one line; the line is dropped and
-// the buffer asks for the next one, so the reading stream stays usable. Any other failure of
-// the wait for a line (an event line that does not decode) is shown and handled the same way.
+// "String too long", which the user sees in the console as one line; the line is dropped, the
+// prompt it answered (the text shown since the last line end) is shown again, and the buffer
+// asks for the next line, so the reading stream stays usable. Any other failure of the wait
+// for a line (an event line that does not decode) is shown the same way, without the prompt.
 class ConsoleStreambuf : public std::streambuf {
   public:
     // Empty get area and the whole output buffer as put area; sends nothing.
@@ -34,6 +36,8 @@ class ConsoleStreambuf : public std::streambuf {
 
     char inBuffer[BUFFER_SIZE];
     char outBuffer[BUFFER_SIZE];
+    // The text sent since the last line end: the prompt that a line read next answers.
+    std::string openLine;
 };
 
 // Creates one ConsoleStreambuf and installs it as the buffer of std::cin and then of

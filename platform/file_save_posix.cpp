@@ -8,11 +8,18 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "lib/error.h"
 
 namespace {
 
@@ -21,7 +28,7 @@ namespace {
 char tempPath[PATH_MAX + 16];
 volatile sig_atomic_t tempActive = 0;
 
-const int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+const int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 const int ENDING_SIGNAL_COUNT = sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0];
 struct sigaction previousActions[ENDING_SIGNAL_COUNT];
 bool handlerInstalled[ENDING_SIGNAL_COUNT];
@@ -59,8 +66,8 @@ class SignalsHeld {
 };
 
 // A fresh file in folder (the folder part of a path, "" or ending in "/"), made with mkostemp
-// and written only through the descriptor it returned. While it lives, SIGTERM, SIGINT and
-// SIGHUP remove it before they end the program; a signal the program ignores stays ignored.
+// and written only through the descriptor it returned. While it lives, SIGTERM, SIGINT, SIGHUP
+// and SIGQUIT remove it before they end the program; a signal the program ignores stays ignored.
 class TempFile {
   public:
     explicit TempFile(const std::string& folder) {
@@ -201,6 +208,30 @@ bool readWhole(const std::string& path, const struct stat& same, std::string& co
     return ok;
 }
 
+// Takes the advisory lock (LOCK_SH or LOCK_EX) on the open file, waiting FILE_LOCK_WAIT_MS at
+// most while another open file holds a lock that excludes it. A file system without locks
+// (or one that refuses this kind) counts as unlocked: the file is used as before.
+bool lockWithin(int fd, int kind) {
+    const long POLL_NS = 20 * 1000 * 1000;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (flock(fd, kind | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true;
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long long elapsedMs =
+            (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsedMs >= FILE_LOCK_WAIT_MS)
+            return false;
+        struct timespec pause = {0, POLL_NS};
+        nanosleep(&pause, nullptr);
+    }
+    return true;
+}
+
 // The new content into the fresh file beside target, which then takes target's name in one
 // step; on failure the temporary file is removed and target is untouched.
 SaveOutcome replaceThroughTemp(TempFile& temp, const std::string& target,
@@ -220,6 +251,9 @@ SaveOutcome replaceThroughTemp(TempFile& temp, const std::string& target,
 // write fails, so that the file is left as it was (unless it could not be read).
 SaveOutcome rewriteInPlace(int fd, const std::string& target, const struct stat& info,
                            const std::function<void(std::ostream&)>& writeContent) {
+    // Held until the descriptor closes, when the save is over.
+    if (!lockWithin(fd, LOCK_EX))
+        return SaveOutcome::OPEN_FAILED;
     std::string old;
     bool kept = readWhole(target, info, old);
     std::string content;
@@ -250,6 +284,79 @@ SaveOutcome writeSpecial(int fd, const std::function<void(std::ostream&)>& write
     return SaveOutcome::SAVED;
 }
 
+// The names of the file's extended attributes (ACLs among them, as system.posix_acl_access);
+// none where the file system has none. False when they cannot be listed.
+bool attributeNames(int fd, std::vector<std::string>& names) {
+    names.clear();
+    std::string list;
+    while (true) {
+        ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        list.resize(static_cast<size_t>(size));
+        size = flistxattr(fd, &list[0], list.size());
+        if (size >= 0) {
+            list.resize(static_cast<size_t>(size));
+            break;
+        }
+        if (errno != ERANGE)  // ERANGE: the list grew meanwhile
+            return false;
+    }
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find('\0', at);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > at)
+            names.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return true;
+}
+
+// The value of one extended attribute; false when the file has none of that name or it cannot
+// be read.
+bool attributeValue(int fd, const std::string& name, std::string& value) {
+    while (true) {
+        ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(static_cast<size_t>(size));
+        size = fgetxattr(fd, name.c_str(), &value[0], value.size());
+        if (size >= 0) {
+            value.resize(static_cast<size_t>(size));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+// Gives the file open on `to` exactly the extended attributes of the one open on `from`, ACLs
+// included: those it lacks are set, those `from` does not have (an ACL inherited from the
+// folder's default ACL, say) are removed. False when that cannot be done in full.
+bool copyAttributes(int from, int to) {
+    std::vector<std::string> wanted, present;
+    if (!attributeNames(from, wanted) || !attributeNames(to, present))
+        return false;
+    for (const std::string& name : present) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            fremovexattr(to, name.c_str()) != 0)
+            return false;
+    }
+    for (const std::string& name : wanted) {
+        std::string value, current;
+        if (!attributeValue(from, name, value))
+            return false;
+        // One the new file already has (a security label given to every new file) need not be
+        // set, which might not be allowed.
+        if (attributeValue(to, name, current) && current == value)
+            continue;
+        if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
 SaveOutcome newFile(const std::string& target,
                     const std::function<void(std::ostream&)>& writeContent) {
     TempFile temp(folderOf(target));
@@ -264,13 +371,17 @@ SaveOutcome newFile(const std::string& target,
 }
 
 // Replaced when the new file can be what the old one was (its owner, group and permissions,
-// its only name, in a folder the saver may write); rewritten in place otherwise.
+// its extended attributes and ACLs, its only name, in a folder the saver may write); rewritten
+// in place otherwise.
 SaveOutcome saveRegular(int fd, const std::string& target, const struct stat& info,
                         const std::function<void(std::ostream&)>& writeContent) {
     if (info.st_nlink == 1) {
         TempFile temp(folderOf(target));
+        // The permissions come last: they set the ACL's mask as the old file's permissions
+        // match its own ACL.
         if (temp.descriptor() >= 0 &&
             fchown(temp.descriptor(), info.st_uid, info.st_gid) == 0 &&
+            copyAttributes(fd, temp.descriptor()) &&
             fchmod(temp.descriptor(), info.st_mode & 0777) == 0)
             return replaceThroughTemp(temp, target, writeContent);
         temp.finish(nullptr);
@@ -310,5 +421,53 @@ SaveOutcome saveFile(const std::string& path,
         return writeSpecial(file.fd, writeContent);
     return saveRegular(file.fd, target, info, writeContent);
 }
+
+namespace {
+
+// Reads the file open on fd, which it closes (and so unlocks) when it goes.
+class LockedFileBuffer : public std::streambuf {
+  public:
+    explicit LockedFileBuffer(int fd) : fd(fd) {}
+    ~LockedFileBuffer() override { close(fd); }
+
+  protected:
+    int_type underflow() override {
+        while (true) {
+            ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error(std::string("read: ") + strerror(errno));  // the stream turns bad
+            if (n == 0)
+                return traits_type::eof();
+            setg(buffer, buffer, buffer + n);
+            return traits_type::to_int_type(buffer[0]);
+        }
+    }
+
+  private:
+    int fd;
+    char buffer[65536];
+};
+
+}  // namespace
+
+InputFile::InputFile(const std::string& path) : in(nullptr) {
+    // Without waiting, should the name turn out to be a FIFO after all.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !lockWithin(fd, LOCK_SH)) {
+        close(fd);
+        return;
+    }
+    buffer.reset(new LockedFileBuffer(fd));
+    in.rdbuf(buffer.get());
+}
+
+InputFile::~InputFile() = default;
 
 #endif  // _WIN32

@@ -23,3 +23,20 @@ bool osRenameFile(const std::string& oldName, const std::string& newName);
 // folders of a search path (':' or ';').
 char osDirectorySeparator();
 char osSearchPathSeparator();
+
+// Whether Windows would take the path for another name, or for none: a part of it (between
+// "/" or "\") that ends in a dot or a blank (the system drops them), that holds a character
+// it refuses in names (below 32, or one of < > : " | ? *, a drive such as "C:" at the start
+// aside), or that is a device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and
+// LPT0 to LPT9, COM and LPT with a superscript 1, 2 or 3; with any extension, in any case).
+// On Windows such a name is refused as one that cannot be opened, so that a name means the
+// same file on every system.
+bool windowsAltersName(const std::string& path);
+
+#ifdef _WIN32
+// The path in wide characters for the system's wide calls, from its UTF-8 text; false when
+// the text is not UTF-8 or Windows would alter the name (windowsAltersName).
+bool osWideName(const std::string& path, std::wstring& wide);
+// The UTF-8 text of a name the system gives in wide characters.
+std::string osUtf8Name(const std::wstring& name);
+#endif

@@ -23,8 +23,8 @@ OsPipe osCreatePipe(const std::string& failureMessage);
 // Starts words[0], looked up on PATH as a shell does, with words as its arguments, the
 // program's environment and working directory, standard input = stdinFd and standard output =
 // standard error = stdoutFd. The child gets the default SIGPIPE action back. Returns the
-// child's process id; does not wait for it. Fails with the system's description of the cause
-// (a program not found on PATH included).
+// child's process id; does not wait for it. Fails with the system's description of the cause;
+// a program that is not found fails with "\"NAME\" was not found on the search path (PATH)".
 int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd);
 
 // As osSpawn, and the child also receives the program's own standard input and standard output

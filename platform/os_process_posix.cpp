@@ -21,6 +21,13 @@ std::string systemMessage(int code) {
     return strerror(code);
 }
 
+// Why the program could not be started: a program that is not there is said in those words.
+std::string startFailure(const std::string& program, int code) {
+    if (code == ENOENT && program.find('/') == std::string::npos)
+        return "\"" + program + "\" was not found on the search path (PATH)";
+    return systemMessage(code);
+}
+
 // Moves a descriptor to number 3 or above, keeping close-on-exec.
 int moveAboveStandard(int fd) {
     if (fd > 2)
@@ -98,7 +105,7 @@ int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd) {
     Spawned child = spawnWith(words, actions);
     posix_spawn_file_actions_destroy(&actions);
     if (child.pid < 0)
-        error(systemMessage(child.code));
+        error(startFailure(words[0], child.code));
     return child.pid;
 }
 
@@ -148,7 +155,7 @@ int osSpawnHandingOnConsole(const std::vector<std::string>& words, int stdinFd, 
     for (int fd : spares)
         close(fd);
     if (child.pid < 0)
-        error(systemMessage(child.code));
+        error(startFailure(words[0], child.code));
     return child.pid;
 }
 

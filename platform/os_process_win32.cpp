@@ -6,7 +6,6 @@
 #include <io.h>
 #include <windows.h>
 
-
 #include "lib/error.h"
 
 namespace {
@@ -112,8 +111,11 @@ int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd) {
     DWORD code = GetLastError();
     setInheritable(stdinFd, false);
     setInheritable(stdoutFd, false);
-    if (!started)
+    if (!started) {
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            error("\"" + words[0] + "\" was not found on the search path (PATH)");
         error(systemMessage(code));
+    }
     // The program never waits for the back end.
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

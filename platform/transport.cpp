@@ -10,11 +10,16 @@
 #include "lib/string_utils.h"
 #include "lib/token_scanner.h"
 #include "platform/event_decoding.h"
+#include "platform/os_console.h"
 #include "platform/os_process.h"
 
 namespace {
 
 const char* const BACK_END_COMMAND = "java -jar pym.jar ";
+// What a user who cannot start the back end needs to know.
+const char* const BACK_END_NEEDS =
+    "The graphics back end needs Java 17 or later, with its \"java\" command on the search path "
+    "(PATH).";
 
 // How long a failed write waits for the back end's last words before reporting.
 const int LAST_WORDS_WAIT_MS = 200;
@@ -85,11 +90,14 @@ void noteOtherLine(const std::string& line) {
     if (fatalHandler != nullptr) {
         fatalHandler(message);  // a test's handler may throw; the connection stays usable
     }
-    std::cerr << message << std::endl;
-    // Exit handlers may still flush the console streams; with failed set, further requests
-    // are dropped instead of failing again.
+    // With failed set, requests made from here on (the exit handlers' flush of the console
+    // streams) are dropped instead of failing again.
     state.failed = true;
     exiting = true;
+    // Shown as the top-level handler shows a failure: on standard error and, where the
+    // program's own console is hidden, in the system's message box, closed by the user.
+    std::cerr << message << std::endl;
+    showErrorBox(message, "Error!");
     std::exit(1);
 }
 
@@ -159,7 +167,8 @@ void startBackEnd() {
     osClose(toPYM.readEnd);
     osClose(fromPYM.writeEnd);
     if (state.pid < 0) {
-        fail("Can't start the graphics back end \"" + commandLine + "\": " + failure);
+        fail("Can't start the graphics back end \"" + commandLine + "\": " + failure + ". " +
+             BACK_END_NEEDS);
     }
     installEventDecoder();
 }

@@ -17,7 +17,8 @@ class TokenScanner;
 // started, when a read meets the end of the pipe or fails, or when a write fails, the fatal
 // handler receives one line naming what happened (and the last line the back end printed that
 // was neither a result nor an event, when there is one). The default handler writes that line
-// to standard error and ends the process with status 1.
+// to standard error, shows it in the system's message box (showErrorBox, on Windows, captioned
+// "Error!" as the top-level handler's box) and ends the process with status 1.
 
 // The running program's file name without directory and extension; empty until set.
 // startBackEnd passes it to the back end as its last command-line word.
@@ -104,8 +105,9 @@ using EventLineHandler = void (*)(const std::string& payload);
 void setEventLineHandler(EventLineHandler handler);
 
 // The failure hook, replaceable for tests. The handler gets one line without line end; it
-// should not return (a test handler may throw). If it does return, the process ends with
-// status 1. Passing nullptr restores the default (stderr + exit status 1).
+// should not return (a test handler may throw). If it does return, the line is shown as the
+// default handler shows it and the process ends with status 1. Passing nullptr restores the
+// default (stderr, message box, exit status 1).
 using FatalHandler = void (*)(const std::string& message);
 void setFatalHandler(FatalHandler handler);
 

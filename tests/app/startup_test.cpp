@@ -73,11 +73,13 @@ TEST(Startup, MissingBackEndEndsWithStatusOne) {
     // It does not wait for a back end that never comes (a generous bound for a busy machine).
     EXPECT_LT(outcome.seconds, 10);
 #endif
-    // One line, naming the command it could not start.
+    // One line, naming the command it could not start, why, and what the user must do.
     std::vector<std::string> lines = test_helpers::splitLines(outcome.standardError);
     ASSERT_EQ(lines.size(), 1u) << outcome.standardError;
     EXPECT_EQ(outcome.standardError.back(), '\n');
-    EXPECT_NE(lines[0].find("java -jar pym.jar cellvane"), std::string::npos) << lines[0];
+    for (const char* part : {"java -jar pym.jar cellvane", "\"java\" was not found on the search",
+                             "needs Java 17 or later, with its \"java\" command on the search path"})
+        EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
     EXPECT_EQ(outcome.transcript, "");
 }
 
@@ -105,5 +107,46 @@ TEST(Startup, BackEndKilledMidSessionEndsWithItsLineAndStatusOne) {
     EXPECT_EQ(run.standardError(), "The graphics back end has ended (its reply pipe is closed)\n");
     EXPECT_EQ(run.transcript(), WELCOME + PROMPT + "set A1 = 1\n" + PROMPT);
 }
+
+#ifdef CELLVANE_MESSAGE_BOX_FILE
+// Run against the Windows build whose message box is a stand-in that records each box in a
+// file: every way the program fails ends with the failure's one line on standard error and
+// the same text in one top-most error box captioned "Error!"; a run that ends well shows none.
+TEST(Startup, EveryFatalErrorReachesTheMessageBox) {
+    const unsigned BOX_STYLE = 0x00000010 | 0x00040000;  // error icon, top-most, one OK button
+    struct Case {
+        const char* name;
+        harness::BackEnd backEnd;
+        const char* script;
+        int status;
+    } cases[] = {
+        {"no back end", harness::BackEnd::NONE, "", 1},
+        {"back end ends in a command", harness::BackEnd::SCRIPTED,
+         "@on GTimer.pause:2 @die\nset A1 = 1\nset A2 = A1 + 1\n", 1},
+        {"error outside every command", harness::BackEnd::SCRIPTED,
+         "@answer GLabel.getGLabelSize nonsense\n", 1},
+        {"window closed", harness::BackEnd::SCRIPTED, "set A1 = 1\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        harness::RunOptions options;
+        options.backEnd = c.backEnd;
+        options.script = c.script;
+        Outcome outcome = harness::runProgram(folder.path, options);
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.exitStatus, c.status);
+        std::string box = test_helpers::readFile(folder.path / CELLVANE_MESSAGE_BOX_FILE);
+        if (c.status == 0) {
+            EXPECT_EQ(outcome.standardError, "");
+            EXPECT_EQ(box, "") << "no box";
+            continue;
+        }
+        ASSERT_EQ(test_helpers::splitLines(outcome.standardError).size(), 1u)
+            << outcome.standardError;
+        EXPECT_EQ(box, "Error!\n" + outcome.standardError + std::to_string(BOX_STYLE) + "\n");
+    }
+}
+#endif
 
 }  // namespace

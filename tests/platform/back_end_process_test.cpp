@@ -121,8 +121,9 @@ TEST_F(BackEndProcess, MissingFromPathEndsWithOneLineAndStatusOne) {
             startBackEnd();
         },
         ::testing::ExitedWithCode(1),
-        "^Can't start the graphics back end \"java -jar pym.jar cellvane\": No such file "
-        "or directory\n$");
+        "^Can't start the graphics back end \"java -jar pym.jar cellvane\": \"java\" was not "
+        "found on the search path \\(PATH\\)\\. The graphics back end needs Java 17 or later, "
+        "with its \"java\" command on the search path \\(PATH\\)\\.\n$");
     setProgramName("");
 }
 

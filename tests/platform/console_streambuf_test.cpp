@@ -103,17 +103,28 @@ TEST(ConsoleStreambuf, LongestLineThatFitsIsAccepted) {
     EXPECT_EQ(line, longest);
 }
 
-TEST(ConsoleStreambuf, TooLongLineIsRefusedShownAndReadingGoesOn) {
+// The refused line answered a prompt, which is shown again for the next line: the whole text
+// sent since the last line end, however many flushes it took.
+TEST(ConsoleStreambuf, TooLongLineIsRefusedShownAndThePromptAskedAgain) {
     const std::string tooLong(1023, 'k');
-    InProcessBackEnd backEnd(BackEndScript().typed(tooLong).typed(tooLong + "more").typed("ok"));
+    InProcessBackEnd backEnd(
+        BackEndScript().typed(tooLong).typed(tooLong + "more").typed("ok").typed(tooLong).typed(
+            "last"));
     Console console;
-    console.out << "> ";
+    console.out << "done\nCell" << std::flush << "> ";
     std::string line;
     ASSERT_TRUE(std::getline(console.in, line));
     EXPECT_EQ(line, "ok");
     EXPECT_TRUE(console.in.good());
-    EXPECT_EQ(backEnd.requests(), (Lines{print("> "), GETLINE, print("String too long"), PRINTLN,
-                                         GETLINE, print("String too long"), PRINTLN, GETLINE}));
+    EXPECT_EQ(backEnd.takeRequests(),
+              (Lines{print("done"), PRINTLN, print("Cell"), print("> "), GETLINE,
+                     print("String too long"), PRINTLN, print("Cell> "), GETLINE,
+                     print("String too long"), PRINTLN, print("Cell> "), GETLINE}));
+    // The line read ended the prompt's line: with no prompt before the next read, none is
+    // shown again.
+    ASSERT_TRUE(std::getline(console.in, line));
+    EXPECT_EQ(line, "last");
+    EXPECT_EQ(backEnd.takeRequests(), (Lines{GETLINE, print("String too long"), PRINTLN, GETLINE}));
 }
 
 TEST(ConsoleStreambuf, FailedWaitForALineIsShownAndReadingGoesOn) {

@@ -4,6 +4,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,11 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_helpers.h"
@@ -136,6 +141,143 @@ TEST_F(FileSave, OutcomesAndWhatIsLeft) {
     }
 }
 
+// Another program holding an advisory lock (flock) on a file: a child process that takes it
+// on a descriptor of its own and keeps it until released.
+class LockHolder {
+  public:
+    LockHolder(const std::string& path, int kind) {
+        int ready[2], hold[2];
+        if (pipe(ready) != 0 || pipe(hold) != 0)
+            throw std::runtime_error("no pipe");
+        pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            close(hold[1]);
+            int fd = open(path.c_str(), O_RDWR);
+            char taken = fd >= 0 && flock(fd, kind) == 0 ? 'y' : 'n';
+            if (write(ready[1], &taken, 1) != 1)
+                _exit(1);
+            char ignored;
+            while (read(hold[0], &ignored, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(hold[0]);
+        release_ = hold[1];
+        char taken = 'n';
+        if (read(ready[0], &taken, 1) != 1 || taken != 'y')
+            throw std::runtime_error("the lock holder did not get the lock");
+        close(ready[0]);
+    }
+    ~LockHolder() {
+        join();
+        release();
+    }
+
+    void release() {
+        if (release_ < 0)
+            return;
+        close(release_);
+        release_ = -1;
+        waitpid(pid, nullptr, 0);
+    }
+
+    // Releases the lock after a short while, from a thread of its own; join() waits for it.
+    void releaseSoon() {
+        releaser = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            release();
+        });
+    }
+    void join() {
+        if (releaser.joinable())
+            releaser.join();
+    }
+
+  private:
+    pid_t pid = -1;
+    int release_ = -1;
+    std::thread releaser;
+};
+
+// Whether another open file could take the lock of that kind now.
+bool lockFree(const std::string& path, int kind) {
+    int fd = open(path.c_str(), O_RDONLY);
+    bool free = fd >= 0 && flock(fd, kind | LOCK_NB) == 0;
+    if (fd >= 0)
+        close(fd);
+    return free;
+}
+
+// A file rewritten in place is written under the exclusive lock, so that two programs saving
+// it at once, or one loading it meanwhile, never mix their bytes; another program's lock is
+// waited for a while, and a lock that stays fails the save without touching the file.
+TEST_F(FileSave, RewriteInPlaceTakesTheLock) {
+    Deadline deadline;
+    writeFile(at("a.txt"), EARLIER);
+    ASSERT_EQ(link(at("a.txt").c_str(), at("b.txt").c_str()), 0);  // rewritten, not replaced
+    {
+        LockHolder reader(at("a.txt"), LOCK_SH);
+        EXPECT_EQ(saveText(at("a.txt"), LATER), SaveOutcome::OPEN_FAILED);
+        EXPECT_EQ(readFile(at("a.txt")), EARLIER);
+        reader.releaseSoon();
+        EXPECT_EQ(saveText(at("a.txt"), LATER), SaveOutcome::SAVED) << "the lock is waited for";
+        reader.join();
+        EXPECT_EQ(readFile(at("b.txt")), LATER);
+    }
+    bool heldWhileWriting = false;
+    EXPECT_EQ(saveFile(at("a.txt"),
+                       [&](std::ostream& out) {
+                           heldWhileWriting = !lockFree(at("a.txt"), LOCK_SH);
+                           out << EARLIER;
+                       }),
+              SaveOutcome::SAVED);
+    EXPECT_TRUE(heldWhileWriting);
+    EXPECT_TRUE(lockFree(at("a.txt"), LOCK_EX)) << "released once saved";
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+std::string readAllOf(InputFile& file) {
+    std::ostringstream text;
+    text << file.stream().rdbuf();
+    return text.str();
+}
+
+// A file opened for loading is read as its bytes are, under a shared lock: other loads go on,
+// a save in place waits. A writer's lock is waited for a while; one that stays keeps the file
+// from opening. What is not a regular file does not open (a FIFO without waiting for a writer).
+TEST_F(FileSave, InputFileReadsUnderTheSharedLock) {
+    Deadline deadline;
+    const std::string bytes = std::string("A1 = 1\r\nB1 = \"x\"\n") + '\0' + "\x1a\xff";
+    writeFile(at("sheet.txt"), bytes);
+    {
+        InputFile file(at("sheet.txt"));
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_FALSE(lockFree(at("sheet.txt"), LOCK_EX));
+        EXPECT_TRUE(lockFree(at("sheet.txt"), LOCK_SH));
+        EXPECT_EQ(readAllOf(file), bytes);
+    }
+    EXPECT_TRUE(lockFree(at("sheet.txt"), LOCK_EX)) << "released with the file";
+    {
+        LockHolder writer(at("sheet.txt"), LOCK_EX);
+        InputFile refused(at("sheet.txt"));
+        EXPECT_FALSE(refused.isOpen());
+        EXPECT_TRUE(refused.stream().bad());
+        writer.releaseSoon();
+        InputFile waited(at("sheet.txt"));
+        writer.join();
+        ASSERT_TRUE(waited.isOpen());
+        EXPECT_EQ(readAllOf(waited), bytes);
+    }
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0666), 0);
+    fs::create_directory(at("folder"));
+    for (const char* name : {"missing", "fifo", "folder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(InputFile(at(name)).isOpen());
+    }
+}
+
 // A file with a second name is rewritten, not replaced: both names show the new content.
 TEST_F(FileSave, HardLinkedFileKeepsItsLinks) {
     writeFile(at("a.txt"), EARLIER);
@@ -144,6 +286,121 @@ TEST_F(FileSave, HardLinkedFileKeepsItsLinks) {
     EXPECT_EQ(readFile(at("b.txt")), LATER);
     EXPECT_TRUE(fs::equivalent(at("a.txt"), at("b.txt")));
     EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// What a command of the acl and attr tools prints; "" when it fails.
+std::string toolOutput(const std::string& command) {
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return "";
+    std::string output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    return pclose(pipe) == 0 ? output : "";
+}
+
+bool tool(const std::string& command) {
+    return system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The file's ACL and all its extended attributes as the acl and attr tools show them.
+std::string aclAndAttributes(const std::string& path) {
+    return toolOutput("getfacl --omit-header --absolute-names '" + path + "'") +
+           toolOutput("getfattr --dump --match=- --absolute-names '" + path + "'");
+}
+
+// Tells why the ACL and attribute tests cannot run here, or "" when they can.
+std::string aclObstacle(const std::string& dir) {
+    if (!tool("command -v setfacl") || !tool("command -v getfattr"))
+        return "needs the acl and attr packages (setfacl, getfacl, setfattr, getfattr)";
+    std::string probe = dir + "/probe";
+    writeFile(probe, "");
+    bool works = tool("setfacl -m u:nobody:rw '" + probe + "'") &&
+                 tool("setfattr -n user.probe -v 1 '" + probe + "'");
+    fs::remove(probe);
+    return works ? "" : "the file system here keeps no ACLs or user attributes";
+}
+
+// A save keeps the file's ACL and extended attributes, and gives it none it did not have (an
+// ACL the new file would inherit from its folder's default ACL).
+TEST_F(FileSave, AclsAndExtendedAttributesStayAsTheyWere) {
+    std::string obstacle = aclObstacle(dir);
+    if (!obstacle.empty())
+        GTEST_SKIP() << obstacle;
+    struct Case {
+        const char* name;
+        const char* prepare;  // commands run on the file (as F) before the save
+    } cases[] = {
+        {"ACL and attribute", "setfacl -m u:nobody:rw F && setfattr -n user.note -v hello F"},
+        {"private file with an ACL", "chmod 600 F && setfacl -m u:nobody:r,m::r F"},
+        {"no ACL under a folder's default one", "setfacl -d -m u:nobody:rwx D"},
+        {"default ACL and an attribute of its own",
+         "setfacl -d -m u:nobody:rwx D && setfattr -n user.other -v 0x00ff F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        std::string file = at("sheet.txt");
+        writeFile(file, EARLIER);
+        std::string command = c.prepare;
+        for (auto [from, to] : {std::pair<std::string, std::string>{"F", "'" + file + "'"},
+                                {"D", "'" + dir + "'"}}) {
+            for (size_t i = command.find(from); i != std::string::npos;
+                 i = command.find(from, i + to.size()))
+                command.replace(i, from.size(), to);
+        }
+        ASSERT_TRUE(tool(command)) << command;
+        std::string before = aclAndAttributes(file);
+        struct stat earlier;
+        ASSERT_EQ(stat(file.c_str(), &earlier), 0);
+
+        ASSERT_EQ(saveText(file, LATER), SaveOutcome::SAVED);
+        EXPECT_EQ(readFile(file), LATER);
+        EXPECT_EQ(aclAndAttributes(file), before);
+        struct stat later;
+        ASSERT_EQ(stat(file.c_str(), &later), 0);
+        EXPECT_EQ(later.st_mode, earlier.st_mode);
+        EXPECT_EQ(namesIn(dir), std::vector<std::string>{"sheet.txt"});
+    }
+}
+
+// An attribute the saver may read but not set (only a privileged user sets security.*) cannot
+// go to a new file: the file is rewritten in place and keeps it.
+TEST_F(FileSave, AttributeTheSaverCannotSetIsKeptByRewritingInPlace) {
+    std::string obstacle = aclObstacle(dir);
+    if (!obstacle.empty())
+        GTEST_SKIP() << obstacle;
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to set a security attribute";
+    const uid_t SAVER = 65534;
+    std::string file = at("sheet.txt");
+    writeFile(file, EARLIER);
+    ASSERT_EQ(chown(dir.c_str(), SAVER, SAVER), 0);
+    ASSERT_EQ(chown(file.c_str(), SAVER, SAVER), 0);
+    if (!tool("setfattr -n security.cellvane -v kept '" + file + "'"))
+        GTEST_SKIP() << "no security attributes can be set here";
+    ASSERT_TRUE(tool("setfattr -n user.note -v hello '" + file + "'"));
+    std::string before = aclAndAttributes(file);
+    struct stat earlier;
+    ASSERT_EQ(stat(file.c_str(), &earlier), 0);
+    int status = inChild([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(SAVER) != 0 || setuid(SAVER) != 0)
+            return 120;
+        return exitCodeOf(saveText(file, LATER));
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 120)
+        GTEST_SKIP() << "cannot drop to an unprivileged user here";
+    EXPECT_EQ(WEXITSTATUS(status), exitCodeOf(SaveOutcome::SAVED));
+    EXPECT_EQ(readFile(file), LATER);
+    EXPECT_EQ(aclAndAttributes(file), before);
+    struct stat later;
+    ASSERT_EQ(stat(file.c_str(), &later), 0);
+    EXPECT_EQ(later.st_ino, earlier.st_ino) << "rewritten, not replaced";
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"sheet.txt"});
 }
 
 // Any name the file system takes can be saved, the longest included.
@@ -279,11 +536,13 @@ TEST_F(FileSave, FailingCallbackLeavesTheEarlierFile) {
 // A signal that ends the program in the middle of a save takes the temporary file with it, and
 // the program ends as that signal ends it.
 TEST_F(FileSave, SignalDuringTheSaveRemovesTheTemporaryFile) {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(sig));
         writeFile(at("old.txt"), EARLIER);
         int status = inChild([&] {
             signal(sig, SIG_DFL);
+            rlimit noCore{0, 0};  // SIGQUIT would leave a core file
+            setrlimit(RLIMIT_CORE, &noCore);
             saveFile(at("old.txt"), [sig](std::ostream& out) {
                 out << LATER;
                 raise(sig);

@@ -1,16 +1,23 @@
-// The Windows file layer: the file-system questions and actions of Platform, and the save,
-// on the system's own terms (attribute flags, read-only files, "\" separators).
+// The Windows file layer: the file-system questions and actions of Platform, the save and the
+// load, on the system's own terms (attribute flags, read-only files, "\" separators, names in
+// UTF-8 through the wide calls, names the system would alter, its file locks).
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/error.h"
 #include "platform/file_save.h"
+#include "platform/os_files.h"
 #include "platform/platform.h"
 #include "tests/support/test_helpers.h"
 
@@ -128,6 +135,108 @@ TEST_F(WindowsFiles, ReadOnlyFileIsNotOpened) {
     EXPECT_EQ(readFile(target), "x");
     fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(names(), (std::vector<std::string>{"file.txt", "sub"}));
+}
+
+std::string contentOf(InputFile& file) {
+    std::ostringstream text;
+    text << file.stream().rdbuf();
+    return text.str();
+}
+
+// What a load of the file reads, the file closed again.
+std::string loadedFrom(const std::string& path) {
+    InputFile file(path);
+    return file.isOpen() ? contentOf(file) : "(not open)";
+}
+
+std::vector<std::string> utf8NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
+        names.push_back(entry.path().filename().u8string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A name is UTF-8 text, as typed and as in sheet files, and names the file of that name on
+// disk (the ANSI calls would read the bytes in the local code page: "été" as "Ã©tÃ©").
+TEST_F(WindowsFiles, NamesAreUtf8AndNameTheSameFileAsElsewhere) {
+    const std::string ete = root + "/\xC3\xA9t\xC3\xA9.txt";  // été.txt
+    EXPECT_EQ(saveFile(ete, [](std::ostream& out) { out << "A1 = 1\n"; }), SaveOutcome::SAVED);
+    EXPECT_EQ(utf8NamesIn(root),
+              (std::vector<std::string>{"file.txt", "sub", "\xC3\xA9t\xC3\xA9.txt"}));
+    EXPECT_EQ(names(), utf8NamesIn(root));
+    EXPECT_TRUE(platform.isFile(ete));
+    EXPECT_EQ(loadedFrom(ete), "A1 = 1\n");
+
+    // Made by another program under its wide name.
+    const std::string greek = root + "/\xCE\xB1\xCE\xB2.txt";  // αβ.txt
+    std::ofstream(fs::u8path(greek), std::ios::binary) << "B1 = 2\r\n";
+    EXPECT_TRUE(platform.fileExists(greek));
+    EXPECT_EQ(loadedFrom(greek), "B1 = 2\r\n") << "the bytes as they are";
+
+    const std::string folder = root + "/ma\xC3\xB1\x61na";  // mañana
+    platform.createDirectory(folder);
+    EXPECT_TRUE(fs::is_directory(fs::u8path(folder)));
+    std::string saved = platform.getCurrentDirectory();
+    platform.setCurrentDirectory(folder);
+    std::string current = platform.getCurrentDirectory();
+    platform.setCurrentDirectory(saved);
+    EXPECT_EQ(current.substr(current.size() - 7), "ma\xC3\xB1\x61na");
+    platform.renameFile(greek, folder + "/\xCF\x89.txt");  // ω.txt
+    EXPECT_EQ(utf8NamesIn(folder), std::vector<std::string>{"\xCF\x89.txt"});
+    platform.deleteFile(folder + "/\xCF\x89.txt");
+    EXPECT_TRUE(utf8NamesIn(folder).empty());
+}
+
+// A name that the system would take for another one, or that is not UTF-8, names nothing: it is
+// neither saved (the file it would hit stays as it was) nor loaded.
+TEST_F(WindowsFiles, NamesTheSystemWouldAlterAreRefused) {
+    std::ofstream(root + "/budget", std::ios::binary) << "kept";
+    const char* refused[] = {"budget.", "budget ", "budget. .", "con.txt", "NUL", "com1",
+                             "a:b",     "sub./x.txt", "sub/budget?", "bad\xFF.txt"};
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        std::string path = root + "/" + name;
+        EXPECT_EQ(saveFile(path, [](std::ostream& out) { out << "A1 = 1\n"; }),
+                  SaveOutcome::OPEN_FAILED);
+        EXPECT_FALSE(InputFile(path).isOpen());
+        EXPECT_FALSE(platform.fileExists(path));
+    }
+    EXPECT_EQ(readFile(root + "/budget"), "kept");
+    EXPECT_EQ(names(), (std::vector<std::string>{"budget", "file.txt", "sub"}));
+    EXPECT_TRUE(utf8NamesIn(root + "/sub").empty());
+}
+
+// A load takes a shared lock on the file; another program's exclusive lock is waited for a
+// while, and one that stays keeps the file from opening.
+TEST_F(WindowsFiles, LoadWaitsForAnotherProgramsLock) {
+    std::string path = root + "/file.txt";
+    HANDLE other = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+    EXPECT_FALSE(InputFile(path).isOpen());
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        OVERLAPPED region{};
+        UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &region);
+    });
+    {
+        InputFile waited(path);
+        releaser.join();
+        ASSERT_TRUE(waited.isOpen());
+        EXPECT_EQ(contentOf(waited), "x");
+        // Held while open: an exclusive lock cannot be had meanwhile.
+        OVERLAPPED again{};
+        EXPECT_FALSE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                                MAXDWORD, MAXDWORD, &again));
+    }
+    OVERLAPPED after{};
+    EXPECT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                           MAXDWORD, MAXDWORD, &after));
+    CloseHandle(other);
 }
 
 }  // namespace
