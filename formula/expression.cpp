@@ -1,6 +1,8 @@
 #include "formula/expression.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "formula/range_functions.h"
 #include "lib/collections/vector.h"
@@ -139,4 +141,101 @@ int CompoundExp::getType() const {
 void CompoundExp::collectReferencedCells(Set<std::string>& cells) const {
     lhs->collectReferencedCells(cells);
     rhs->collectReferencedCells(cells);
+}
+
+namespace {
+
+// The rows [first, last] of one column, both inclusive.
+struct RowSpan {
+    long long first;
+    long long last;
+};
+
+// What a tree refers to: per column letter, the rows its ranges and cell references cover, and
+// the other names (words such as TOTAL) on their own.
+struct References {
+    std::vector<RowSpan> columns[256];
+    Set<std::string> words;
+
+    void addCell(char column, long long row) { addSpan(column, row, row); }
+    void addSpan(char column, long long first, long long last) {
+        columns[static_cast<unsigned char>(column)].push_back({first, last});
+    }
+};
+
+void gatherReferences(const Expression& root, References& refs) {
+    // An explicit stack: a tree built outside the parser may be deeper than the call stack.
+    std::vector<const Expression*> pending{&root};
+    while (!pending.empty()) {
+        const Expression* exp = pending.back();
+        pending.pop_back();
+        if (auto compound = dynamic_cast<const CompoundExp*>(exp)) {
+            pending.push_back(compound->getRHS());
+            pending.push_back(compound->getLHS());
+        } else if (auto function = dynamic_cast<const FunctionExp*>(exp)) {
+            const CellPosition& start = function->getStart();
+            const CellPosition& end = function->getEnd();
+            if (start.row > end.row)
+                continue;
+            for (int column = start.column; column <= end.column; column++)
+                refs.addSpan(static_cast<char>(column), start.row, end.row);
+        } else if (auto identifier = dynamic_cast<const IdentifierExp*>(exp)) {
+            // A cell name joins the spans of its column, so that a range that covers it counts
+            // it once; any other name is a word.
+            const std::string& name = identifier->getName();
+            CellPosition cell;
+            if (parseCellName(name, cell) && formatCellName(cell) == name) {
+                refs.addCell(cell.column, cell.row);
+            } else {
+                refs.words.add(name);
+            }
+        } else {
+            // Any other leaf adds what its own collection adds (nothing, for constants and texts).
+            exp->collectReferencedCells(refs.words);
+        }
+    }
+}
+
+// Sorts the spans and merges those that overlap or touch; returns the number of rows covered.
+long long mergeSpans(std::vector<RowSpan>& spans) {
+    std::sort(spans.begin(), spans.end(),
+              [](const RowSpan& a, const RowSpan& b) { return a.first < b.first; });
+    std::vector<RowSpan> merged;
+    long long rows = 0;
+    for (const RowSpan& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().last + 1) {
+            merged.back().last = std::max(merged.back().last, span.last);
+        } else {
+            merged.push_back(span);
+        }
+    }
+    for (const RowSpan& span : merged)
+        rows += span.last - span.first + 1;
+    spans.swap(merged);
+    return rows;
+}
+
+}  // namespace
+
+void collectFormulaReferences(const Expression& exp, Set<std::string>& cells, int limit) {
+    References refs;
+    gatherReferences(exp, refs);
+    long long distinct = refs.words.size();
+    for (std::vector<RowSpan>& spans : refs.columns)
+        distinct += mergeSpans(spans);
+    if (distinct > limit) {
+        error("Formula refers to more than " + integerToString(limit) + " cells");
+    }
+    for (const std::string& word : refs.words)
+        cells.add(word);
+    for (int column = 0; column < 256; column++) {
+        for (const RowSpan& span : refs.columns[column]) {
+            for (long long row = span.first; row <= span.last; row++) {
+                CellPosition cell;
+                cell.column = static_cast<char>(column);
+                cell.row = static_cast<int>(row);
+                cells.add(toUpperCase(formatCellName(cell)));
+            }
+        }
+    }
 }

@@ -130,6 +130,18 @@ class FunctionExp : public Expression {
     CellPosition end;
 };
 
+// The most distinct names one formula may refer to, as many as one range may name. Each name
+// costs an arc in both dependency graphs and a value looked up at every evaluation.
+const int MAX_REFERENCED_CELLS = 10000;
+
+// Adds to cells the names the whole expression refers to: the same names as its
+// collectReferencedCells. Costs time in proportion to the number of nodes (times its logarithm)
+// and to the names added, however much the expression's ranges overlap or repeat each other.
+// Fails with "Formula refers to more than 10000 cells" (the limit in the message), with cells
+// unchanged, when the expression refers to more than limit distinct names.
+void collectFormulaReferences(const Expression& exp, Set<std::string>& cells,
+                              int limit = MAX_REFERENCED_CELLS);
+
 // An operation on two operands; op is one of "+", "-", "*", "/" (formula/operators.h). The node
 // owns both operands and deletes the left one, then the right one.
 class CompoundExp : public Expression {

@@ -1,3 +1,4 @@
+#include <utility>
 #include <vector>
 
 #include "lib/error.h"
@@ -39,19 +40,18 @@ void SSModel::removeDependencies(const std::string& cell) {
     }
 }
 
+// Searches the stored formulas from the references for the cell. A name already searched cannot
+// lead to the cell when its first search did not, so each name is searched once, at a cost
+// linear in the size of the sheet; the search keeps its own list of names to search, so a
+// long chain of formulas cannot exhaust the call stack.
 bool SSModel::wouldCreateCycle(const std::string& cell, const Set<std::string>& references) const {
-    Set<std::string> searched;
-    return wouldCreateCycle(cell, references, searched);
-}
-
-// Searches the stored formulas depth first. A name already searched in this test cannot lead
-// to the cell when its first search did not, so each name is searched once: the answer is
-// that of a search along every path, at a cost linear in the size of the sheet.
-bool SSModel::wouldCreateCycle(const std::string& cell, const Set<std::string>& references,
-                               Set<std::string>& searched) const {
     if (references.contains(cell))
         return true;
-    for (const std::string& name : references) {
+    Set<std::string> searched;
+    std::vector<std::string> pending(references.begin(), references.end());
+    while (!pending.empty()) {
+        std::string name = std::move(pending.back());
+        pending.pop_back();
         if (searched.contains(name))
             continue;
         searched.add(name);
@@ -59,9 +59,13 @@ bool SSModel::wouldCreateCycle(const std::string& cell, const Set<std::string>& 
         if (formula == formulas.end())
             continue;
         Set<std::string> next;
-        formula->second->collectReferencedCells(next);
-        if (wouldCreateCycle(cell, next, searched))
+        collectFormulaReferences(*formula->second, next);
+        if (next.contains(cell))
             return true;
+        for (const std::string& ref : next) {
+            if (!searched.contains(ref))
+                pending.push_back(ref);
+        }
     }
     return false;
 }

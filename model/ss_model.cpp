@@ -34,7 +34,7 @@ void SSModel::setCellFormula(const std::string& name, TokenScanner& scanner) {
 
 void SSModel::installFormula(const std::string& name, std::unique_ptr<Expression> exp) {
     Set<std::string> references;
-    exp->collectReferencedCells(references);
+    collectFormulaReferences(*exp, references);
     if (wouldCreateCycle(name, references)) {
         error("expression would introduce a circular dependency.");
     }

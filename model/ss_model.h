@@ -103,8 +103,6 @@ class SSModel {
     void addDependencies(const std::string& cell, const Set<std::string>& references);
     void removeDependencies(const std::string& cell);
     bool wouldCreateCycle(const std::string& cell, const Set<std::string>& references) const;
-    bool wouldCreateCycle(const std::string& cell, const Set<std::string>& references,
-                          Set<std::string>& searched) const;
 
     void printCellList(const Set<Arc*>& arcs) const;
 

@@ -87,6 +87,23 @@ class Map {
     iterator begin() const { return iterator(this, true); }
     iterator end() const { return iterator(this, false); }
 
+    // The first key in ascending order for which before(key) is false, or end() when it is true
+    // for every key. before must be true for a leading run of the keys and false for all the
+    // rest, as "key comes before x" is. Calls before once per level of the tree: O(log n).
+    template <typename Before>
+    iterator firstNotBefore(Before before) const {
+        iterator it(this, false);
+        for (Node* t = root; t;) {
+            if (before(static_cast<const K&>(t->key))) {
+                t = t->right;  // t and everything left of it come before
+            } else {
+                it.stack.push(NodeMarker{t, true});
+                t = t->left;
+            }
+        }
+        return it;
+    }
+
   private:
     template <typename M>
     friend struct MapInspector;
@@ -145,7 +162,6 @@ class Map<K, V>::iterator {
         if (done.node->right)
             stack.push(NodeMarker{done.node->right, false});
         descend();
-        position++;
         return *this;
     }
     iterator operator++(int) {
@@ -154,21 +170,24 @@ class Map<K, V>::iterator {
         return old;
     }
 
-    // Equal when over the same map with the same number of keys passed.
+    // Equal when over the same map and at the same key (or both at the end).
     friend bool operator==(const iterator& a, const iterator& b) {
-        return a.map == b.map && a.position == b.position;
+        return a.map == b.map && a.current() == b.current();
     }
     friend bool operator!=(const iterator& a, const iterator& b) { return !(a == b); }
 
   private:
     friend class Map;
 
-    iterator(const Map* map, bool atStart) : map(map), position(atStart ? 0 : map->count) {
+    iterator(const Map* map, bool atStart) : map(map) {
         if (atStart && map->root) {
             stack.push(NodeMarker{map->root, false});
             descend();
         }
     }
+
+    // The node of the key under the iterator, null at the end.
+    const Node* current() const { return stack.isEmpty() ? nullptr : stack.peek().node; }
 
     // Walks left from the top of the path until the top is the next key to visit.
     void descend() {
@@ -181,7 +200,8 @@ class Map<K, V>::iterator {
     }
 
     const Map* map = nullptr;
-    int position = 0;  // keys already passed; end() has the map's count
+    // The path still to visit: the node under the iterator on top, below it the ancestors whose
+    // left subtree holds it; empty at the end.
     Stack<NodeMarker> stack;
 };
 

@@ -278,6 +278,52 @@ TEST_F(SheetTest, CircularityTestSearchesEachNameOnce) {
     EXPECT_EQ(setFails("A1", "C1 + D35"), "expression would introduce a circular dependency.");
 }
 
+// A formula may refer to at most 10,000 distinct cells, however many ranges name them; a longer
+// one is refused before anything changes. Two ranges of 9,984 cells each took seconds to record
+// and eight took minutes.
+TEST_F(SheetTest, FormulaReferringToTooManyCellsIsRefused) {
+    set("A1", "5");
+    set("B1", "A1 + 1");
+    shown();
+    std::string before = sheetText();
+    EXPECT_EQ(setFails("A1", "sum(A1000:Z1383)+sum(A1384:Z1767)"),
+              "Formula refers to more than 10000 cells");
+    EXPECT_EQ(setFails("C1", "sum(A100:J599) + sum(A600:J1099) + B1"),
+              "Formula refers to more than 10000 cells");
+    EXPECT_EQ(shown(), Cells{});
+    EXPECT_EQ(sheetText(), before);
+    // Ranges that cover each other count their cells once.
+    set("C1", "sum(A100:J1099) + sum(A100:J1099) + sum(B200:C300) + A100");
+    EXPECT_EQ(shown(), (Cells{"C1 *0"}));
+}
+
+// Each cell of a long column refers to the one above it, and A1 is then given a formula that
+// refers to the last one: the circularity test follows the whole chain without using the call
+// stack for each link. Every cell's own value fails to compute, which stops each set before any
+// other cell is recomputed, and the links are made in an order that joins ever longer pieces of
+// the chain (the odd rows first, then every other of the rest, ...), so that building the chain
+// costs little although each link searches the piece above and below it.
+TEST(LongChain, CircularityTestFollowsAChainOfAnyLength) {
+    const int rows = 100000;
+    RecordingDisplay display;
+    SSModel model(rows, 1, &display);
+    TokenScanner scanner;
+    configureFormulaScanner(scanner);
+    auto set = [&](const std::string& name, const std::string& formula) {
+        scanner.setSource(formula);
+        return test_helpers::failureOf([&] { model.setCellFormula(name, scanner); });
+    };
+    for (int step = 1; step < rows; step *= 2) {
+        for (int row = step + 1; row <= rows; row += 2 * step) {
+            ASSERT_EQ(set("A" + std::to_string(row), "A" + std::to_string(row - 1) + " + min(B2:A1)"),
+                      "Selection index out of range");
+        }
+    }
+    display.take();
+    EXPECT_EQ(set("A1", "A" + std::to_string(rows)),
+              "expression would introduce a circular dependency.");
+}
+
 TEST_F(SheetTest, RefusedParseChangesNothing) {
     set("A1", "5");
     set("B1", "A1 + 1");

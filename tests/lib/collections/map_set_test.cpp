@@ -225,6 +225,29 @@ TEST(MapTest, IteratorEqualityAndAdvance) {
     EXPECT_NE(other.begin(), m.begin());
 }
 
+// The search for the first key past a leading run, against the standard lower bound, for every
+// bound from below the smallest key to past the largest; the walk from it goes on to the end.
+TEST(MapTest, FirstNotBeforeFindsTheLowerBound) {
+    Map<int, int> m;
+    std::vector<int> sorted;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; i++) {
+        int key = static_cast<int>(rng() % 1000) * 2;  // even keys: odd bounds fall between them
+        m.put(key, key);
+    }
+    sorted = intKeys(m);
+    EXPECT_EQ(m.firstNotBefore([](int) { return true; }), m.end());
+    EXPECT_EQ(m.firstNotBefore([](int) { return false; }), m.begin());
+    for (int bound = -1; bound <= 2001; bound++) {
+        SCOPED_TRACE(bound);
+        auto expected = std::lower_bound(sorted.begin(), sorted.end(), bound);
+        auto it = m.firstNotBefore([bound](int key) { return key < bound; });
+        ASSERT_EQ(std::vector<int>(it, m.end()), std::vector<int>(expected, sorted.end()));
+    }
+    Set<int> empty;
+    EXPECT_EQ(empty.firstNotBefore([](int) { return false; }), empty.end());
+}
+
 TEST(SetTest, MembershipAndOrder) {
     Set<std::string> s;
     for (const char* v : {"B1", "A2", "A10", "A2", "b"})
