@@ -11,9 +11,9 @@
 
 namespace {
 
-// The table's number for a name, 0 when the name has no entry.
+// The table's number for a name, 0 when the name has no entry (the map's default value).
 double valueOf(const Map<std::string, double>& values, const std::string& name) {
-    return values.containsKey(name) ? values.get(name) : 0;
+    return values.get(name);
 }
 
 }  // namespace
@@ -77,14 +77,35 @@ FunctionExp::FunctionExp(const std::string& name, const CellPosition& start,
     : name(toLowerCase(name)), start(start), end(end) {}
 
 double FunctionExp::eval(const Map<std::string, double>& values) const {
-    Set<std::string> cells;
-    collectReferencedCells(cells);
     Vector<double> blockValues;
-    for (const std::string& cell : cells) {
-        blockValues.add(valueOf(values, cell));
-    }
+    forEachCellInNameOrder([&](const std::string& cell) { blockValues.add(valueOf(values, cell)); });
     RangeFunction function = lookupFunction(name);
     return function(blockValues);
+}
+
+// The names of the block in plain string order, without building a set of them: a name is its
+// column letter followed by its row, so the names come column by column, and within a column
+// in the string order of the rows' digits ("10" before "2").
+template <typename Visit>
+void FunctionExp::forEachCellInNameOrder(Visit visit) const {
+    if (start.row > end.row || start.column > end.column)
+        return;
+    std::vector<std::string> columns;
+    for (int column = start.column; column <= end.column; column++)
+        columns.push_back(toUpperCase(std::string(1, static_cast<char>(column))));
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    std::vector<std::string> rows;
+    for (long long row = start.row; row <= end.row; row++)
+        rows.push_back(integerToString(static_cast<int>(row)));
+    std::sort(rows.begin(), rows.end());
+    std::string name;
+    for (const std::string& column : columns) {
+        for (const std::string& row : rows) {
+            name.assign(column).append(row);
+            visit(name);
+        }
+    }
 }
 
 std::string FunctionExp::toString() const {

@@ -125,6 +125,10 @@ class FunctionExp : public Expression {
     const CellPosition& getEnd() const { return end; }
 
   private:
+    // Calls visit with the name of every cell of the block, in ascending order of name.
+    template <typename Visit>
+    void forEachCellInNameOrder(Visit visit) const;
+
     std::string name;
     CellPosition start;
     CellPosition end;

@@ -38,9 +38,13 @@ void SSModel::installFormula(const std::string& name, std::unique_ptr<Expression
     if (wouldCreateCycle(name, references)) {
         error("expression would introduce a circular dependency.");
     }
-    if (formulas.count(name) != 0)
-        clearCell(name);
-    addDependencies(name, references);
+    // As clearCell would, but the arcs of references the new formula keeps stay where they are,
+    // so that a re-set formula costs what it changes in the graphs.
+    if (formulas.count(name) != 0) {
+        display->displayCell(name, "", false);
+        formulas.erase(name);
+    }
+    replaceDependencies(name, references);
     formulas[name] = std::move(exp);
     recalculateCell(name);
 }

@@ -97,10 +97,19 @@ class SSModel {
     // The cell followed by every cell that depends on it, in the recalculation order.
     std::vector<std::string> recalculationOrder(const std::string& name) const;
 
-    // Graph bookkeeping.
-    void ensureCellNodes(const std::string& name);
-    void linkCells(const std::string& cell, const std::string& ref);
-    void addDependencies(const std::string& cell, const Set<std::string>& references);
+    // Graph bookkeeping. A name's node in each graph is looked up once and the arcs are then
+    // made and removed between nodes, so that recording a reference costs a few searches of
+    // balanced trees.
+    struct CellNodes {
+        Node* precedent;  // in precedents
+        Node* dependent;  // in dependents
+    };
+    CellNodes ensureCellNodes(const std::string& name);
+    void linkCells(const CellNodes& cell, const CellNodes& ref);
+    void unlinkCells(const CellNodes& cell, Node* refPrecedent);
+    // Makes the cell's arcs record exactly the references: the arcs of names no longer referred
+    // to go, new names get arcs (and nodes), the others stay. Gives the cell its nodes.
+    void replaceDependencies(const std::string& cell, const Set<std::string>& references);
     void removeDependencies(const std::string& cell);
     bool wouldCreateCycle(const std::string& cell, const Set<std::string>& references) const;
 

@@ -30,10 +30,10 @@ class GraphComparator {
     static int compareNodes(const N* a, const N* b) {
         if (a == b)
             return 0;
-        if (a->name < b->name)
-            return -1;
-        if (a->name > b->name)
-            return 1;
+        // One comparison of the names gives both the less-than and the greater-than test.
+        int byName = a->name.compare(b->name);
+        if (byName != 0)
+            return byName < 0 ? -1 : 1;
         return std::less<const N*>()(a, b) ? -1 : 1;
     }
 
@@ -180,9 +180,9 @@ class Graph {
     // back when the token is neither a word nor a quoted string.
     NodeType* scanNode(TokenScanner& scanner);
 
-    // The first of node1's arcs that does not come before an arc from node1 to node2: the first
-    // arc between the two when there is one. O(log d) for d arcs leaving node1.
-    typename Set<ArcType*>::iterator firstArcBetween(NodeType* node1, NodeType* node2) const;
+    // One of the arcs from node1 to node2 (the first in GraphComparator order), or null.
+    // O(log d) for d arcs leaving node1.
+    ArcType* findArcBetween(NodeType* node1, NodeType* node2) const;
 
     Set<NodeType*> nodes;
     Set<ArcType*> arcs;
@@ -308,15 +308,9 @@ void Graph<NodeType, ArcType>::removeArc(const std::string& name1, const std::st
 
 template <typename NodeType, typename ArcType>
 void Graph<NodeType, ArcType>::removeArc(NodeType* node1, NodeType* node2) {
-    // The arcs between the two nodes lie side by side in node1's arcs, ordered by address.
-    // Collected first: removing from the set while walking it would break the walk.
-    Vector<ArcType*> doomed;
-    for (auto it = firstArcBetween(node1, node2); it != node1->arcs.end(); ++it) {
-        if ((*it)->from != node1 || (*it)->to != node2)
-            break;
-        doomed.add(*it);
-    }
-    for (ArcType* arc : doomed)
+    // The arcs between the two nodes lie side by side in node1's arcs; each search finds the
+    // first of those left.
+    while (ArcType* arc = findArcBetween(node1, node2))
         removeArc(arc);
 }
 
@@ -337,20 +331,21 @@ bool Graph<NodeType, ArcType>::hasArcBetween(const std::string& name1,
 
 template <typename NodeType, typename ArcType>
 bool Graph<NodeType, ArcType>::hasArcBetween(NodeType* node1, NodeType* node2) const {
-    auto it = firstArcBetween(node1, node2);
-    return it != node1->arcs.end() && (*it)->from == node1 && (*it)->to == node2;
+    return findArcBetween(node1, node2) != nullptr;
 }
 
 template <typename NodeType, typename ArcType>
-typename Set<ArcType*>::iterator Graph<NodeType, ArcType>::firstArcBetween(NodeType* node1,
-                                                                        NodeType* node2) const {
-    // Before every arc from node1 to node2 in GraphComparator order: the arcs whose ends come
-    // first, whatever their addresses.
-    return node1->arcs.firstNotBefore([node1, node2](ArcType* arc) {
+ArcType* Graph<NodeType, ArcType>::findArcBetween(NodeType* node1, NodeType* node2) const {
+    // The first arc that does not come before every arc from node1 to node2 in GraphComparator
+    // order (arcs whose ends come first, whatever their addresses); it is one of them, if any.
+    ArcType* const* first = node1->arcs.firstNotBefore([node1, node2](ArcType* arc) {
         if (arc->from != node1)
             return GraphComparator::compareNodes(arc->from, node1) < 0;
         return arc->to != node2 && GraphComparator::compareNodes(arc->to, node2) < 0;
     });
+    if (first == nullptr || (*first)->from != node1 || (*first)->to != node2)
+        return nullptr;
+    return *first;
 }
 
 template <typename NodeType, typename ArcType>

@@ -87,21 +87,21 @@ class Map {
     iterator begin() const { return iterator(this, true); }
     iterator end() const { return iterator(this, false); }
 
-    // The first key in ascending order for which before(key) is false, or end() when it is true
+    // The first key in ascending order for which before(key) is false, or null when it is true
     // for every key. before must be true for a leading run of the keys and false for all the
     // rest, as "key comes before x" is. Calls before once per level of the tree: O(log n).
     template <typename Before>
-    iterator firstNotBefore(Before before) const {
-        iterator it(this, false);
-        for (Node* t = root; t;) {
+    const K* firstNotBefore(Before before) const {
+        const K* first = nullptr;
+        for (const Node* t = root; t;) {
             if (before(static_cast<const K&>(t->key))) {
                 t = t->right;  // t and everything left of it come before
             } else {
-                it.stack.push(NodeMarker{t, true});
+                first = &t->key;
                 t = t->left;
             }
         }
-        return it;
+        return first;
     }
 
   private:
@@ -162,6 +162,7 @@ class Map<K, V>::iterator {
         if (done.node->right)
             stack.push(NodeMarker{done.node->right, false});
         descend();
+        position++;
         return *this;
     }
     iterator operator++(int) {
@@ -170,24 +171,21 @@ class Map<K, V>::iterator {
         return old;
     }
 
-    // Equal when over the same map and at the same key (or both at the end).
+    // Equal when over the same map with the same number of keys passed.
     friend bool operator==(const iterator& a, const iterator& b) {
-        return a.map == b.map && a.current() == b.current();
+        return a.map == b.map && a.position == b.position;
     }
     friend bool operator!=(const iterator& a, const iterator& b) { return !(a == b); }
 
   private:
     friend class Map;
 
-    iterator(const Map* map, bool atStart) : map(map) {
+    iterator(const Map* map, bool atStart) : map(map), position(atStart ? 0 : map->count) {
         if (atStart && map->root) {
             stack.push(NodeMarker{map->root, false});
             descend();
         }
     }
-
-    // The node of the key under the iterator, null at the end.
-    const Node* current() const { return stack.isEmpty() ? nullptr : stack.peek().node; }
 
     // Walks left from the top of the path until the top is the next key to visit.
     void descend() {
@@ -200,8 +198,7 @@ class Map<K, V>::iterator {
     }
 
     const Map* map = nullptr;
-    // The path still to visit: the node under the iterator on top, below it the ancestors whose
-    // left subtree holds it; empty at the end.
+    int position = 0;  // keys already passed; end() has the map's count
     Stack<NodeMarker> stack;
 };
 
@@ -248,13 +245,13 @@ const typename Map<K, V>::Node* Map<K, V>::find(const K& key) const {
 
 template <typename K, typename V>
 typename Map<K, V>::Node* Map<K, V>::findOrInsert(const K& key) {
-    Node* found = const_cast<Node*>(find(key));
-    if (!found)
-        insertNode(root, key, found);
+    Node* found = nullptr;
+    insertNode(root, key, found);
     return found;
 }
 
-// Inserts an absent key below t; returns whether the subtree at t grew taller.
+// Finds key below t, or inserts it there when it is absent, in one descent; found is its node.
+// Returns whether the subtree at t grew taller.
 template <typename K, typename V>
 bool Map<K, V>::insertNode(Node*& t, const K& key, Node*& found) {
     if (!t) {
@@ -270,6 +267,10 @@ bool Map<K, V>::insertNode(Node*& t, const K& key, Node*& found) {
             return false;
         }
         return t->balance == -1;
+    }
+    if (!less(t->key, key)) {
+        found = t;  // neither comes before the other: the key is there
+        return false;
     }
     if (!insertNode(t->right, key, found))
         return false;

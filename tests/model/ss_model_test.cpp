@@ -232,6 +232,33 @@ TEST_F(SheetTest, NewFormulaDropsTheOldReferences) {
               "   Cells that directly depend on B1: C1 \n\n");
 }
 
+// A new formula that keeps some of the old one's references: the arcs of the dropped names go,
+// the kept and the new ones are there once, in both graphs.
+TEST_F(SheetTest, NewFormulaKeepsTheReferencesItSharesWithTheOld) {
+    set("E1", "A1 + B1 + C1 + A10");
+    set("E1", "B1 + D1 + sum(B1:B2) + A2");
+    EXPECT_EQ(report("E1"),
+              "\n   E1 = (((B1 + D1) + sum(B1:B2)) + A2)\n"
+              "   Cells that E1 directly depends on: A2 B1 B2 D1 \n"
+              "   Cells that directly depend on E1: [none]\n\n");
+    for (const char* dropped : {"A1", "C1", "A10"}) {
+        SCOPED_TRACE(dropped);
+        EXPECT_EQ(report(dropped), "\n   Cell " + std::string(dropped) +
+                                       " is empty.\n   Cells that directly depend on " +
+                                       dropped + ": [none]\n\n");
+    }
+    for (const char* kept : {"A2", "B1", "B2", "D1"}) {
+        SCOPED_TRACE(kept);
+        EXPECT_EQ(report(kept), "\n   Cell " + std::string(kept) +
+                                    " is empty.\n   Cells that directly depend on " + kept +
+                                    ": E1 \n\n");
+    }
+    shown();
+    set("A1", "1");
+    set("B2", "2");
+    EXPECT_EQ(shown(), (Cells{"A1 *1", "B2 *2", "E1 *2"}));
+}
+
 TEST_F(SheetTest, SettingAReferredToEmptyCellRecomputesItsReferrers) {
     set("D1", "E1 + 1");
     EXPECT_EQ(shown(), (Cells{"D1 *1"}));

@@ -226,7 +226,7 @@ TEST(MapTest, IteratorEqualityAndAdvance) {
 }
 
 // The search for the first key past a leading run, against the standard lower bound, for every
-// bound from below the smallest key to past the largest; the walk from it goes on to the end.
+// bound from below the smallest key to past the largest.
 TEST(MapTest, FirstNotBeforeFindsTheLowerBound) {
     Map<int, int> m;
     std::vector<int> sorted;
@@ -236,16 +236,20 @@ TEST(MapTest, FirstNotBeforeFindsTheLowerBound) {
         m.put(key, key);
     }
     sorted = intKeys(m);
-    EXPECT_EQ(m.firstNotBefore([](int) { return true; }), m.end());
-    EXPECT_EQ(m.firstNotBefore([](int) { return false; }), m.begin());
+    EXPECT_EQ(m.firstNotBefore([](int) { return true; }), nullptr);
     for (int bound = -1; bound <= 2001; bound++) {
         SCOPED_TRACE(bound);
         auto expected = std::lower_bound(sorted.begin(), sorted.end(), bound);
-        auto it = m.firstNotBefore([bound](int key) { return key < bound; });
-        ASSERT_EQ(std::vector<int>(it, m.end()), std::vector<int>(expected, sorted.end()));
+        const int* found = m.firstNotBefore([bound](int key) { return key < bound; });
+        if (expected == sorted.end()) {
+            EXPECT_EQ(found, nullptr);
+        } else {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(*found, *expected);
+        }
     }
     Set<int> empty;
-    EXPECT_EQ(empty.firstNotBefore([](int) { return false; }), empty.end());
+    EXPECT_EQ(empty.firstNotBefore([](int) { return false; }), nullptr);
 }
 
 TEST(SetTest, MembershipAndOrder) {
