@@ -50,11 +50,35 @@ int TextStringExp::getType() const {
     return TEXTSTRING;
 }
 
-std::string TextStringExp::toQuotedString() const {
-    return "\"" + text + "\"";
+namespace {
+
+// Whether the text between two quote characters reads back as itself: the scanner ends a string
+// at the first quote that no backslash escapes, and a backslash at the very end would escape the
+// closing quote.
+bool readsBackBetween(const std::string& text, char quote) {
+    bool escaped = false;
+    for (char c : text) {
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == quote) {
+            return false;
+        }
+    }
+    return !escaped;
 }
 
-IdentifierExp::IdentifierExp(const std::string& name) : name(toUpperCase(name)) {}
+}  // namespace
+
+std::string TextStringExp::toQuotedString() const {
+    // A text from the parser always reads back between the quotes it was typed in, so one of
+    // the two fits.
+    char quote = readsBackBetween(text, '"') || !readsBackBetween(text, '\'') ? '"' : '\'';
+    return quote + text + quote;
+}
+
+IdentifierExp::IdentifierExp(const std::string& name) : name(canonicalCellName(name)) {}
 
 double IdentifierExp::eval(const Map<std::string, double>& values) const {
     return valueOf(values, name);
@@ -259,4 +283,14 @@ void collectFormulaReferences(const Expression& exp, Set<std::string>& cells, in
             }
         }
     }
+}
+
+std::string formulaFileText(const Expression& exp) {
+    if (auto text = dynamic_cast<const TextStringExp*>(&exp))
+        return text->toQuotedString();
+    if (auto compound = dynamic_cast<const CompoundExp*>(&exp)) {
+        return "(" + formulaFileText(*compound->getLHS()) + " " + compound->getOperator() + " " +
+               formulaFileText(*compound->getRHS()) + ")";
+    }
+    return exp.toString();
 }

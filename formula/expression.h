@@ -71,14 +71,17 @@ class TextStringExp : public Expression {
     // TEXTSTRING.
     int getType() const override;
 
-    // A double quote, the text, a double quote; nothing inside is escaped.
+    // The text between quote characters, nothing inside escaped: double quotes, unless the text
+    // holds a double quote that no backslash escapes (it came from a single-quoted string), then
+    // single quotes. Either way the scanner reads it back as exactly this text.
     std::string toQuotedString() const;
 
   private:
     std::string text;
 };
 
-// A cell reference. The name is stored in upper case; whether it is a valid cell name is not
+// A cell reference. The name is stored in its canonical form (canonicalCellName: "a01" is
+// stored as "A1", a word such as "total" as "TOTAL"); whether it lies in the sheet is not
 // examined.
 class IdentifierExp : public Expression {
   public:
@@ -86,7 +89,7 @@ class IdentifierExp : public Expression {
 
     // The table's number for the name, 0 if absent.
     double eval(const Map<std::string, double>& values) const override;
-    // The upper-case name.
+    // The canonical name.
     std::string toString() const override;
     // IDENTIFIER.
     int getType() const override;
@@ -133,6 +136,11 @@ class FunctionExp : public Expression {
     CellPosition start;
     CellPosition end;
 };
+
+// The text a sheet file holds for the expression, which parses back to the same formula: the
+// text form (toString) with every text string in its quotes (toQuotedString), also inside a
+// larger formula, where toString leaves them out.
+std::string formulaFileText(const Expression& exp);
 
 // The most distinct names one formula may refer to, as many as one range may name. Each name
 // costs an arc in both dependency graphs and a value looked up at every evaluation.

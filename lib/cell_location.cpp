@@ -22,3 +22,10 @@ bool parseCellName(const std::string& name, CellPosition& location) {
 std::string formatCellName(const CellPosition& location) {
     return toUpperCase(std::string(1, location.column)) + integerToString(location.row);
 }
+
+std::string canonicalCellName(const std::string& name) {
+    CellPosition location;
+    if (parseCellName(name, location))
+        return formatCellName(location);
+    return toUpperCase(name);
+}

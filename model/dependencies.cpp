@@ -105,7 +105,7 @@ void SSModel::computeCell(const std::string& name) {
         text = realToString(value);
     }
     values.put(name, value);
-    display->displayCell(name, text, true);
+    show(name, text, true);
 }
 
 // The reverse of the finishing order of a depth-first search over the dependents, each cell

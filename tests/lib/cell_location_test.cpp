@@ -51,3 +51,18 @@ TEST(CellLocationTest, FormatsCanonicalNames) {
     ASSERT_TRUE(parseCellName("c007", pos));
     EXPECT_EQ(formatCellName(pos), "C7");
 }
+
+TEST(CellLocationTest, CanonicalNamesOfCellsAndOtherWords) {
+    struct Case {
+        const char* name;
+        const char* canonical;
+    } cases[] = {
+        {"A1", "A1"},   {"a01", "A1"},       {"A001", "A1"},   {"l035", "L35"},
+        {"A00", "A0"},  {"M1", "M1"},        {"total", "TOTAL"}, {"x1y", "X1Y"},
+        {"AA1", "AA1"}, {"A99999999999", "A99999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(canonicalCellName(c.name), c.canonical);
+    }
+}
