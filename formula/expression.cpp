@@ -192,19 +192,19 @@ namespace {
 
 // The rows [first, last] of one column, both inclusive.
 struct RowSpan {
+    char column;
     long long first;
     long long last;
 };
 
-// What a tree refers to: per column letter, the rows its ranges and cell references cover, and
+// What a tree refers to: the rows its ranges and cell references cover, column by column, and
 // the other names (words such as TOTAL) on their own.
 struct References {
-    std::vector<RowSpan> columns[256];
+    std::vector<RowSpan> spans;
     Set<std::string> words;
 
-    void addCell(char column, long long row) { addSpan(column, row, row); }
     void addSpan(char column, long long first, long long last) {
-        columns[static_cast<unsigned char>(column)].push_back({first, last});
+        spans.push_back({column, first, last});
     }
 };
 
@@ -230,7 +230,7 @@ void gatherReferences(const Expression& root, References& refs) {
             const std::string& name = identifier->getName();
             CellPosition cell;
             if (parseCellName(name, cell) && formatCellName(cell) == name) {
-                refs.addCell(cell.column, cell.row);
+                refs.addSpan(cell.column, cell.row, cell.row);
             } else {
                 refs.words.add(name);
             }
@@ -241,23 +241,26 @@ void gatherReferences(const Expression& root, References& refs) {
     }
 }
 
-// Sorts the spans and merges those that overlap or touch; returns the number of rows covered.
+// Sorts the spans by column and first row and merges those of a column that overlap or touch;
+// returns the number of cells covered.
 long long mergeSpans(std::vector<RowSpan>& spans) {
-    std::sort(spans.begin(), spans.end(),
-              [](const RowSpan& a, const RowSpan& b) { return a.first < b.first; });
+    std::sort(spans.begin(), spans.end(), [](const RowSpan& a, const RowSpan& b) {
+        return a.column != b.column ? a.column < b.column : a.first < b.first;
+    });
     std::vector<RowSpan> merged;
-    long long rows = 0;
+    long long cells = 0;
     for (const RowSpan& span : spans) {
-        if (!merged.empty() && span.first <= merged.back().last + 1) {
-            merged.back().last = std::max(merged.back().last, span.last);
+        RowSpan* last = merged.empty() ? nullptr : &merged.back();
+        if (last != nullptr && last->column == span.column && span.first <= last->last + 1) {
+            last->last = std::max(last->last, span.last);
         } else {
             merged.push_back(span);
         }
     }
     for (const RowSpan& span : merged)
-        rows += span.last - span.first + 1;
+        cells += span.last - span.first + 1;
     spans.swap(merged);
-    return rows;
+    return cells;
 }
 
 }  // namespace
@@ -265,22 +268,18 @@ long long mergeSpans(std::vector<RowSpan>& spans) {
 void collectFormulaReferences(const Expression& exp, Set<std::string>& cells, int limit) {
     References refs;
     gatherReferences(exp, refs);
-    long long distinct = refs.words.size();
-    for (std::vector<RowSpan>& spans : refs.columns)
-        distinct += mergeSpans(spans);
+    long long distinct = refs.words.size() + mergeSpans(refs.spans);
     if (distinct > limit) {
         error("Formula refers to more than " + integerToString(limit) + " cells");
     }
     for (const std::string& word : refs.words)
         cells.add(word);
-    for (int column = 0; column < 256; column++) {
-        for (const RowSpan& span : refs.columns[column]) {
-            for (long long row = span.first; row <= span.last; row++) {
-                CellPosition cell;
-                cell.column = static_cast<char>(column);
-                cell.row = static_cast<int>(row);
-                cells.add(toUpperCase(formatCellName(cell)));
-            }
+    for (const RowSpan& span : refs.spans) {
+        for (long long row = span.first; row <= span.last; row++) {
+            CellPosition cell;
+            cell.column = span.column;
+            cell.row = static_cast<int>(row);
+            cells.add(toUpperCase(formatCellName(cell)));
         }
     }
 }
