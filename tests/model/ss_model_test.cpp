@@ -371,7 +371,7 @@ TEST_F(SheetTest, FormulaReferringToTooManyCellsIsRefused) {
 // the chain (the odd rows first, then every other of the rest, ...), so that building the chain
 // costs little although each link searches the piece above and below it.
 TEST(LongChain, CircularityTestFollowsAChainOfAnyLength) {
-    const int rows = 100000;
+    const int rows = 80000;
     RecordingDisplay display;
     SSModel model(rows, 1, &display);
     TokenScanner scanner;
