@@ -75,10 +75,14 @@ void loadCommand(TokenScanner& scanner, SSModel& model) {
     in.peek();
     if (in.bad())
         error("Cannot read the file named \"" + fileName + "\".");
-    model.readSheet(in);
-    // A read that failed (rather than reaching the end) must not pass for a complete load.
-    if (in.bad())
-        error("Cannot read the file named \"" + fileName + "\".");
+    try {
+        model.readSheet(in);
+    } catch (const ErrorException&) {
+        // A read that failed before the end (the sheet is back as it was) is told as such.
+        if (in.bad())
+            error("Cannot read the file named \"" + fileName + "\".");
+        throw;
+    }
     std::cout << "Loaded file \"" << fileName << "\"." << std::endl;
 }
 

@@ -21,9 +21,8 @@ void helpCommand(TokenScanner& scanner, SSModel& model);
 // prints "Loaded file \"" + name + "\".". Fails with "The load command requires a file name.",
 // "Cannot open the file named \"" + name + "\".", "Cannot read the file named \"" + name +
 // "\"." when the name is anything but a regular file or a link to one (a folder, a FIFO, a
-// device: never opened, and the sheet is left as it was) or when reading fails before the
-// end, or the reader's message (the sheet is cleared and the lines before the bad one are in
-// effect).
+// device: never opened) or when reading fails before the end, or the reader's message. After
+// any failure the sheet is as it was before the command (SSModel::readSheet).
 void loadCommand(TokenScanner& scanner, SSModel& model);
 
 // Writes the model to SHEET_FOLDER + the joined tokens and prints "Saved file \"" + name +

@@ -1,6 +1,8 @@
 #include "formula/expression.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "formula/range_functions.h"
 #include "lib/collections/vector.h"
@@ -9,9 +11,9 @@
 
 namespace {
 
-// The table's number for a name, 0 when the name has no entry.
+// The table's number for a name, 0 when the name has no entry (the map's default value).
 double valueOf(const Map<std::string, double>& values, const std::string& name) {
-    return values.containsKey(name) ? values.get(name) : 0;
+    return values.get(name);
 }
 
 }  // namespace
@@ -48,11 +50,35 @@ int TextStringExp::getType() const {
     return TEXTSTRING;
 }
 
-std::string TextStringExp::toQuotedString() const {
-    return "\"" + text + "\"";
+namespace {
+
+// Whether the text between two quote characters reads back as itself: the scanner ends a string
+// at the first quote that no backslash escapes, and a backslash at the very end would escape the
+// closing quote.
+bool readsBackBetween(const std::string& text, char quote) {
+    bool escaped = false;
+    for (char c : text) {
+        if (escaped) {
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == quote) {
+            return false;
+        }
+    }
+    return !escaped;
 }
 
-IdentifierExp::IdentifierExp(const std::string& name) : name(toUpperCase(name)) {}
+}  // namespace
+
+std::string TextStringExp::toQuotedString() const {
+    // A text from the parser always reads back between the quotes it was typed in, so one of
+    // the two fits.
+    char quote = readsBackBetween(text, '"') || !readsBackBetween(text, '\'') ? '"' : '\'';
+    return quote + text + quote;
+}
+
+IdentifierExp::IdentifierExp(const std::string& name) : name(canonicalCellName(name)) {}
 
 double IdentifierExp::eval(const Map<std::string, double>& values) const {
     return valueOf(values, name);
@@ -75,14 +101,35 @@ FunctionExp::FunctionExp(const std::string& name, const CellPosition& start,
     : name(toLowerCase(name)), start(start), end(end) {}
 
 double FunctionExp::eval(const Map<std::string, double>& values) const {
-    Set<std::string> cells;
-    collectReferencedCells(cells);
     Vector<double> blockValues;
-    for (const std::string& cell : cells) {
-        blockValues.add(valueOf(values, cell));
-    }
+    forEachCellInNameOrder([&](const std::string& cell) { blockValues.add(valueOf(values, cell)); });
     RangeFunction function = lookupFunction(name);
     return function(blockValues);
+}
+
+// The names of the block in plain string order, without building a set of them: a name is its
+// column letter followed by its row, so the names come column by column, and within a column
+// in the string order of the rows' digits ("10" before "2").
+template <typename Visit>
+void FunctionExp::forEachCellInNameOrder(Visit visit) const {
+    if (start.row > end.row || start.column > end.column)
+        return;
+    std::vector<std::string> columns;
+    for (int column = start.column; column <= end.column; column++)
+        columns.push_back(toUpperCase(std::string(1, static_cast<char>(column))));
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    std::vector<std::string> rows;
+    for (long long row = start.row; row <= end.row; row++)
+        rows.push_back(integerToString(static_cast<int>(row)));
+    std::sort(rows.begin(), rows.end());
+    std::string name;
+    for (const std::string& column : columns) {
+        for (const std::string& row : rows) {
+            name.assign(column).append(row);
+            visit(name);
+        }
+    }
 }
 
 std::string FunctionExp::toString() const {
@@ -139,4 +186,110 @@ int CompoundExp::getType() const {
 void CompoundExp::collectReferencedCells(Set<std::string>& cells) const {
     lhs->collectReferencedCells(cells);
     rhs->collectReferencedCells(cells);
+}
+
+namespace {
+
+// The rows [first, last] of one column, both inclusive.
+struct RowSpan {
+    char column;
+    long long first;
+    long long last;
+};
+
+// What a tree refers to: the rows its ranges and cell references cover, column by column, and
+// the other names (words such as TOTAL) on their own.
+struct References {
+    std::vector<RowSpan> spans;
+    Set<std::string> words;
+
+    void addSpan(char column, long long first, long long last) {
+        spans.push_back({column, first, last});
+    }
+};
+
+void gatherReferences(const Expression& root, References& refs) {
+    // An explicit stack: a tree built outside the parser may be deeper than the call stack.
+    std::vector<const Expression*> pending{&root};
+    while (!pending.empty()) {
+        const Expression* exp = pending.back();
+        pending.pop_back();
+        if (auto compound = dynamic_cast<const CompoundExp*>(exp)) {
+            pending.push_back(compound->getRHS());
+            pending.push_back(compound->getLHS());
+        } else if (auto function = dynamic_cast<const FunctionExp*>(exp)) {
+            const CellPosition& start = function->getStart();
+            const CellPosition& end = function->getEnd();
+            if (start.row > end.row)
+                continue;
+            for (int column = start.column; column <= end.column; column++)
+                refs.addSpan(static_cast<char>(column), start.row, end.row);
+        } else if (auto identifier = dynamic_cast<const IdentifierExp*>(exp)) {
+            // A cell name joins the spans of its column, so that a range that covers it counts
+            // it once; any other name is a word.
+            const std::string& name = identifier->getName();
+            CellPosition cell;
+            if (parseCellName(name, cell) && formatCellName(cell) == name) {
+                refs.addSpan(cell.column, cell.row, cell.row);
+            } else {
+                refs.words.add(name);
+            }
+        } else {
+            // Any other leaf adds what its own collection adds (nothing, for constants and texts).
+            exp->collectReferencedCells(refs.words);
+        }
+    }
+}
+
+// Sorts the spans by column and first row and merges those of a column that overlap or touch;
+// returns the number of cells covered.
+long long mergeSpans(std::vector<RowSpan>& spans) {
+    std::sort(spans.begin(), spans.end(), [](const RowSpan& a, const RowSpan& b) {
+        return a.column != b.column ? a.column < b.column : a.first < b.first;
+    });
+    std::vector<RowSpan> merged;
+    long long cells = 0;
+    for (const RowSpan& span : spans) {
+        RowSpan* last = merged.empty() ? nullptr : &merged.back();
+        if (last != nullptr && last->column == span.column && span.first <= last->last + 1) {
+            last->last = std::max(last->last, span.last);
+        } else {
+            merged.push_back(span);
+        }
+    }
+    for (const RowSpan& span : merged)
+        cells += span.last - span.first + 1;
+    spans.swap(merged);
+    return cells;
+}
+
+}  // namespace
+
+void collectFormulaReferences(const Expression& exp, Set<std::string>& cells, int limit) {
+    References refs;
+    gatherReferences(exp, refs);
+    long long distinct = refs.words.size() + mergeSpans(refs.spans);
+    if (distinct > limit) {
+        error("Formula refers to more than " + integerToString(limit) + " cells");
+    }
+    for (const std::string& word : refs.words)
+        cells.add(word);
+    for (const RowSpan& span : refs.spans) {
+        for (long long row = span.first; row <= span.last; row++) {
+            CellPosition cell;
+            cell.column = span.column;
+            cell.row = static_cast<int>(row);
+            cells.add(toUpperCase(formatCellName(cell)));
+        }
+    }
+}
+
+std::string formulaFileText(const Expression& exp) {
+    if (auto text = dynamic_cast<const TextStringExp*>(&exp))
+        return text->toQuotedString();
+    if (auto compound = dynamic_cast<const CompoundExp*>(&exp)) {
+        return "(" + formulaFileText(*compound->getLHS()) + " " + compound->getOperator() + " " +
+               formulaFileText(*compound->getRHS()) + ")";
+    }
+    return exp.toString();
 }

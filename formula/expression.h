@@ -71,14 +71,17 @@ class TextStringExp : public Expression {
     // TEXTSTRING.
     int getType() const override;
 
-    // A double quote, the text, a double quote; nothing inside is escaped.
+    // The text between quote characters, nothing inside escaped: double quotes, unless the text
+    // holds a double quote that no backslash escapes (it came from a single-quoted string), then
+    // single quotes. Either way the scanner reads it back as exactly this text.
     std::string toQuotedString() const;
 
   private:
     std::string text;
 };
 
-// A cell reference. The name is stored in upper case; whether it is a valid cell name is not
+// A cell reference. The name is stored in its canonical form (canonicalCellName: "a01" is
+// stored as "A1", a word such as "total" as "TOTAL"); whether it lies in the sheet is not
 // examined.
 class IdentifierExp : public Expression {
   public:
@@ -86,7 +89,7 @@ class IdentifierExp : public Expression {
 
     // The table's number for the name, 0 if absent.
     double eval(const Map<std::string, double>& values) const override;
-    // The upper-case name.
+    // The canonical name.
     std::string toString() const override;
     // IDENTIFIER.
     int getType() const override;
@@ -125,10 +128,31 @@ class FunctionExp : public Expression {
     const CellPosition& getEnd() const { return end; }
 
   private:
+    // Calls visit with the name of every cell of the block, in ascending order of name.
+    template <typename Visit>
+    void forEachCellInNameOrder(Visit visit) const;
+
     std::string name;
     CellPosition start;
     CellPosition end;
 };
+
+// The text a sheet file holds for the expression, which parses back to the same formula: the
+// text form (toString) with every text string in its quotes (toQuotedString), also inside a
+// larger formula, where toString leaves them out.
+std::string formulaFileText(const Expression& exp);
+
+// The most distinct names one formula may refer to, as many as one range may name. Each name
+// costs an arc in both dependency graphs and a value looked up at every evaluation.
+const int MAX_REFERENCED_CELLS = 10000;
+
+// Adds to cells the names the whole expression refers to: the same names as its
+// collectReferencedCells. Costs time in proportion to the number of nodes (times its logarithm)
+// and to the names added, however much the expression's ranges overlap or repeat each other.
+// Fails with "Formula refers to more than 10000 cells" (the limit in the message), with cells
+// unchanged, when the expression refers to more than limit distinct names.
+void collectFormulaReferences(const Expression& exp, Set<std::string>& cells,
+                              int limit = MAX_REFERENCED_CELLS);
 
 // An operation on two operands; op is one of "+", "-", "*", "/" (formula/operators.h). The node
 // owns both operands and deletes the left one, then the right one.

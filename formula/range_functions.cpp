@@ -77,14 +77,17 @@ double rangeMedian(const Vector<double>& values) {
 }
 
 double rangeStdev(const Vector<double>& values) {
+    // The mean first, then the squared deviations from it: the one-pass form, with its
+    // difference of two large sums, loses every digit for values far from 0 and can even go
+    // below 0. No values give 0 / 0, not-a-number.
     double n = values.size();
-    double s = 0;
-    double q = 0;
+    double mean = rangeSum(values) / n;
+    double squares = 0;
     for (int i = 0; i < values.size(); i++) {
-        s += values[i];
-        q += values[i] * values[i];
+        double deviation = values[i] - mean;
+        squares += deviation * deviation;
     }
-    return std::sqrt((n * q - s * s) / (n * n));
+    return std::sqrt(squares / n);
 }
 
 double rangeMin(const Vector<double>& values) {

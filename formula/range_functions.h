@@ -34,9 +34,8 @@ double rangeMean(const Vector<double>& values);
 // failure, "Selection index out of range", for no values.
 double rangeMedian(const Vector<double>& values);
 
-// Population standard deviation in one pass: sqrt((n*q - s*s) / (n*n)) with s the sum and q the
-// sum of squares. Not-a-number for no values, and possibly for equal values where rounding makes
-// n*q - s*s slightly negative.
+// Population standard deviation: the square root of the mean of the squared deviations from the
+// mean (the mean as rangeMean gives it), summed in order. Not-a-number for no values.
 double rangeStdev(const Vector<double>& values);
 
 // Smallest value, starting from the first. Fails with "Selection index out of range" for no

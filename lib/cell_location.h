@@ -18,3 +18,8 @@ bool parseCellName(const std::string& name, CellPosition& location);
 
 // The canonical name: the upper-case column letter followed by the row in decimal.
 std::string formatCellName(const CellPosition& location);
+
+// The one name under which a cell is stored, shown and looked up: formatCellName of the location
+// when parseCellName reads the text as one ("a01", "A001" and "A1" all give "A1"), and any other
+// text folded to upper case ("total" gives "TOTAL").
+std::string canonicalCellName(const std::string& name);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include "lib/error.h"
 
@@ -46,9 +47,9 @@ bool onlyWhitespaceLeft(std::istream& in) {
 }  // namespace
 
 std::string integerToString(int n) {
-    std::ostringstream out;
-    out << n;
-    return out.str();
+    // The digits a default stream writes, without the cost of building a stream: cell names
+    // are formed by the thousand.
+    return std::to_string(n);
 }
 
 int stringToInteger(const std::string& str) {

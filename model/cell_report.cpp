@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "lib/cell_location.h"
 #include "model/ss_model.h"
 
 void SSModel::printCellList(const Set<Arc*>& arcs) const {
@@ -12,13 +13,14 @@ void SSModel::printCellList(const Set<Arc*>& arcs) const {
     }
 }
 
-void SSModel::printCellReport(const std::string& name) const {
+void SSModel::printCellReport(const std::string& given) const {
     std::cout << std::endl;
-    if (!isValidCellName(name)) {
-        std::cout << "   Cell " << name << " isn't even valid." << std::endl;
+    if (!isValidCellName(given)) {
+        std::cout << "   Cell " << given << " isn't even valid." << std::endl;
         std::cout << std::endl;
         return;
     }
+    const std::string name = canonicalCellName(given);
     auto formula = formulas.find(name);
     if (formula != formulas.end()) {
         std::cout << "   " << name << " = " << formula->second->toString() << std::endl;

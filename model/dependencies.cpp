@@ -4,64 +4,84 @@
 #include "lib/string_utils.h"
 #include "model/ss_model.h"
 
-void SSModel::ensureCellNodes(const std::string& name) {
+SSModel::CellNodes SSModel::ensureCellNodes(const std::string& name) {
     // Both graphs always hold the same names, so testing one suffices.
-    if (precedents.findNode(name) == nullptr) {
-        precedents.addNode(name);
-        dependents.addNode(name);
+    Node* precedent = precedents.findNode(name);
+    if (precedent == nullptr) {
+        precedent = precedents.addNode(name);
+        return {precedent, dependents.addNode(name)};
     }
+    return {precedent, dependents.requireNode(name)};
 }
 
-void SSModel::linkCells(const std::string& cell, const std::string& ref) {
-    if (!precedents.hasArcBetween(cell, ref))
-        precedents.addArc(cell, ref);
-    if (!dependents.hasArcBetween(ref, cell))
-        dependents.addArc(ref, cell);
+void SSModel::linkCells(const CellNodes& cell, const CellNodes& ref) {
+    if (!precedents.hasArcBetween(cell.precedent, ref.precedent))
+        precedents.addArc(cell.precedent, ref.precedent);
+    if (!dependents.hasArcBetween(ref.dependent, cell.dependent))
+        dependents.addArc(ref.dependent, cell.dependent);
 }
 
-void SSModel::addDependencies(const std::string& cell, const Set<std::string>& references) {
-    ensureCellNodes(cell);
+void SSModel::replaceDependencies(const std::string& cell, const Set<std::string>& references) {
+    CellNodes cellNodes = ensureCellNodes(cell);
+    // The names the cell refers to now (its arcs, in the order of the names they enter) and
+    // the new references (in ascending order) are walked side by side.
+    std::vector<Node*> current;
+    for (Arc* arc : cellNodes.precedent->arcs) {
+        current.push_back(arc->to);
+    }
+    auto old = current.begin();
     for (const std::string& ref : references) {
-        ensureCellNodes(ref);
-        linkCells(cell, ref);
+        for (; old != current.end() && (*old)->name < ref; ++old) {
+            unlinkCells(cellNodes, *old);
+        }
+        if (old != current.end() && (*old)->name == ref) {
+            ++old;  // referred to before and now: its arcs stay
+            continue;
+        }
+        linkCells(cellNodes, ensureCellNodes(ref));
     }
+    for (; old != current.end(); ++old) {
+        unlinkCells(cellNodes, *old);
+    }
+}
+
+void SSModel::unlinkCells(const CellNodes& cell, Node* refPrecedent) {
+    precedents.removeArc(cell.precedent, refPrecedent);
+    dependents.removeArc(dependents.requireNode(refPrecedent->name), cell.dependent);
 }
 
 void SSModel::removeDependencies(const std::string& cell) {
-    // Names are taken first: the live arc set shrinks, and a removed arc may be released.
-    std::vector<std::string> refs;
-    for (Arc* arc : precedents.arcsFrom(cell)) {
-        refs.push_back(arc->to->name);
-    }
-    for (const std::string& ref : refs) {
-        precedents.removeArc(cell, ref);
-        dependents.removeArc(ref, cell);
-    }
+    replaceDependencies(cell, Set<std::string>());
 }
 
+// Searches the stored formulas from the references for the cell. A formula already searched
+// cannot lead to the cell when its first search did not, so each is searched once, at a cost
+// linear in the size of the sheet; names without a formula end the search there. The search
+// keeps its own list of formulas to search, so a long chain of formulas cannot exhaust the
+// call stack.
 bool SSModel::wouldCreateCycle(const std::string& cell, const Set<std::string>& references) const {
     Set<std::string> searched;
-    return wouldCreateCycle(cell, references, searched);
-}
-
-// Searches the stored formulas depth first. A name already searched in this test cannot lead
-// to the cell when its first search did not, so each name is searched once: the answer is
-// that of a search along every path, at a cost linear in the size of the sheet.
-bool SSModel::wouldCreateCycle(const std::string& cell, const Set<std::string>& references,
-                               Set<std::string>& searched) const {
+    std::vector<const Expression*> pending;
+    auto follow = [&](const Set<std::string>& names) {
+        for (const std::string& name : names) {
+            auto formula = formulas.find(name);
+            if (formula == formulas.end() || searched.contains(name))
+                continue;
+            searched.add(name);
+            pending.push_back(formula->second.get());
+        }
+    };
     if (references.contains(cell))
         return true;
-    for (const std::string& name : references) {
-        if (searched.contains(name))
-            continue;
-        searched.add(name);
-        auto formula = formulas.find(name);
-        if (formula == formulas.end())
-            continue;
+    follow(references);
+    while (!pending.empty()) {
+        const Expression* formula = pending.back();
+        pending.pop_back();
         Set<std::string> next;
-        formula->second->collectReferencedCells(next);
-        if (wouldCreateCycle(cell, next, searched))
+        collectFormulaReferences(*formula, next);
+        if (next.contains(cell))
             return true;
+        follow(next);
     }
     return false;
 }
@@ -85,7 +105,7 @@ void SSModel::computeCell(const std::string& name) {
         text = realToString(value);
     }
     values.put(name, value);
-    display->displayCell(name, text, true);
+    show(name, text, true);
 }
 
 // The reverse of the finishing order of a depth-first search over the dependents, each cell

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "formula/parser.h"
+#include "lib/cell_location.h"
 #include "lib/error.h"
 #include "lib/string_utils.h"
 #include "model/ss_model.h"
@@ -11,6 +12,9 @@
 namespace {
 
 enum class LineRead { LINE, END, TOO_LONG };
+
+// The UTF-8 encoding of U+FEFF, which some editors write at the start of a file.
+const std::string UTF8_BOM = "\xEF\xBB\xBF";
 
 // One line without its line break, as getline reads it, but never more than maxLength
 // characters of it: a longer line stops the read as soon as it is known to be too long.
@@ -45,20 +49,50 @@ LineRead readLine(std::istream& in, std::string& line, size_t maxLength) {
 
 }  // namespace
 
-std::string SSModel::fileText(const Expression& exp) {
-    if (exp.getType() == TEXTSTRING)
-        return static_cast<const TextStringExp&>(exp).toQuotedString();
-    return exp.toString();
-}
-
 void SSModel::writeSheet(std::ostream& out) const {
     for (const auto& entry : formulas) {
-        out << entry.first << " = " << fileText(*entry.second) << "\n";
+        out << entry.first << " = " << formulaFileText(*entry.second) << "\n";
     }
 }
 
 void SSModel::readSheet(std::istream& in) {
-    clearSheet();
+    // What the sheet holds and shows now, to be put back if the read fails. The formulas are
+    // moved aside by the clearing that starts the read.
+    Formulas formulasBefore;
+    Map<std::string, double> valuesBefore = values;
+    Map<std::string, std::string> shownBefore = shownTexts;
+    clearSheet(&formulasBefore);
+    try {
+        applySheet(in);
+    } catch (...) {
+        // Whatever the read applied goes, without being shown; the earlier formulas come back
+        // with their arcs and values.
+        for (const auto& entry : formulas)
+            removeDependencies(entry.first);
+        formulas = std::move(formulasBefore);
+        for (const auto& entry : formulas) {
+            Set<std::string> references;
+            collectFormulaReferences(*entry.second, references);
+            replaceDependencies(entry.first, references);
+        }
+        values = valuesBefore;
+        // Every cell that shows something else now is shown as it was, without a flash, in
+        // ascending name order.
+        Map<std::string, std::string> shownNow = shownTexts;
+        Set<std::string> names;
+        for (const std::string& name : shownNow)
+            names.add(name);
+        for (const std::string& name : shownBefore)
+            names.add(name);
+        for (const std::string& name : names) {
+            if (shownNow.get(name) != shownBefore.get(name))
+                show(name, shownBefore.get(name), false);
+        }
+        throw;
+    }
+}
+
+void SSModel::applySheet(std::istream& in) {
     TokenScanner scanner;
     configureFormulaScanner(scanner);
     int lineNumber = 1;
@@ -71,6 +105,12 @@ void SSModel::readSheet(std::istream& in) {
             error("Line " + integerToString(lineNumber) + " of file is longer than " +
                   integerToString(static_cast<int>(MAX_LINE_LENGTH)) + " characters.");
         }
+        if (lineNumber == 1 && line.compare(0, UTF8_BOM.size(), UTF8_BOM) == 0) {
+            // Written by editors in front of UTF-8 text. A file of the mark alone is empty.
+            line.erase(0, UTF8_BOM.size());
+            if (line.empty() && in.eof())
+                break;
+        }
         scanner.setSource(line);
         std::string name = toUpperCase(scanner.readToken());
         if (!isValidCellName(name)) {
@@ -80,10 +120,11 @@ void SSModel::readSheet(std::istream& in) {
         if (scanner.readToken() != "=") {
             error("Expected '=' near beginning of line " + integerToString(lineNumber) + ".");
         }
-        // The line is written back as name, " = " and the formula's text, which may be longer
-        // than the line read (blanks around operators, parentheses).
+        // The line is written back as name, " = " and the formula's file text, which may be
+        // longer than the line read (blanks around operators, parentheses).
         std::unique_ptr<Expression> exp(parseFormula(scanner));
-        if (name.size() + 3 + fileText(*exp).size() > MAX_LINE_LENGTH) {
+        name = canonicalCellName(name);
+        if (name.size() + 3 + formulaFileText(*exp).size() > MAX_LINE_LENGTH) {
             error("The formula on line " + integerToString(lineNumber) +
                   " of file would be saved as a line longer than " +
                   integerToString(static_cast<int>(MAX_LINE_LENGTH)) + " characters.");
@@ -91,4 +132,6 @@ void SSModel::readSheet(std::istream& in) {
         installFormula(name, std::move(exp));
         lineNumber++;
     }
+    if (in.bad())
+        error("The sheet could not be read to its end.");
 }

@@ -30,10 +30,10 @@ class GraphComparator {
     static int compareNodes(const N* a, const N* b) {
         if (a == b)
             return 0;
-        if (a->name < b->name)
-            return -1;
-        if (a->name > b->name)
-            return 1;
+        // One comparison of the names gives both the less-than and the greater-than test.
+        int byName = a->name.compare(b->name);
+        if (byName != 0)
+            return byName < 0 ? -1 : 1;
         return std::less<const N*>()(a, b) ? -1 : 1;
     }
 
@@ -91,6 +91,13 @@ inline Node::Node(const std::string& name) : name(name), arcs(GraphComparator())
 // arc in it and deletes them in clear and in its destructor. Sets of nodes and arcs are kept in
 // GraphComparator order. Name-based operations fail with "Graph class: No node named " + name
 // before they change anything.
+//
+// Costs, for a graph of N nodes and E arcs, with d the number of arcs leaving the node named
+// first and k the number of arcs between the two nodes: every set and map is a balanced tree,
+// so a lookup, insertion or removal costs O(log) comparisons of its size, a comparison being
+// one or two comparisons of names. Looking up a name costs O(log N); the name forms of the arc
+// operations add two lookups to the costs given below. No operation walks a whole set except
+// clear, the destructor and the iteration a caller does itself.
 template <typename NodeType, typename ArcType>
 class Graph {
   public:
@@ -110,6 +117,7 @@ class Graph {
     // followed by "-" (arcs both ways) or "->" (one arc) and a second node name. Nodes not yet in
     // the graph are created. Returns false when no node name comes first (the token is given back).
     // Fails with "scanGraphEntry: Missing node after " + the arrow when no node follows it.
+    // O(log N) per node read, plus addArc's cost per arc added.
     virtual bool scanGraphEntry(TokenScanner& scanner);
 
     // Hook called for a node created by scanGraphEntry, before it is added; does nothing.
@@ -121,52 +129,60 @@ class Graph {
                                ArcType* /*backward*/) {}
 
     // Creates and adds a node with that name and no arcs. Fails with
-    // "addNode: node " + name + " already exists"; the graph is then unchanged.
+    // "addNode: node " + name + " already exists"; the graph is then unchanged. O(log N).
     NodeType* addNode(const std::string& name);
 
     // Adds the node, which the graph then owns. Fails as above when its name is taken; the node
-    // then stays the caller's.
+    // then stays the caller's. O(log N).
     NodeType* addNode(NodeType* node);
 
-    // The node with that name, or null.
+    // The node with that name, or null. O(log N).
     NodeType* findNode(const std::string& name) const { return nodeMap.get(name); }
 
-    // The node with that name. Fails with "Graph class: No node named " + name.
+    // The node with that name. Fails with "Graph class: No node named " + name. O(log N).
     NodeType* requireNode(const std::string& name) const;
 
     // Adds an arc from the first node to the second, even when such an arc exists already.
     // The name form looks up name2 first, so when both are missing the message names name2.
+    // O(log E + log d): one insertion into the graph's arcs and one into the first node's.
     ArcType* addArc(const std::string& name1, const std::string& name2);
     ArcType* addArc(NodeType* node1, NodeType* node2);
     ArcType* addArc(ArcType* arc);
 
     // Removes and deletes every arc from the first node to the second; nothing when there is none.
+    // O(log d + k (log E + log d)): the arcs are found among the first node's arcs, not by a walk
+    // of the graph's.
     void removeArc(const std::string& name1, const std::string& name2);
     void removeArc(NodeType* node1, NodeType* node2);
 
     // Takes the arc out of its from node's arcs and out of the graph, and deletes it.
+    // O(log E + log d).
     void removeArc(ArcType* arc);
 
-    // Whether some arc leads from the first node to the second.
+    // Whether some arc leads from the first node to the second. O(log d).
     bool hasArcBetween(const std::string& name1, const std::string& name2) const;
     bool hasArcBetween(NodeType* node1, NodeType* node2) const;
 
     // The live set of arcs leaving the node (callers that remove arcs while walking it walk a
-    // copy).
+    // copy). O(1) for the node form, O(log N) for the name form.
     Set<ArcType*>& arcsFrom(const std::string& name) { return requireNode(name)->arcs; }
     Set<ArcType*>& arcsFrom(NodeType* node) { return node->arcs; }
 
-    // Every node and every arc of the graph, in GraphComparator order.
+    // Every node and every arc of the graph, in GraphComparator order. O(1).
     const Set<NodeType*>& getNodeSet() const { return nodes; }
     const Set<ArcType*>& getArcSet() const { return arcs; }
 
-    // Deletes every node and arc.
+    // Deletes every node and arc. O(N + E).
     void clear();
 
   private:
     // Reads a node name and returns its node (created if new), or null after giving the token
     // back when the token is neither a word nor a quoted string.
     NodeType* scanNode(TokenScanner& scanner);
+
+    // One of the arcs from node1 to node2 (the first in GraphComparator order), or null.
+    // O(log d) for d arcs leaving node1.
+    ArcType* findArcBetween(NodeType* node1, NodeType* node2) const;
 
     Set<NodeType*> nodes;
     Set<ArcType*> arcs;
@@ -292,13 +308,9 @@ void Graph<NodeType, ArcType>::removeArc(const std::string& name1, const std::st
 
 template <typename NodeType, typename ArcType>
 void Graph<NodeType, ArcType>::removeArc(NodeType* node1, NodeType* node2) {
-    // Collected first: removing from the set while walking it would break the walk.
-    Vector<ArcType*> doomed;
-    for (ArcType* arc : arcs) {
-        if (arc->from == node1 && arc->to == node2)
-            doomed.add(arc);
-    }
-    for (ArcType* arc : doomed)
+    // The arcs between the two nodes lie side by side in node1's arcs; each search finds the
+    // first of those left.
+    while (ArcType* arc = findArcBetween(node1, node2))
         removeArc(arc);
 }
 
@@ -319,11 +331,21 @@ bool Graph<NodeType, ArcType>::hasArcBetween(const std::string& name1,
 
 template <typename NodeType, typename ArcType>
 bool Graph<NodeType, ArcType>::hasArcBetween(NodeType* node1, NodeType* node2) const {
-    for (ArcType* arc : node1->arcs) {
-        if (arc->to == node2)
-            return true;
-    }
-    return false;
+    return findArcBetween(node1, node2) != nullptr;
+}
+
+template <typename NodeType, typename ArcType>
+ArcType* Graph<NodeType, ArcType>::findArcBetween(NodeType* node1, NodeType* node2) const {
+    // The first arc that does not come before every arc from node1 to node2 in GraphComparator
+    // order (arcs whose ends come first, whatever their addresses); it is one of them, if any.
+    ArcType* const* first = node1->arcs.firstNotBefore([node1, node2](ArcType* arc) {
+        if (arc->from != node1)
+            return GraphComparator::compareNodes(arc->from, node1) < 0;
+        return arc->to != node2 && GraphComparator::compareNodes(arc->to, node2) < 0;
+    });
+    if (first == nullptr || (*first)->from != node1 || (*first)->to != node2)
+        return nullptr;
+    return *first;
 }
 
 template <typename NodeType, typename ArcType>

@@ -87,6 +87,23 @@ class Map {
     iterator begin() const { return iterator(this, true); }
     iterator end() const { return iterator(this, false); }
 
+    // The first key in ascending order for which before(key) is false, or null when it is true
+    // for every key. before must be true for a leading run of the keys and false for all the
+    // rest, as "key comes before x" is. Calls before once per level of the tree: O(log n).
+    template <typename Before>
+    const K* firstNotBefore(Before before) const {
+        const K* first = nullptr;
+        for (const Node* t = root; t;) {
+            if (before(static_cast<const K&>(t->key))) {
+                t = t->right;  // t and everything left of it come before
+            } else {
+                first = &t->key;
+                t = t->left;
+            }
+        }
+        return first;
+    }
+
   private:
     template <typename M>
     friend struct MapInspector;
@@ -228,13 +245,13 @@ const typename Map<K, V>::Node* Map<K, V>::find(const K& key) const {
 
 template <typename K, typename V>
 typename Map<K, V>::Node* Map<K, V>::findOrInsert(const K& key) {
-    Node* found = const_cast<Node*>(find(key));
-    if (!found)
-        insertNode(root, key, found);
+    Node* found = nullptr;
+    insertNode(root, key, found);
     return found;
 }
 
-// Inserts an absent key below t; returns whether the subtree at t grew taller.
+// Finds key below t, or inserts it there when it is absent, in one descent; found is its node.
+// Returns whether the subtree at t grew taller.
 template <typename K, typename V>
 bool Map<K, V>::insertNode(Node*& t, const K& key, Node*& found) {
     if (!t) {
@@ -250,6 +267,10 @@ bool Map<K, V>::insertNode(Node*& t, const K& key, Node*& found) {
             return false;
         }
         return t->balance == -1;
+    }
+    if (!less(t->key, key)) {
+        found = t;  // neither comes before the other: the key is there
+        return false;
     }
     if (!insertNode(t->right, key, found))
         return false;

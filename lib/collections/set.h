@@ -39,6 +39,13 @@ class Set {
     iterator begin() const { return map.begin(); }
     iterator end() const { return map.end(); }
 
+    // The first member in ascending order for which before(member) is false, or null; before
+    // must be true for a leading run of the members only (Map::firstNotBefore). O(log n).
+    template <typename Before>
+    const T* firstNotBefore(Before before) const {
+        return map.firstNotBefore(before);
+    }
+
   private:
     Map<T, bool> map;
 };

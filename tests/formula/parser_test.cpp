@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "lib/error.h"
 #include "tests/support/test_helpers.h"
@@ -142,6 +143,63 @@ TEST(ParserTest, ReferencedCells) {
             joined += (joined.empty() ? "" : " ") + cell;
         }
         EXPECT_EQ(c.cells, joined);
+    }
+}
+
+// The collection of a whole formula's references gives the names collectReferencedCells gives,
+// however the ranges and cell references overlap.
+TEST(ParserTest, FormulaReferencesAreThoseOfTheTree) {
+    const char* formulas[] = {
+        "1 + \"A1\"",
+        "A1 + sum(A1:A3) + A2 + total",
+        "sum(A1:C5) + max(B2:D8) + min(A5:A6) + A9 + D9 + Z35 + x1y",
+        "sum(A1:A10) + sum(A12:A20) + sum(A11:A11) + sum(B2:A1)",  // touching, empty
+        "sum(A3:A5) * sum(A1:A9) - sum(A2:A4)",                   // inside one another
+        "sum(A0:B2) + A0 + A1000000 + mean(Y999990:Z1000005)",
+    };
+    for (const char* formula : formulas) {
+        SCOPED_TRACE(formula);
+        std::unique_ptr<Expression> exp = parse(formula);
+        Set<std::string> expected;
+        exp->collectReferencedCells(expected);
+        Set<std::string> cells;
+        collectFormulaReferences(*exp, cells);
+        EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.end()),
+                  std::vector<std::string>(cells.begin(), cells.end()));
+    }
+}
+
+// At most MAX_REFERENCED_CELLS distinct names: cells named twice count once, words count too.
+// Refused formulas leave the set as it was.
+TEST(ParserTest, FormulaReferencesAreLimited) {
+    struct Case {
+        std::string formula;
+        int count;  // -1: refused
+    };
+    const Case cases[] = {
+        {"sum(A1:J1000)", 10000},
+        {"sum(A1:J1000) + sum(A1:J1000) + J1000 + sum(C5:D900)", 10000},
+        {"sum(A1:J500) + sum(A501:J1000)", 10000},
+        {"sum(A1:J1000) + K1", -1},
+        {"sum(A1:J1000) + total", -1},
+        {"sum(A1:J500) + sum(A500:J1000)", 10000},
+        {"sum(A1:J500) + sum(A502:J1001)", 10000},
+        {"sum(A1:J500) + sum(A502:J1002)", -1},
+        {"sum(A1000:Z1383)+sum(A1384:Z1767)", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        std::unique_ptr<Expression> exp = parse(c.formula);
+        Set<std::string> cells;
+        cells.add("kept");
+        std::string failure = test_helpers::failureOf([&] { collectFormulaReferences(*exp, cells); });
+        if (c.count < 0) {
+            EXPECT_EQ(failure, "Formula refers to more than 10000 cells");
+            EXPECT_EQ(cells.size(), 1);
+        } else {
+            EXPECT_EQ(failure, "(no failure)");
+            EXPECT_EQ(cells.size(), c.count + 1);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lib/error.h"
+#include "lib/string_utils.h"
 #include "tests/support/test_helpers.h"
 
 namespace {
@@ -61,11 +62,25 @@ TEST(RangeFunctionsTest, EmptyBlocks) {
     EXPECT_EQ("Selection index out of range", failureOf([&] { rangeMedian(none); }));
 }
 
-TEST(RangeFunctionsTest, StdevIsTheOnePassFormEvenWhenRoundingGoesNegative) {
-    // Five equal values of 0.7: n*q - s*s rounds to a small negative number, so the one-pass
-    // form gives not-a-number where a two-pass form would give 0.
-    EXPECT_TRUE(std::isnan(rangeStdev(vectorOf({0.7, 0.7, 0.7, 0.7, 0.7}))));
-    EXPECT_EQ(0, rangeStdev(vectorOf({2, 2, 2})));
+// Values where a sum of squares minus a squared sum loses every digit, or goes below 0.
+TEST(RangeFunctionsTest, StdevStaysExactFarFromZeroAndForEqualValues) {
+    struct Case {
+        std::initializer_list<double> values;
+        double expected;
+    } cases[] = {
+        {{1000000001, 1000000002, 1000000003}, std::sqrt(2.0 / 3.0)},
+        {{0.7, 0.7, 0.7, 0.7, 0.7}, 0},
+        {{2, 2, 2}, 0},
+        {{1e15 + 2, 1e15 + 4, 1e15 + 4, 1e15 + 4, 1e15 + 5, 1e15 + 5, 1e15 + 7, 1e15 + 9}, 2},
+        {{-3.5, 0, 0, 3.5}, std::sqrt(6.125)},  // empty cells count 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.values.begin());
+        EXPECT_DOUBLE_EQ(c.expected, rangeStdev(vectorOf(c.values)));
+    }
+    EXPECT_EQ(realToString(rangeStdev(vectorOf({1000000001, 1000000002, 1000000003}))),
+              "0.816497");
+    EXPECT_EQ(realToString(rangeStdev(vectorOf({0.7, 0.7, 0.7, 0.7, 0.7}))), "0");
 }
 
 TEST(RangeFunctionsTest, MedianLeavesTheCallersOrder) {

@@ -3,9 +3,10 @@
 // The first byte picks extra scanner options so that the paths the program itself never
 // switches on (comments, registered operators, extra word characters, a caller's stream) are
 // reached too; the rest is the line. The line is read the way the command loop reads it and,
-// when it is a set command, its formula is parsed, evaluated, printed and parsed again.
-// Anything but an ErrorException escaping, a sanitizer report, or a printed formula that does
-// not read back as itself is a finding.
+// when it is a set command, its formula is parsed, evaluated, printed and parsed again, and its
+// references are collected both ways. Anything but an ErrorException escaping, a sanitizer
+// report, a formula whose file text does not read back as itself, or references collected
+// differently is a finding.
 
 #include <cmath>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "formula/expression.h"
 #include "formula/parser.h"
@@ -40,17 +42,14 @@ void configure(TokenScanner& scanner, uint8_t flags) {
         scanner.addWordChars("_.$");
 }
 
-// Depth of the tree (a leaf counts 1) and whether every leaf reads back as itself: text
-// strings do not (their quotes are gone once printed inside a larger formula).
-void measure(const Expression* e, int level, int& depth, bool& hasText) {
+// Depth of the tree (a leaf counts 1).
+void measure(const Expression* e, int level, int& depth) {
     if (level > depth)
         depth = level;
-    if (e->getType() == TEXTSTRING)
-        hasText = true;
     if (e->getType() == COMPOUND) {
         auto c = static_cast<const CompoundExp*>(e);
-        measure(c->getLHS(), level + 1, depth, hasText);
-        measure(c->getRHS(), level + 1, depth, hasText);
+        measure(c->getLHS(), level + 1, depth);
+        measure(c->getRHS(), level + 1, depth);
     }
 }
 
@@ -64,7 +63,7 @@ std::string parsedText(const std::string& formula, uint8_t flags) {
     configure(scanner, flags);
     scanner.setSource(formula);
     std::unique_ptr<Expression> e(parseFormula(scanner));
-    return e->toString();
+    return formulaFileText(*e);
 }
 
 // The set command's path: name, "=", then the formula through the parser.
@@ -99,24 +98,31 @@ void runSetCommand(TokenScanner& scanner, uint8_t flags) {
     }
     Set<std::string> cells;
     e->collectReferencedCells(cells);
+    Set<std::string> counted;
+    try {
+        collectFormulaReferences(*e, counted);
+        if (std::vector<std::string>(cells.begin(), cells.end()) !=
+            std::vector<std::string>(counted.begin(), counted.end()))
+            finding("references collected differently", e->toString());
+    } catch (const ErrorException&) {
+        if (cells.size() <= MAX_REFERENCED_CELLS)
+            finding("references refused below the limit", e->toString());
+    }
 
-    std::string text = e->toString();
+    std::string text = formulaFileText(*e);
     int depth = 0;
-    bool hasText = false;
-    measure(e.get(), 1, depth, hasText);
+    measure(e.get(), 1, depth);
     if (depth > MAX_FORMULA_DEPTH)
         finding("tree deeper than the limit", text);
-    // Whatever the parser accepts must read back from its printed form, up to the depth limit.
-    if (!hasText) {
-        std::string again;
-        try {
-            again = parsedText(text, flags);
-        } catch (const ErrorException& ex) {
-            finding("printed formula does not parse", text + "\n" + ex.getMessage());
-        }
-        if (again != text)
-            finding("printed formula reads back differently", text + "\n" + again);
+    // Whatever the parser accepts must read back from its file text, up to the depth limit.
+    std::string again;
+    try {
+        again = parsedText(text, flags);
+    } catch (const ErrorException& ex) {
+        finding("file text does not parse", text + "\n" + ex.getMessage());
     }
+    if (again != text)
+        finding("file text reads back differently", text + "\n" + again);
 }
 
 void runLine(TokenScanner& scanner, uint8_t flags) {

@@ -1,10 +1,9 @@
 // Fuzz target: a sheet file through the model's reader.
 //
 // The input is a sheet file. It is read into a model of the program's size whose view draws
-// through the in-process scripted back end; the sheet is then written out and, when the input
-// holds no quote character (quoted texts are written back as typed, without escapes, so a text
-// may legitimately read back as something else), read and written once more: a sheet that was
-// read without error must read back from its own file to the very same file.
+// through the in-process scripted back end; the sheet is then written out, read and written once
+// more: a sheet that was read without error must read back from its own file to the very same
+// file.
 // Anything but an ErrorException escaping, a sanitizer report or a failed round trip is a
 // finding.
 
@@ -55,8 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     std::string first = written(*model);
-    if (file.find_first_of("\"'") != std::string::npos)
-        return 0;
     std::istringstream again(first);
     try {
         model->readSheet(again);

@@ -1,7 +1,6 @@
 // Loading files that are not sheets: each load ends in its "Loaded file" line or one clear
-// error, the program goes on with the next command, and the sheet holds what the reader's
-// rules say (cleared, with the lines before a bad line in effect) - or, when the file cannot
-// be read at all, exactly what it held before.
+// error, the program goes on with the next command, and a failed load leaves the sheet
+// exactly as it was before.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,8 +22,6 @@ using test_helpers::writeFile;
 const std::string A1_SEVEN =
     "\n   A1 = 7\n   Cells that A1 directly depends on: [none]\n"
     "   Cells that directly depend on A1: [none]\n\n";
-const std::string A1_EMPTY =
-    "\n   Cell A1 is empty.\n   Cells that directly depend on A1: [none]\n\n";
 const std::string B2_FOUR =
     "\n   B2 = 4\n   Cells that B2 directly depends on: [none]\n"
     "   Cells that directly depend on B2: [none]\n\n";
@@ -81,20 +78,16 @@ TEST(BadSheetFile, NotSheetsEndInOneMessageAndTheProgramGoesOn) {
     const std::string longName(500 * 1000, 'x');
     const std::vector<BadSheet> cases = {
         // The first line is the bytes 0 to 9: its first token is the byte 0.
-        {"binary", allBytes, error + "Bogus cell name of ", " on line 1 of file.\n", A1_EMPTY},
+        {"binary", allBytes, error + "Bogus cell name of ", " on line 1 of file.\n", A1_SEVEN},
         {"nul", [] { return std::string("A1 = 1\nA2 = 2\0\0 + 3\nA3 = 4\n", 24); },
-         error + "Unexpected token of ", ".\n",
-         "\n   A1 = 1\n   Cells that A1 directly depends on: [none]\n"
-         "   Cells that directly depend on A1: [none]\n\n"},
+         error + "Unexpected token of ", ".\n", A1_SEVEN},
         {"longname", [&] { return longName + " = 1\n"; }, error + "Bogus cell name of XXXXXXXX",
-         "XXXX on line 1 of file.\n", A1_EMPTY},
+         "XXXX on line 1 of file.\n", A1_SEVEN},
         // Five megabytes without a line break: the reader gives up after the first megabyte.
         {"overlong", [] { return "A1 = 1\n" + std::string(5 * 1000 * 1000, 'x'); },
-         error + "Line 2 of file is longer than 1048576 characters.\n", "\n",
-         "\n   A1 = 1\n   Cells that A1 directly depends on: [none]\n"
-         "   Cells that directly depend on A1: [none]\n\n"},
+         error + "Line 2 of file is longer than 1048576 characters.\n", "\n", A1_SEVEN},
         {"controls", [] { return std::string("\x1b[2J\x7f\x01\r\n"); },
-         error + "Bogus cell name of ", " on line 1 of file.\n", A1_EMPTY},
+         error + "Bogus cell name of ", " on line 1 of file.\n", A1_SEVEN},
         // A hundred thousand lines behind a bad first one: the reader stops at once. (The
         // same number of valid lines loads too, but costs minutes: each cell is drawn and
         // flashed through dozens of requests.)
@@ -105,12 +98,9 @@ TEST(BadSheetFile, NotSheetsEndInOneMessageAndTheProgramGoesOn) {
                  file += "A" + std::to_string(i % 35 + 1) + " = 1\n";
              return file;
          },
-         error + "Bogus cell name of 1 on line 1 of file.\n", "\n", A1_EMPTY},
-        // A text is reported without its quotes.
+         error + "Bogus cell name of 1 on line 1 of file.\n", "\n", A1_SEVEN},
         {"latin1", [] { return std::string("A1 = \"caf\xe9\xc9\xff\"\nB1 = 2 \xa0\n"); },
-         error + "Unexpected token of ", ".\n",
-         "\n   A1 = caf\xe9\xc9\xff\n   Cells that A1 directly depends on: [none]\n"
-         "   Cells that directly depend on A1: [none]\n\n"},
+         error + "Unexpected token of ", ".\n", A1_SEVEN},
     };
     for (const BadSheet& sheet : cases)
         expectLoad(sheet);
@@ -127,24 +117,19 @@ TEST(BadSheetFile, LineOfAMegabyteLoads) {
                     "   Cells that directly depend on A1: [none]\n\n"});
 }
 
-// Thousands of valid lines followed by a bad one: every line is counted, the lines before the
-// bad one are in effect.
+// Thousands of valid lines followed by a bad one: every line is counted, and the sheet is put
+// back as it was.
 TEST(BadSheetFile, ManyLinesStopAtTheBadOneWithItsNumber) {
     const int lines = 3000;
     std::string file;
-    int lastA1 = -1;
     for (int i = 0; i < lines; i++) {
         std::string name =
             std::string(1, static_cast<char>('A' + i % 12)) + std::to_string(i / 12 % 35 + 1);
-        if (name == "A1")
-            lastA1 = i;
         file += name + " = " + std::to_string(i) + "\n";
     }
     file += "A1 = 1 2\n";
     expectLoad({"many", [&] { return file; }, "Error in load command: Unexpected token of 2.", "\n",
-                "\n   A1 = " + std::to_string(lastA1) +
-                    "\n   Cells that A1 directly depends on: [none]\n"
-                    "   Cells that directly depend on A1: [none]\n\n"});
+                A1_SEVEN});
 }
 
 // A file the user may not read changes nothing: the sheet keeps its cells.

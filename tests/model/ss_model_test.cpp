@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,32 @@ class SheetTest : public ::testing::Test {
 
 using Cells = std::vector<std::string>;
 
+// What each square shows: its text, "*" in front when it was drawn flashed.
+using Grid = std::map<std::string, std::string>;
+
+// The grid after the entries of a RecordingDisplay, given the grid before them.
+Grid gridAfter(Grid grid, const Cells& entries) {
+    for (const std::string& entry : entries) {
+        size_t blank = entry.find(' ');
+        std::string text = entry.substr(blank + 1);
+        if (text == "-") {
+            grid.erase(entry.substr(0, blank));
+        } else {
+            grid[entry.substr(0, blank)] = text;
+        }
+    }
+    return grid;
+}
+
+// The same grid whatever was flashed.
+Grid unflashed(Grid grid) {
+    for (auto& square : grid) {
+        if (!square.second.empty() && square.second[0] == '*')
+            square.second.erase(0, 1);
+    }
+    return grid;
+}
+
 TEST(CellNames, ValidWithinTheSheetBounds) {
     struct Case {
         const char* name;
@@ -119,13 +147,25 @@ TEST_F(SheetTest, UnsetCellsAndOtherWordsReadZero) {
     EXPECT_EQ(valueOf("total + 3"), "3");
 }
 
-TEST_F(SheetTest, NamesAreKeysAsPassed) {
+// A01, a001 and A1 name one cell wherever a name is read: the cell set, the cell reported,
+// references and range ends in formulas, sheet file lines. Other words are folded to upper case.
+TEST_F(SheetTest, NamesAreCanonical) {
     set("A01", "5");
-    EXPECT_EQ(shown(), (Cells{"A01 *5"}));  // drawn in A1's square (see ViewShowsAKeyInItsSquare)
-    EXPECT_EQ(report("A1"),
-              "\n   Cell A1 is empty.\n   Cells that directly depend on A1: [none]\n\n");
-    EXPECT_EQ(valueOf("A1 + 1"), "1");
-    EXPECT_EQ(valueOf("A01 + 1"), "6");
+    EXPECT_EQ(shown(), (Cells{"A1 *5"}));
+    set("B1", "a001 + A01 * sum(a01:A0001) + total");
+    EXPECT_EQ(shown(), (Cells{"B1 *30"}));
+    EXPECT_EQ(report("A01"),
+              "\n   A1 = 5\n   Cells that A1 directly depends on: [none]\n"
+              "   Cells that directly depend on A1: B1 \n\n");
+    EXPECT_EQ(report("B01"),
+              "\n   B1 = ((A1 + (A1 * sum(A1:A1))) + TOTAL)\n"
+              "   Cells that B1 directly depends on: A1 TOTAL \n"
+              "   Cells that directly depend on B1: [none]\n\n");
+    set("a1", "2");
+    EXPECT_EQ(shown(), (Cells{"A1 -", "A1 *2", "B1 *6"}));
+    EXPECT_EQ(readFails("a01 = 3\nB001 = A1 + a0001\n"), "(no failure)");
+    EXPECT_EQ(sheetText(), "A1 = 3\nB1 = (A1 + A1)\n");
+    EXPECT_EQ(valueOf("A1 + B01"), "9");
 }
 
 // Every affected cell is recomputed and shown once, after every affected cell it refers to.
@@ -232,6 +272,33 @@ TEST_F(SheetTest, NewFormulaDropsTheOldReferences) {
               "   Cells that directly depend on B1: C1 \n\n");
 }
 
+// A new formula that keeps some of the old one's references: the arcs of the dropped names go,
+// the kept and the new ones are there once, in both graphs.
+TEST_F(SheetTest, NewFormulaKeepsTheReferencesItSharesWithTheOld) {
+    set("E1", "A1 + B1 + C1 + A10");
+    set("E1", "B1 + D1 + sum(B1:B2) + A2");
+    EXPECT_EQ(report("E1"),
+              "\n   E1 = (((B1 + D1) + sum(B1:B2)) + A2)\n"
+              "   Cells that E1 directly depends on: A2 B1 B2 D1 \n"
+              "   Cells that directly depend on E1: [none]\n\n");
+    for (const char* dropped : {"A1", "C1", "A10"}) {
+        SCOPED_TRACE(dropped);
+        EXPECT_EQ(report(dropped), "\n   Cell " + std::string(dropped) +
+                                       " is empty.\n   Cells that directly depend on " +
+                                       dropped + ": [none]\n\n");
+    }
+    for (const char* kept : {"A2", "B1", "B2", "D1"}) {
+        SCOPED_TRACE(kept);
+        EXPECT_EQ(report(kept), "\n   Cell " + std::string(kept) +
+                                    " is empty.\n   Cells that directly depend on " + kept +
+                                    ": E1 \n\n");
+    }
+    shown();
+    set("A1", "1");
+    set("B2", "2");
+    EXPECT_EQ(shown(), (Cells{"A1 *1", "B2 *2", "E1 *2"}));
+}
+
 TEST_F(SheetTest, SettingAReferredToEmptyCellRecomputesItsReferrers) {
     set("D1", "E1 + 1");
     EXPECT_EQ(shown(), (Cells{"D1 *1"}));
@@ -276,6 +343,52 @@ TEST_F(SheetTest, CircularityTestSearchesEachNameOnce) {
     EXPECT_EQ(shown().size(), 1u);
     EXPECT_EQ(setFails("B1", "A35"), "expression would introduce a circular dependency.");
     EXPECT_EQ(setFails("A1", "C1 + D35"), "expression would introduce a circular dependency.");
+}
+
+// A formula may refer to at most 10,000 distinct cells, however many ranges name them; a longer
+// one is refused before anything changes. Two ranges of 9,984 cells each took seconds to record
+// and eight took minutes.
+TEST_F(SheetTest, FormulaReferringToTooManyCellsIsRefused) {
+    set("A1", "5");
+    set("B1", "A1 + 1");
+    shown();
+    std::string before = sheetText();
+    EXPECT_EQ(setFails("A1", "sum(A1000:Z1383)+sum(A1384:Z1767)"),
+              "Formula refers to more than 10000 cells");
+    EXPECT_EQ(setFails("C1", "sum(A100:J599) + sum(A600:J1099) + B1"),
+              "Formula refers to more than 10000 cells");
+    EXPECT_EQ(shown(), Cells{});
+    EXPECT_EQ(sheetText(), before);
+    // Ranges that cover each other count their cells once.
+    set("C1", "sum(A100:J1099) + sum(A100:J1099) + sum(B200:C300) + A100");
+    EXPECT_EQ(shown(), (Cells{"C1 *0"}));
+}
+
+// Each cell of a long column refers to the one above it, and A1 is then given a formula that
+// refers to the last one: the circularity test follows the whole chain without using the call
+// stack for each link. Every cell's own value fails to compute, which stops each set before any
+// other cell is recomputed, and the links are made in an order that joins ever longer pieces of
+// the chain (the odd rows first, then every other of the rest, ...), so that building the chain
+// costs little although each link searches the piece above and below it.
+TEST(LongChain, CircularityTestFollowsAChainOfAnyLength) {
+    const int rows = 80000;
+    RecordingDisplay display;
+    SSModel model(rows, 1, &display);
+    TokenScanner scanner;
+    configureFormulaScanner(scanner);
+    auto set = [&](const std::string& name, const std::string& formula) {
+        scanner.setSource(formula);
+        return test_helpers::failureOf([&] { model.setCellFormula(name, scanner); });
+    };
+    for (int step = 1; step < rows; step *= 2) {
+        for (int row = step + 1; row <= rows; row += 2 * step) {
+            ASSERT_EQ(set("A" + std::to_string(row), "A" + std::to_string(row - 1) + " + min(B2:A1)"),
+                      "Selection index out of range");
+        }
+    }
+    display.take();
+    EXPECT_EQ(set("A1", "A" + std::to_string(rows)),
+              "expression would introduce a circular dependency.");
 }
 
 TEST_F(SheetTest, RefusedParseChangesNothing) {
@@ -383,17 +496,19 @@ TEST_F(SheetTest, WriterText) {
     set("A10", "A2 + 1");
     set("B1", "\"hi there\"");
     set("B2", "\"a\\tb\"");  // escapes stay as typed
-    set("C1", "'x' + 1");    // a text inside a formula has no quotes
+    set("C1", "'x' + 1");    // a text inside a formula keeps its quotes in the file
     set("C2", "3.14159265 * sum(a1:b2)");
     set("C3", "1e7");
+    set("C4", "'say \"hi\"'");  // in the quotes that keep it whole
     EXPECT_EQ(sheetText(),
               "A10 = (A2 + 1)\n"
               "A2 = 3\n"
               "B1 = \"hi there\"\n"
               "B2 = \"a\\tb\"\n"
-              "C1 = (x + 1)\n"
+              "C1 = (\"x\" + 1)\n"
               "C2 = (3.14159265 * sum(A1:B2))\n"
-              "C3 = 1E+07\n");
+              "C3 = 1E+07\n"
+              "C4 = 'say \"hi\"'\n");
 }
 
 TEST_F(SheetTest, ReaderAppliesEveryLineInOrder) {
@@ -419,42 +534,129 @@ TEST_F(SheetTest, WrittenSheetReadsBackTheSame) {
     EXPECT_EQ(sheetText(), text);
 }
 
-// Only a formula that is a text as a whole keeps its quotes in the file; a text inside a
-// formula comes back as a reference.
-TEST_F(SheetTest, TextInsideAFormulaReadsBackAsAReference) {
-    set("C1", "'x' + 1");
-    EXPECT_EQ(readFails(sheetText()), "(no failure)");
-    EXPECT_EQ(sheetText(), "C1 = (X + 1)\n");
-}
-
-TEST_F(SheetTest, ReaderStopsAtTheFirstBadLine) {
+// Whatever a cell accepts is saved as a line that reads back to the same formula: texts in the
+// quotes that keep them whole, also inside larger formulas, where the cell report leaves the
+// quotes out as before.
+TEST_F(SheetTest, SavedFormulasReadBackTheSame) {
     struct Case {
-        const char* text;
-        const char* message;
-        const char* inEffect;  // the sheet afterwards
+        const char* typed;
+        const char* report;  // the formula as get shows it
     } cases[] = {
-        {"A1 = 1\n\nB1 = 2\n", "Bogus cell name of  on line 2 of file.", "A1 = 1\n"},
-        {"A1 = 1\n   \r\n", "Bogus cell name of  on line 2 of file.", "A1 = 1\n"},
-        {"// A1 = 1\n", "Bogus cell name of / on line 1 of file.", ""},
-        {"A1 = 1\nB1 = 2\nm1 = 3\n", "Bogus cell name of M1 on line 3 of file.",
-         "A1 = 1\nB1 = 2\n"},
-        {"A1 = 1\nB1 2\n", "Expected '=' near beginning of line 2.", "A1 = 1\n"},
-        {"A1\n", "Expected '=' near beginning of line 1.", ""},
-        {"A1 = 1\nB1 = A1 +\nC1 = 3\n", "Unexpected token \"\".", "A1 = 1\n"},
-        {"A1 = (x y + 1)\n", "Unexpected token of y.", ""},
-        {"A1 = B1\nB1 = C1\nC1 = A1 + 1\nD1 = 4\n",
-         "expression would introduce a circular dependency.", "A1 = B1\nB1 = C1\n"},
+        {"'say \"hi\"'", "say \"hi\""},
+        {"\"it's\"", "it's"},
+        {"\"it's \\\"quoted\\\"\"", "it's \\\"quoted\\\""},
+        {"'it\\'s \"both\"'", "it\\'s \"both\""},
+        {"\"hello world\" + 1", "(hello world + 1)"},
+        {"'say \"hi\"' * (\"it's\" - 'x')", "(say \"hi\" * (it's - x))"},
+        {"\"a\\\\\" + 2", "(a\\\\ + 2)"},
+        {"\"\"", ""},
+        {"''", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        set("L1", "99");  // the sheet is cleared even when the first line is bad
-        EXPECT_EQ(readFails(c.text), c.message);
-        EXPECT_EQ(sheetText(), c.inEffect);
+        SCOPED_TRACE(c.typed);
+        model->clearSheet();
+        set("A1", c.typed);
+        std::string file = sheetText();
+        std::string typedReport = report("A1");
+        EXPECT_EQ(typedReport.substr(0, typedReport.find('\n', 1)),
+                  std::string("\n   A1 = ") + c.report);
+        EXPECT_EQ(readFails(file), "(no failure)");
+        EXPECT_EQ(sheetText(), file);
+        EXPECT_EQ(report("A1"), typedReport);
     }
 }
 
+// Files written before texts kept their quotes inside a formula load as they always did: the
+// text comes back as a reference.
+TEST_F(SheetTest, OlderFilesLoadAsBefore) {
+    EXPECT_EQ(readFails("C1 = (x + 1)\nC2 = \"hi there\"\n"), "(no failure)");
+    EXPECT_EQ(sheetText(), "C1 = (X + 1)\nC2 = \"hi there\"\n");
+}
+
+// A read that stops at a bad line puts the sheet back as it was before the read: the formulas,
+// the values, and what each square shows (each square the read changed is shown again, without
+// a flash).
+TEST_F(SheetTest, FailedReadPutsTheSheetBack) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"A1 = 1\n\nB1 = 2\n", "Bogus cell name of  on line 2 of file."},
+        {"A1 = 1\n   \r\n", "Bogus cell name of  on line 2 of file."},
+        {"// A1 = 1\n", "Bogus cell name of / on line 1 of file."},
+        {"A1 = 1\nL1 = 2\nm1 = 3\n", "Bogus cell name of M1 on line 3 of file."},
+        {"A1 = 1\nB1 2\n", "Expected '=' near beginning of line 2."},
+        {"A1\n", "Expected '=' near beginning of line 1."},
+        {"A1 = 1\nB1 = A1 +\nC1 = 3\n", "Unexpected token \"\"."},
+        {"A1 = (x y + 1)\n", "Unexpected token of y."},
+        {"A1 = B1\nB1 = C1\nC1 = A1 + 1\nD1 = 4\n",
+         "expression would introduce a circular dependency."},
+        {"K1 = 4\nB1 = K1 + min(B2:A1)\n", "Selection index out of range"},
+    };
+    set("L1", "99");
+    set("K1", "L1 + 1");
+    set("A1", "'old text'");
+    EXPECT_EQ(setFails("B1", "A1 + min(B2:A1)"), "Selection index out of range");  // shows nothing
+    const std::string before = sheetText();
+    Grid grid = gridAfter(Grid(), shown());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(readFails(c.text), c.message);
+        EXPECT_EQ(sheetText(), before);
+        Cells entries = shown();
+        EXPECT_EQ(unflashed(gridAfter(grid, entries)), unflashed(grid));
+        for (const auto& square : gridAfter(Grid(), entries))
+            EXPECT_EQ(square.second.find('*'), std::string::npos) << square.first;
+        EXPECT_EQ(report("L1"),
+                  "\n   L1 = 99\n   Cells that L1 directly depends on: [none]\n"
+                  "   Cells that directly depend on L1: K1 \n\n");
+        EXPECT_EQ(report("C1"), "\n   Cell C1 is empty.\n   Cells that directly depend on C1: [none]\n\n");
+    }
+    EXPECT_EQ(valueOf("L1 + K1 + B1"), "199");
+    shown();
+    set("L1", "1");  // the arcs are back: K1 and L35 follow
+    EXPECT_EQ(shown(), (Cells{"L1 -", "L1 *1", "K1 *2", "L35 *3"}));
+}
+
+// A stream that fails before its end fails the read the same way.
+TEST_F(SheetTest, StreamFailingBeforeItsEndPutsTheSheetBack) {
+    class Failing : public std::streambuf {
+      protected:
+        int_type underflow() override {
+            if (handedOut)
+                throw std::runtime_error("read error");
+            handedOut = true;
+            setg(text, text, text + sizeof text - 1);
+            return traits_type::to_int_type(text[0]);
+        }
+
+      private:
+        char text[16] = "A1 = 1\nB1 = 2\n";
+        bool handedOut = false;
+    } failing;
+    set("C1", "3");
+    std::istream in(&failing);
+    EXPECT_EQ(test_helpers::failureOf([&] { model->readSheet(in); }),
+              "The sheet could not be read to its end.");
+    EXPECT_TRUE(in.bad());
+    EXPECT_EQ(sheetText(), "C1 = 3\n");
+}
+
+// A UTF-8 byte order mark is skipped at the start of a file, and only there.
+TEST_F(SheetTest, ByteOrderMarkAtTheStartIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    EXPECT_EQ(readFails(mark + "A1 = 5\r\nB1 = A1 * 2\n"), "(no failure)");
+    EXPECT_EQ(sheetText(), "A1 = 5\nB1 = (A1 * 2)\n");
+    EXPECT_EQ(readFails(mark), "(no failure)");
+    EXPECT_EQ(sheetText(), "");
+    EXPECT_EQ(readFails(mark + "\n"), "Bogus cell name of  on line 1 of file.");
+    // Elsewhere the mark's first byte is the token the message names, as before.
+    EXPECT_EQ(readFails("A1 = 5\n" + mark + "B1 = 2\n"), "Bogus cell name of \xEF on line 2 of file.");
+    EXPECT_EQ(readFails(mark + mark + "A1 = 5\n"), "Bogus cell name of \xEF on line 1 of file.");
+}
+
 // A line of up to MAX_LINE_LENGTH characters is read; a longer one stops the load with its
-// number, the lines before it in effect.
+// number.
 TEST_F(SheetTest, OverlongLineEndsTheLoad) {
     const size_t max = SSModel::MAX_LINE_LENGTH;
     std::string longest = "B1 = \"" + std::string(max - 7, 'x') + "\"";
@@ -463,9 +665,9 @@ TEST_F(SheetTest, OverlongLineEndsTheLoad) {
     EXPECT_EQ(sheetText(), "A1 = 5\n" + longest + "\n");
 
     std::string tooLong = "B1 = \"" + std::string(max - 6, 'x') + "\"";
-    EXPECT_EQ(readFails("A1 = 5\n" + tooLong + "\nC1 = 6\n"),
+    EXPECT_EQ(readFails("A2 = 5\n" + tooLong + "\nC1 = 6\n"),
               "Line 2 of file is longer than 1048576 characters.");
-    EXPECT_EQ(sheetText(), "A1 = 5\n");
+    EXPECT_TRUE(sheetText() == "A1 = 5\n" + longest + "\n");
 }
 
 // A line that fits but whose formula would be written back longer than any line may be (blanks
@@ -480,10 +682,11 @@ TEST_F(SheetTest, FormulaThatWouldBeSavedTooLongIsRefused) {
     for (int i = 1; i < 250; i++)
         formula += "+" + group;
     ASSERT_LT(formula.size(), SSModel::MAX_LINE_LENGTH);
+    set("C1", "2");
     EXPECT_EQ(readFails("A1 = 5\nB1 = " + formula + "\n"),
               "The formula on line 2 of file would be saved as a line longer than 1048576 "
               "characters.");
-    EXPECT_EQ(sheetText(), "A1 = 5\n");
+    EXPECT_EQ(sheetText(), "C1 = 2\n");
 }
 
 // A stream of 64 MiB without a line break: the reader stops after the first MAX_LINE_LENGTH + 1
@@ -511,8 +714,8 @@ TEST_F(SheetTest, EndlessLineIsNotReadToItsEnd) {
     EXPECT_LE(zeros.handedOut, SSModel::MAX_LINE_LENGTH + 4096);
 }
 
-// The real grid view draws a cell where its key names it: A01 in A1's square, flashed.
-TEST(ModelOnTheView, ViewShowsAKeyInItsSquare) {
+// The real grid view draws a cell set as A01 in A1's square, flashed.
+TEST(ModelOnTheView, ViewShowsACellInItsSquare) {
     InProcessBackEnd backEnd;
     SSView view;
     SSModel model(SSView::NUM_ROWS, SSView::NUM_COLS, &view);

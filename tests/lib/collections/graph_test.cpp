@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "lib/error.h"
 #include "lib/token_scanner.h"
@@ -91,6 +93,54 @@ TEST(GraphTest, DoubleArcsAreRemovedTogether) {
 
     g.removeArc("A", "B");  // nothing left between them: nothing happens
     EXPECT_EQ(allArcs(g), "B>A ");
+}
+
+// A node with arcs to many nodes, some doubled, among nodes whose names sort next to each other:
+// each removal takes exactly the arcs between its two nodes, and the rest stay in order.
+TEST(GraphTest, ArcsAmongManyAreFoundAndRemovedExactly) {
+    CellGraph g;
+    Node* from = g.addNode("A1");
+    Node* other = g.addNode("B1");
+    std::vector<std::string> names;
+    for (int i = 0; i < 150; i++) {
+        names.push_back("C" + std::to_string(i));
+        g.addNode(names.back());
+    }
+    std::string expected;
+    for (const std::string& name : names)
+        g.addArc("B1", name);  // the same targets from another node stay untouched
+    for (size_t i = 0; i < names.size(); i += 2) {
+        g.addArc("A1", names[i]);
+        if (i % 3 == 0)
+            g.addArc(from, g.requireNode(names[i]));
+    }
+    for (size_t i = 0; i < names.size(); i++) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(g.hasArcBetween("A1", names[i]), i % 2 == 0);
+        EXPECT_FALSE(g.hasArcBetween(names[i], "A1"));
+    }
+    EXPECT_FALSE(g.hasArcBetween("A1", "A1"));
+    EXPECT_FALSE(g.hasArcBetween("A1", "B1"));
+    for (size_t i = 0; i < names.size(); i += 4)
+        g.removeArc("A1", names[i]);
+    // What is left from A1: the even targets not divisible by 4, doubled where divisible by 6,
+    // in name order; B1 keeps all of its arcs.
+    std::vector<std::string> left;
+    for (size_t i = 0; i < names.size(); i++) {
+        if (i % 2 == 0 && i % 4 != 0) {
+            left.push_back(names[i]);
+            if (i % 3 == 0)
+                left.push_back(names[i]);
+        }
+    }
+    std::sort(left.begin(), left.end());
+    for (const std::string& name : left)
+        expected += name + " ";
+    EXPECT_EQ(targets(g.arcsFrom(from)), expected);
+    EXPECT_EQ(g.arcsFrom(other).size(), 150);
+    EXPECT_EQ(g.getArcSet().size(), 150 + static_cast<int>(left.size()));
+    for (size_t i = 0; i < names.size(); i++)
+        EXPECT_EQ(g.hasArcBetween(from, g.requireNode(names[i])), i % 2 == 0 && i % 4 != 0);
 }
 
 TEST(GraphTest, HasArcBetweenFollowsDirection) {

@@ -225,6 +225,33 @@ TEST(MapTest, IteratorEqualityAndAdvance) {
     EXPECT_NE(other.begin(), m.begin());
 }
 
+// The search for the first key past a leading run, against the standard lower bound, for every
+// bound from below the smallest key to past the largest.
+TEST(MapTest, FirstNotBeforeFindsTheLowerBound) {
+    Map<int, int> m;
+    std::vector<int> sorted;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; i++) {
+        int key = static_cast<int>(rng() % 1000) * 2;  // even keys: odd bounds fall between them
+        m.put(key, key);
+    }
+    sorted = intKeys(m);
+    EXPECT_EQ(m.firstNotBefore([](int) { return true; }), nullptr);
+    for (int bound = -1; bound <= 2001; bound++) {
+        SCOPED_TRACE(bound);
+        auto expected = std::lower_bound(sorted.begin(), sorted.end(), bound);
+        const int* found = m.firstNotBefore([bound](int key) { return key < bound; });
+        if (expected == sorted.end()) {
+            EXPECT_EQ(found, nullptr);
+        } else {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(*found, *expected);
+        }
+    }
+    Set<int> empty;
+    EXPECT_EQ(empty.firstNotBefore([](int) { return false; }), nullptr);
+}
+
 TEST(SetTest, MembershipAndOrder) {
     Set<std::string> s;
     for (const char* v : {"B1", "A2", "A10", "A2", "b"})
