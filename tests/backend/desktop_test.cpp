@@ -85,8 +85,13 @@ class VirtualScreen {
                 continue;
             }
             display = ":" + std::to_string(n);
+            // Without -noreset the server starts afresh (its key map compiled again) whenever
+            // its last client leaves, which each of the test's own short-lived tools (xdotool,
+            // xwininfo) is until the program's back end connects: every look for the windows
+            // then costs a reset, ten times the look itself, and the back end's connection
+            // waits behind them.
             server = std::make_unique<ChildProcess>(std::vector<std::string>{
-                "Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+                "Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"});
             // Ours once the lock names our server: another test may race for the same number.
             if (waitFor(
                     [&] {
