@@ -404,9 +404,10 @@ TEST(Desktop, ConsoleShowsEachOfHelpsLinesOnOneLine) {
 // terminal's line editor would have left it.
 TEST(Desktop, ConsoleEditsTheTypedLineWithTheTerminalsKeys) {
     START_ON_SCREEN(screen, on);
-    // Each step types a text or presses keys, as xdotool names them.
+    // Each step types a text, at a typist's pace or all at once, or presses keys, as xdotool
+    // names them.
     struct Step {
-        const char* action;  // "type" or "key"
+        const char* action;  // "type", "burst" or "key"
         const char* what;
     };
     struct Case {
@@ -436,14 +437,19 @@ TEST(Desktop, ConsoleEditsTheTypedLineWithTheTerminalsKeys) {
          "set A6 = 2"},
         // Back through the lines typed, and forward again.
         {{{"key", "Up Up Down Return"}}, "set A6 = 2"},
+        // Two lines typed at once: what follows a line end goes to the next line.
+        {{{"burst", "set B1 = 1\nset B2 = 2\n"}}, "set B1 = 1"},
+        {{}, "set B2 = 2"},
     };
     ASSERT_TRUE(on.focusConsole()) << "the console did not get the keyboard";
     for (const Case& c : cases) {
         for (const Step& step : c.steps) {
             std::string action = step.action;
-            onDisplay(screen.display, "xdotool " + action +
-                                          (action == "type" ? " --delay 20 '" : " ") + step.what +
-                                          (action == "type" ? "'" : ""));
+            std::string command = action == "key" ? std::string("key ") + step.what
+                                  : action == "burst"
+                                      ? std::string("type --delay 0 '") + step.what + "'"
+                                      : std::string("type --delay 20 '") + step.what + "'";
+            onDisplay(screen.display, "xdotool " + command);
         }
     }
     std::string transcript = on.quit();
@@ -485,7 +491,7 @@ TEST(Desktop, ClosingTheConsoleEndsTheSession) {
         }
         ASSERT_TRUE(askWindowToClose(screen.display, on.console));
         ASSERT_TRUE(on.program->waitForExit(SHOW_SECONDS)) << "the program did not end";
-        EXPECT_EQ(on.program->exitStatus(), 0);
+        EXPECT_EQ(on.program->exitStatus(), 0) << on.program->standardError();
     }
 }
 

@@ -396,19 +396,17 @@ final class SwingConsole extends Console {
                 }
             }
             String t = text == null ? "" : text.replace("\r\n", "\n").replace('\r', '\n');
-            int nl = t.indexOf('\n');
-            if (nl < 0) {
-                fb.replace(offset, length, t, a);
-                return;
-            }
-            fb.replace(offset, length, t.substring(0, nl), a);
-            String rest = t.substring(nl + 1);
-            SwingUtilities.invokeLater(() -> {
+            // Each line end ends the typed line here and now, before the next key is handled:
+            // what is typed ahead belongs to the next line.
+            String[] lines = t.split("\n", -1);
+            fb.replace(offset, length, lines[0], a);
+            for (int i = 1; i < lines.length; i++) {
                 submit();
-                if (!rest.isEmpty()) {
-                    area.replaceSelection(rest);
-                }
-            });
+                fb.insertString(fb.getDocument().getLength(), lines[i], a);
+            }
+            if (lines.length > 1) {
+                area.setCaretPosition(fb.getDocument().getLength());
+            }
         }
     }
 
