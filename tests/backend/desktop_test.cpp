@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "tests/backend/png_picture.h"
+#include "tests/backend/screen_grab.h"
+#include "tests/backend/window_close.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/test_helpers.h"
-#include "tests/backend/window_close.h"
 
 // The program in real windows on a virtual X server: a command typed into the console window
 // shows its value in the grid window. Skipped where no X server can be started.
@@ -44,8 +45,9 @@ bool onPath(const std::string& tool) {
 // Whether the Java found on PATH can show windows (a headless-only runtime lacks the X
 // toolkit library).
 bool javaHasWindows() {
-    return system("lib=\"$(dirname \"$(dirname \"$(readlink -f \"$(command -v java)\")\")\")/lib\"; "
-                  "test -f \"$lib/libawt_xawt.so\"") == 0;
+    return system(
+               "lib=\"$(dirname \"$(dirname \"$(readlink -f \"$(command -v java)\")\")\")/lib\"; "
+               "test -f \"$lib/libawt_xawt.so\"") == 0;
 }
 
 // Runs a shell command on the display and returns what it printed.
@@ -83,8 +85,13 @@ class VirtualScreen {
                 continue;
             }
             display = ":" + std::to_string(n);
+            // Without -noreset the server starts afresh (its key map compiled again) whenever
+            // its last client leaves, which each of the test's own short-lived tools (xdotool,
+            // xwininfo) is until the program's back end connects: every look for the windows
+            // then costs a reset, ten times the look itself, and the back end's connection
+            // waits behind them.
             server = std::make_unique<ChildProcess>(std::vector<std::string>{
-                "Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+                "Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"});
             // Ours once the lock names our server: another test may race for the same number.
             if (waitFor(
                     [&] {
@@ -119,15 +126,38 @@ std::string findWindow(const std::string& display, const std::string& title) {
     return "";
 }
 
-bool windowPosition(const std::string& display, const std::string& id, int& x, int& y) {
+struct Box {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where the window is on the screen and how large.
+bool windowBox(const std::string& display, const std::string& id, Box& box) {
     std::string geometry = onDisplay(display, "xdotool getwindowgeometry --shell " + id);
     size_t px = geometry.find("X=");
     size_t py = geometry.find("Y=");
-    if (px == std::string::npos || py == std::string::npos) {
+    size_t pw = geometry.find("WIDTH=");
+    size_t ph = geometry.find("HEIGHT=");
+    if (px == std::string::npos || py == std::string::npos || pw == std::string::npos ||
+        ph == std::string::npos) {
         return false;
     }
-    x = std::stoi(geometry.substr(px + 2));
-    y = std::stoi(geometry.substr(py + 2));
+    box.x = std::stoi(geometry.substr(px + 2));
+    box.y = std::stoi(geometry.substr(py + 2));
+    box.width = std::stoi(geometry.substr(pw + 6));
+    box.height = std::stoi(geometry.substr(ph + 7));
+    return true;
+}
+
+bool windowPosition(const std::string& display, const std::string& id, int& x, int& y) {
+    Box box;
+    if (!windowBox(display, id, box)) {
+        return false;
+    }
+    x = box.x;
+    y = box.y;
     return true;
 }
 
@@ -158,9 +188,53 @@ std::string desktopMissing() {
     return "";
 }
 
+// The whole screen: read directly where this build can, else written by the back end's
+// screenshot tool (a Java start each time) and loaded.
+PngPicture screenOf(const std::string& display, const std::string& folder) {
+    PngPicture picture;
+    if (grabScreen(display, picture)) {
+        return picture;
+    }
+    std::string shot = folder + "/screen.png";
+    onDisplay(display, "java -jar '" + harness::backEndJar() + "' --screenshot '" + shot + "'");
+    picture.load(shot);
+    return picture;
+}
+
+bool isDark(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) + ((rgb >> 8) & 0xFF) + (rgb & 0xFF) < 330;
+}
+
+// Whether any pixel of the area [x0, x1) x [y0, y1) is dark; false where it leaves the picture.
+bool anyDark(const PngPicture& p, int x0, int y0, int x1, int y1) {
+    if (x0 < 0 || y0 < 0 || x1 > p.width || y1 > p.height) {
+        return false;
+    }
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            if (isDark(p.at(x, y))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The pixel, or white where the point lies outside the picture.
+uint32_t pixelAt(const PngPicture& p, int x, int y) {
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
+        return 0xFFFFFFu;
+    }
+    return p.at(x, y);
+}
+
+// How long anything on the screen may take to show before the test counts it as hung: a
+// guard, not a measure (a loaded machine starts Java slowly).
+const double SHOW_SECONDS = 60;
+
 // The program started on the screen in a folder of its own, with its two windows found.
 struct ProgramOnScreen {
-    explicit ProgramOnScreen(const std::string& display) {
+    explicit ProgramOnScreen(const std::string& display) : display(display) {
         std::filesystem::create_directory(dir / "spreadsheets");
         harness::RunOptions options;
         options.backEnd = harness::BackEnd::REAL;
@@ -168,86 +242,226 @@ struct ProgramOnScreen {
         options.env = {{"DISPLAY", display}};
         program = std::make_unique<harness::ProgramRun>(dir.path, options);
         program->start();
+        // Until both show, or the program has ended without them.
         waitFor(
             [&] {
-                console = findWindow(display, "cellvane");
+                console = findWindow(display, "Cellvane console");
                 grid = findWindow(display, "Cellvane");
-                return !console.empty() && !grid.empty();
+                return (!console.empty() && !grid.empty()) || program->waitForExit(0);
             },
-            30);
+            SHOW_SECONDS);
     }
 
+    // What is on the screen and what became of the program, for a failure's message.
+    std::string state() {
+        std::string windows = onDisplay(display, "xwininfo -root -tree | grep '\"'");
+        bool ended = program->waitForExit(0);
+        return "windows:\n" + windows + "program " +
+               (ended ? "ended with status " + std::to_string(program->exitStatus())
+                      : std::string("still running")) +
+               "\nits standard error:\n" + program->standardError();
+    }
+
+    // Clicks into the console and waits until it has the keyboard.
+    bool focusConsole() {
+        Box c;
+        if (!windowBox(display, console, c)) {
+            return false;
+        }
+        onDisplay(display, "xdotool mousemove " + std::to_string(c.x + 100) + " " +
+                               std::to_string(c.y + 100) + " click 1");
+        return waitFor([&] { return hasFocus(display, console); }, SHOW_SECONDS);
+    }
+
+    // Types the text into the window that has the keyboard and ends the line.
+    void typeLine(const std::string& text) {
+        onDisplay(display, "xdotool type --delay 20 '" + text + "'");
+        onDisplay(display, "xdotool key Return");
+    }
+
+    // Whether the grid cell whose box (in the window's drawing area) is given shows dark text
+    // at its right end, where values are drawn, within the time.
+    bool cellShowsText(int boxX, int boxY) {
+        Box g;
+        if (!windowBox(display, grid, g)) {
+            return false;
+        }
+        return waitFor(
+            [&] {
+                PngPicture picture = screenOf(display, dir.path.string());
+                return anyDark(picture, g.x + boxX + 66, g.y + boxY + 1, g.x + boxX + 94,
+                               g.y + boxY + 14);
+            },
+            SHOW_SECONDS);
+    }
+
+    // Types quit into the console and waits for the program's end and the back end's, whose
+    // transcript it gives.
+    std::string quit() {
+        EXPECT_TRUE(hasFocus(display, console) || focusConsole());
+        typeLine("quit");
+        EXPECT_TRUE(program->waitForExit(SHOW_SECONDS)) << "the program did not end";
+        EXPECT_EQ(program->exitStatus(), 0);
+        EXPECT_EQ(program->waitForBackEnd(SHOW_SECONDS), 0);
+        return program->transcript();
+    }
+
+    std::string display;
     test_helpers::TempFolder dir;
     std::unique_ptr<harness::ProgramRun> program;
     std::string console;  // window ids
     std::string grid;
 };
 
+// Starts an X server of its own and the program on it, or says why the test cannot run.
+#define START_ON_SCREEN(screen, on)                                                    \
+    std::string missing = desktopMissing();                                            \
+    if (!missing.empty()) {                                                            \
+        GTEST_SKIP() << missing;                                                       \
+    }                                                                                  \
+    VirtualScreen screen;                                                              \
+    if (!screen.start()) {                                                             \
+        GTEST_SKIP() << "no X server could be started";                                \
+    }                                                                                  \
+    ProgramOnScreen on(screen.display);                                                \
+    ASSERT_FALSE(on.console.empty()) << "no console window titled after the program\n" \
+                                     << on.state();                                    \
+    ASSERT_FALSE(on.grid.empty()) << "no grid window\n" << on.state()
+
 TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
-    std::string missing = desktopMissing();
-    if (!missing.empty()) {
-        GTEST_SKIP() << missing;
-    }
-    VirtualScreen screen;
-    if (!screen.start()) {
-        GTEST_SKIP() << "no X server could be started";
-    }
-    ProgramOnScreen on(screen.display);
-    ASSERT_TRUE(on.program != nullptr);
-    ASSERT_FALSE(on.console.empty()) << "no console window titled with the program name";
-    ASSERT_FALSE(on.grid.empty()) << "no grid window";
-    const std::string& console = on.console;
-    const std::string& grid = on.grid;
-    harness::ProgramRun& program = *on.program;
-
-    int gx = 0;
-    int gy = 0;
-    int cx = 0;
-    int cy = 0;
-    ASSERT_TRUE(windowPosition(screen.display, grid, gx, gy));
-    ASSERT_TRUE(windowPosition(screen.display, console, cx, cy));
+    START_ON_SCREEN(screen, on);
+    Box grid;
+    Box console;
+    ASSERT_TRUE(windowBox(screen.display, on.grid, grid));
+    ASSERT_TRUE(windowBox(screen.display, on.console, console));
     // Both in view: the console does not start inside the grid window.
-    EXPECT_TRUE(cx >= gx + 1174 || cy >= gy + 540) << cx << "," << cy;
+    EXPECT_TRUE(console.x >= grid.x + 1174 || console.y >= grid.y + 540)
+        << console.x << "," << console.y;
 
-    // Click into the console to give it the keyboard, then type a command.
-    onDisplay(screen.display, "xdotool mousemove " + std::to_string(cx + 100) + " " +
-                                  std::to_string(cy + 100) + " click 1");
-    EXPECT_TRUE(waitFor([&] { return hasFocus(screen.display, console); }, 10))
-        << "the console did not get the keyboard";
-    onDisplay(screen.display, "xdotool type --delay 20 'set C2 = 123'");
-    onDisplay(screen.display, "xdotool key Return");
-
-    // C2 is the box (214, 30, 96, 15) of the drawing area; its text ends at its right end.
-    std::string shot = (on.dir / "screen.png").string();
-    bool shown = waitFor(
-        [&] {
-            onDisplay(screen.display, "java -jar '" + harness::backEndJar() + "' --screenshot '" +
-                                          shot + "'");
-            PngPicture picture;
-            if (!picture.load(shot)) {
-                return false;
-            }
-            for (int y = gy + 31; y < gy + 44; y++) {
-                for (int x = gx + 280; x < gx + 308; x++) {
-                    uint32_t p = picture.at(x, y);
-                    if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 330) {
-                        return true;
-                    }
-                }
-            }
-            return false;
-        },
-        30);
-    EXPECT_TRUE(shown) << "no value drawn in C2";
-
-    onDisplay(screen.display, "xdotool type --delay 20 'quit'");
-    onDisplay(screen.display, "xdotool key Return");
-    ASSERT_TRUE(program.waitForExit(30));
-    EXPECT_EQ(program.exitStatus(), 0);
-    // The back end writes the transcript as it ends.
-    EXPECT_EQ(program.waitForBackEnd(30), 0);
-    std::string transcript = program.transcript();
+    ASSERT_TRUE(on.focusConsole()) << "the console did not get the keyboard";
+    on.typeLine("set C2 = 123");
+    // C2 is the box (214, 30, 96, 15) of the drawing area.
+    EXPECT_TRUE(on.cellShowsText(214, 30)) << "no value drawn in C2";
+    std::string transcript = on.quit();
     EXPECT_NE(transcript.find("Enter command: set C2 = 123\n"), std::string::npos) << transcript;
+}
+
+// The program's own lines fit across the console, each on one line of it: help's longest line
+// (73 characters) too.
+TEST(Desktop, ConsoleShowsEachOfHelpsLinesOnOneLine) {
+    if (!canGrabScreens()) {
+        GTEST_SKIP() << "the X client library is needed to read the screen (Debian: libx11-dev)";
+    }
+    START_ON_SCREEN(screen, on);
+    ASSERT_TRUE(on.focusConsole()) << "the console did not get the keyboard";
+    on.typeLine("help");
+    // Once A1's value shows, the lines before it are in the console.
+    on.typeLine("set A1 = 1");
+    ASSERT_TRUE(on.cellShowsText(22, 15)) << "no value drawn in A1";
+
+    const std::vector<std::string> shown = {
+        "Welcome to Cellvane.  Type \"help\" for list of commands.",
+        "",
+        "Enter command: help",
+        "help                  Print this menu of commands",
+        "load <filename>       Read named file into spreadsheet",
+        "save <filename>       Save current spreadsheet to named file",
+        "set <cell> = <value>  Set cell to value. Value can be \"string\" or formula",
+        "get <cell>            Print contents of cell",
+        "clear                 Clears the spreadsheet",
+        "quit                  Quit the program",
+        "",
+        "Enter command: set A1 = 1",
+        "Enter command: ",
+    };
+    int written = 0;
+    for (const std::string& line : shown) {
+        written += line.empty() ? 0 : 1;
+    }
+    // The console's lines of text, told apart by the blank pixel rows between them; the
+    // window's edges, its text's margins and its scroll bar are left out.
+    Box c;
+    ASSERT_TRUE(windowBox(screen.display, on.console, c));
+    PngPicture picture = screenOf(screen.display, on.dir.path.string());
+    int lines = 0;
+    bool inLine = false;
+    for (int y = c.y + 3; y < c.y + c.height - 3; y++) {
+        bool ink = anyDark(picture, c.x + 3, y, c.x + c.width - 24, y + 1);
+        lines += ink && !inLine ? 1 : 0;
+        inLine = ink;
+    }
+    EXPECT_EQ(lines, written) << "console of " << c.width << " pixels";
+
+    std::string transcript = on.quit();
+    std::string expected;
+    for (const std::string& line : shown) {
+        expected += line + (line == "Enter command: " ? "" : "\n");
+    }
+    EXPECT_EQ(transcript.substr(0, expected.size()), expected);
+}
+
+// Each typed line, edited with the keys (as xdotool names them), reaches the program as the
+// terminal's line editor would have left it.
+TEST(Desktop, ConsoleEditsTheTypedLineWithTheTerminalsKeys) {
+    START_ON_SCREEN(screen, on);
+    // Each step types a text, at a typist's pace or all at once, or presses keys, as xdotool
+    // names them.
+    struct Step {
+        const char* action;  // "type", "burst" or "key"
+        const char* what;
+    };
+    struct Case {
+        std::vector<Step> steps;
+        const char* line;  // what the program reads
+    };
+    const Case cases[] = {
+        {{{"type", "set C1 = 50"}, {"key", "Return"}}, "set C1 = 50"},
+        // The earlier line back, its last word cut, a new one typed.
+        {{{"key", "Up ctrl+w"}, {"type", "7"}, {"key", "Return"}}, "set C1 = 7"},
+        {{{"type", "garbage"}, {"key", "ctrl+u"}, {"type", "set A2 = 5"}, {"key", "Return"}},
+         "set A2 = 5"},
+        {{{"type", "A3 = 6"},
+          {"key", "ctrl+a"},
+          {"type", "set "},
+          {"key", "ctrl+e"},
+          {"type", " + 1"},
+          {"key", "Return"}},
+         "set A3 = 6 + 1"},
+        {{{"type", "set A4 = 2 junk"}, {"key", "Left Left Left Left Left ctrl+k Return"}},
+         "set A4 = 2"},
+        // A word is letters, digits and the shell's word characters such as parentheses, and
+        // what lies between the caret and the word goes with it.
+        {{{"type", "set A5 = sum(A1:A3)"}, {"key", "ctrl+w"}, {"type", "A2)"}, {"key", "Return"}},
+         "set A5 = sum(A1:A2)"},
+        {{{"type", "set A6 = 1 +  "}, {"key", "ctrl+w"}, {"type", "2"}, {"key", "Return"}},
+         "set A6 = 2"},
+        // Back through the lines typed, and forward again.
+        {{{"key", "Up Up Down Return"}}, "set A6 = 2"},
+        // Two lines typed at once: what follows a line end goes to the next line.
+        {{{"burst", "set B1 = 1\nset B2 = 2\n"}}, "set B1 = 1"},
+        {{}, "set B2 = 2"},
+    };
+    ASSERT_TRUE(on.focusConsole()) << "the console did not get the keyboard";
+    for (const Case& c : cases) {
+        for (const Step& step : c.steps) {
+            std::string action = step.action;
+            std::string command = action == "key" ? std::string("key ") + step.what
+                                  : action == "burst"
+                                      ? std::string("type --delay 0 '") + step.what + "'"
+                                      : std::string("type --delay 20 '") + step.what + "'";
+            onDisplay(screen.display, "xdotool " + command);
+        }
+    }
+    std::string transcript = on.quit();
+    size_t at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        size_t found = transcript.find(std::string("Enter command: ") + c.line + "\n", at);
+        EXPECT_NE(found, std::string::npos) << transcript.substr(at);
+        if (found != std::string::npos) {
+            at = found + 1;
+        }
+    }
 }
 
 // Nothing can be typed once the console is gone, so closing it ends the session as closing
@@ -267,18 +481,61 @@ TEST(Desktop, ClosingTheConsoleEndsTheSession) {
     for (bool gridFirst : {false, true}) {
         SCOPED_TRACE(gridFirst ? "grid closed first" : "grid still open");
         ProgramOnScreen on(screen.display);
-        ASSERT_TRUE(on.program != nullptr);
-        ASSERT_FALSE(on.console.empty()) << "no console window";
-        ASSERT_FALSE(on.grid.empty()) << "no grid window";
+        ASSERT_FALSE(on.console.empty()) << "no console window\n" << on.state();
+        ASSERT_FALSE(on.grid.empty()) << "no grid window\n" << on.state();
         if (gridFirst) {
             ASSERT_TRUE(askWindowToClose(screen.display, on.grid));
-            ASSERT_TRUE(waitFor([&] { return findWindow(screen.display, "Cellvane").empty(); }, 10))
+            ASSERT_TRUE(waitFor([&] { return findWindow(screen.display, "Cellvane").empty(); },
+                                SHOW_SECONDS))
                 << "the grid window did not close";
         }
         ASSERT_TRUE(askWindowToClose(screen.display, on.console));
-        ASSERT_TRUE(on.program->waitForExit(30)) << "the program did not end";
-        EXPECT_EQ(on.program->exitStatus(), 0);
+        ASSERT_TRUE(on.program->waitForExit(SHOW_SECONDS)) << "the program did not end";
+        EXPECT_EQ(on.program->exitStatus(), 0) << on.program->standardError();
     }
+}
+
+// A grid window made smaller than its picture gets scroll bars, and the whole picture can
+// be brought into view: the wheel moves it up, the horizontal bar to the left.
+TEST(Desktop, GridWindowSmallerThanItsPictureScrolls) {
+    if (!canGrabScreens()) {
+        GTEST_SKIP() << "the X client library is needed to read the screen (Debian: libx11-dev)";
+    }
+    START_ON_SCREEN(screen, on);
+    Box g;
+    ASSERT_TRUE(windowBox(screen.display, on.grid, g));
+    // As large as its picture, with no bars.
+    EXPECT_EQ(g.width, 1174);
+    EXPECT_EQ(g.height, 540);
+
+    onDisplay(screen.display, "xdotool windowsize " + on.grid + " 600 300");
+    ASSERT_TRUE(waitFor(
+        [&] { return windowBox(screen.display, on.grid, g) && g.width == 600 && g.height == 300; },
+        SHOW_SECONDS));
+    // Points inside the grey header boxes: the column letters' band along the top and the row
+    // numbers' band down the left (rows are 15 pixels, and so is every step of a scroll).
+    const uint32_t HEADER = 0xCCCCCCu;
+    auto topBand = [&] {
+        return pixelAt(screenOf(screen.display, on.dir.path.string()), g.x + 25, g.y + 7);
+    };
+    auto leftBand = [&] {
+        return pixelAt(screenOf(screen.display, on.dir.path.string()), g.x + 1, g.y + 97);
+    };
+    ASSERT_EQ(topBand(), HEADER);
+    ASSERT_EQ(leftBand(), HEADER);
+
+    onDisplay(screen.display, "xdotool mousemove " + std::to_string(g.x + 300) + " " +
+                                  std::to_string(g.y + 150) + " click --repeat 20 5");
+    EXPECT_TRUE(waitFor([&] { return topBand() != HEADER; }, SHOW_SECONDS))
+        << "the wheel did not bring the lower rows into view";
+    EXPECT_EQ(leftBand(), HEADER) << "the picture moved sideways";
+
+    // A click on the horizontal bar's track, near its right end: a page to the right.
+    onDisplay(screen.display, "xdotool mousemove " + std::to_string(g.x + 550) + " " +
+                                  std::to_string(g.y + 300 - 8) + " click 1");
+    EXPECT_TRUE(waitFor([&] { return leftBand() != HEADER; }, SHOW_SECONDS))
+        << "the horizontal bar did not bring the right columns into view";
+    on.quit();
 }
 
 TEST(Desktop, MouseKeyAndButtonEventsAreHeldUntilAsked) {
@@ -344,7 +601,7 @@ TEST(Desktop, MouseKeyAndButtonEventsAreHeldUntilAsked) {
     EXPECT_TRUE(has("mouseClicked(\"w\", ")) << all;
     EXPECT_NE(all.find(", 50, 40)"), std::string::npos) << all;  // drawing-area coordinates
     EXPECT_TRUE(has("keyTyped(\"w\", ")) << all;
-    EXPECT_NE(all.find(", 97, "), std::string::npos) << all;     // the character a
+    EXPECT_NE(all.find(", 97, "), std::string::npos) << all;  // the character a
     EXPECT_TRUE(has("actionPerformed(\"b\", \"go!\", ")) << all;
     p.send("GWindow.exitGraphics()");
     EXPECT_EQ(p.waitExit(20000), 0);

@@ -16,6 +16,9 @@ final class TerminalPictureTest {
     private TerminalPictureTest() {}
 
     public static void main(String[] args) {
+        // The cases below place text on 7-pixel columns: say so plainly where the font differs.
+        check("the 12-point monospaced font's character width, which the cases assume", 7,
+                Fonts.metrics(Fonts.get("Courier-PLAIN-12")).charWidth('M'));
         labelsTakeOneCellPerCharacterCentredOnTheirSpan();
         baselinesMakeRows();
         filledShapesClearTextAndGiveBackground();
@@ -93,16 +96,24 @@ final class TerminalPictureTest {
         check("a label is cut at the window's edge", " abc", row(p, 0));
     }
 
+    /** The farthest whole number of pixels a baseline may lie from a row's and join it. */
+    private static double joinDistance(String font) {
+        return Math.floor(Fonts.metrics(Fonts.get(font)).getAscent() / 3);
+    }
+
     private static void baselinesMakeRows() {
+        // How near counts as the same row follows from the ascent of the font measured here.
+        double near12 = joinDistance("Courier-PLAIN-12");
+        double near24 = joinDistance("Courier-PLAIN-24");
         Object[][] cases = {
             // font, baselines, expected number of rows
             {"Courier-PLAIN-12", new double[] {20, 35, 50}, 3},
             // The row headers' and the cells' baselines differ by a pixel or two.
             {"Courier-PLAIN-12", new double[] {28.5, 27, 42}, 2},
-            {"Courier-PLAIN-12", new double[] {20, 24}, 1},
-            {"Courier-PLAIN-12", new double[] {20, 25}, 2},
-            {"Courier-PLAIN-24", new double[] {20, 27}, 1},
-            {"Courier-PLAIN-24", new double[] {20, 35}, 2},
+            {"Courier-PLAIN-12", new double[] {20, 20 + near12}, 1},
+            {"Courier-PLAIN-12", new double[] {20, 21 + near12}, 2},
+            {"Courier-PLAIN-24", new double[] {20, 20 + near24}, 1},
+            {"Courier-PLAIN-24", new double[] {20, 21 + near24}, 2},
         };
         for (Object[] c : cases) {
             TextPicture p = new TextPicture(200, 100, 7);
@@ -128,9 +139,11 @@ final class TerminalPictureTest {
         check("outside the box the background stays", TextPicture.WHITE, p.backgroundAt(0, 5));
         p.draw(box(0, 40, 200, 15, new Color(0xCCCCCC)));
         check("a box away from the row leaves it", "ab   fghij", row(p, 0));
-        // An oval whose top reaches just over the row: only its middle part covers it.
+        // An oval whose upper part crosses the row: only its middle part covers it, not its
+        // bounding box. Its edges there stay between the same column middles over the whole
+        // upper half of the text (the row may be read anywhere there, by the font's ascent).
         Shape oval = new Shape("oval" + ids++, Shape.Kind.OVAL);
-        oval.y = 24;
+        oval.y = 19;
         oval.width = 70;
         oval.height = 60;
         oval.filled = true;
@@ -138,14 +151,14 @@ final class TerminalPictureTest {
         TextPicture q = new TextPicture(200, 100, 7);
         q.draw(label("abcdefghij", "Courier-PLAIN-12", Color.BLACK, 0, 30));
         q.draw(oval);
-        check("an oval clears only what lies inside it", "abc    hij", row(q, 0));
+        check("an oval clears only what lies inside it", "ab      ij", row(q, 0));
         check("an oval gives its colour inside", 0xFF0000, q.backgroundAt(0, 4));
         check("an oval leaves its corners", TextPicture.WHITE, q.backgroundAt(0, 0));
         Shape frame = box(0, 0, 200, 100, Color.GREEN);
         frame.filled = false;
         q.draw(label("kept", "Courier-PLAIN-12", Color.BLACK, 0, 30));
         q.draw(frame);
-        check("an unfilled frame clears nothing", "kept   hij", row(q, 0));
+        check("an unfilled frame clears nothing", "kept    ij", row(q, 0));
     }
 
     private static void textIsClippedToTheBoxItWasDrawnIn() {

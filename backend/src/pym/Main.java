@@ -200,9 +200,33 @@ public final class Main {
         Thread t = new Thread(() -> {
             finish();
             EventHub.sendNow("lastWindowClosed()");
+            // The program ends on this event, but may still be writing the requests of what
+            // it was doing when the window closed: they are read (and carried out) until it
+            // has gone, so that none of its writes fails on a closed pipe.
+            awaitInputEnd(PROGRAM_GONE_MS);
             Runtime.getRuntime().halt(0);
         }, "last window");
         t.start();
+    }
+
+    /**
+     * How long the program may take to end after the last window closed; a client that keeps
+     * its end of the pipe open (a test's) is not waited for longer.
+     */
+    private static final long PROGRAM_GONE_MS = 3000;
+
+    private static void awaitInputEnd(long ms) {
+        long end = System.nanoTime() + ms * 1000000L;
+        synchronized (EventHub.class) {
+            long left;
+            while (!inputEnded && (left = (end - System.nanoTime()) / 1000000L) > 0) {
+                try {
+                    EventHub.class.wait(left);
+                } catch (InterruptedException e) {
+                    return;
+                }
+            }
+        }
     }
 
     /** Writes the transcript and snapshots, then ends the process. */

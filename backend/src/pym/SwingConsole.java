@@ -9,6 +9,7 @@ import java.awt.Insets;
 import java.awt.Rectangle;
 import java.awt.Toolkit;
 import java.awt.event.ActionEvent;
+import java.awt.event.InputEvent;
 import java.awt.event.KeyEvent;
 import java.awt.event.WindowAdapter;
 import java.awt.event.WindowEvent;
@@ -22,6 +23,7 @@ import javax.swing.JPopupMenu;
 import javax.swing.JScrollPane;
 import javax.swing.JTextArea;
 import javax.swing.KeyStroke;
+import javax.swing.ScrollPaneConstants;
 import javax.swing.SwingUtilities;
 import javax.swing.WindowConstants;
 import javax.swing.text.AbstractDocument;
@@ -31,10 +33,20 @@ import javax.swing.text.DocumentFilter;
 
 /**
  * The console window: printed text appears in it and the user types lines at its end. Text
- * before the line being typed cannot be changed; Up and Down walk through earlier lines; copy
- * and paste work as usual (a pasted line break ends a line).
+ * before the line being typed cannot be changed. The line is edited with the keys of the
+ * terminal's console (Ctrl-A, Ctrl-E, Ctrl-K, Ctrl-U, Ctrl-W, Home, End); Up and Down walk
+ * through earlier lines; copy and paste work as usual (a pasted line break ends a line).
  */
 final class SwingConsole extends Console {
+    /**
+     * Columns of the console's font that fit across the window: 80, so that the program's own
+     * lines (the longest of help is 73 characters) are never wrapped. Longer lines wrap at
+     * the blanks between words.
+     */
+    static final int COLUMNS = 80;
+    /** What belongs to a word for Ctrl-W besides letters and digits, as on the terminal. */
+    private static final String WORD_CHARS = "*?_-.[]~=/&;!#$%^(){}<>";
+
     private static SwingConsole instance;
 
     private final JFrame frame;
@@ -53,15 +65,19 @@ final class SwingConsole extends Console {
 
     private SwingConsole(String title) {
         frame = new JFrame(title);
-        area = new JTextArea(24, 80);
+        area = new JTextArea(24, COLUMNS);
         area.setFont(new Font(Font.MONOSPACED, Font.PLAIN, 14));
         area.setLineWrap(true);
+        area.setWrapStyleWord(true);
+        area.setMargin(new Insets(2, 4, 2, 4));
         area.setBackground(Color.WHITE);
         area.setForeground(Color.BLACK);
         ((AbstractDocument) area.getDocument()).setDocumentFilter(new Guard());
         keys();
         popup();
-        JScrollPane scroll = new JScrollPane(area);
+        // The vertical bar always shows, so that the text keeps its width as the text grows.
+        JScrollPane scroll = new JScrollPane(area, ScrollPaneConstants.VERTICAL_SCROLLBAR_ALWAYS,
+                ScrollPaneConstants.HORIZONTAL_SCROLLBAR_NEVER);
         frame.getContentPane().add(scroll);
         frame.setDefaultCloseOperation(WindowConstants.DO_NOTHING_ON_CLOSE);
         frame.addWindowListener(new WindowAdapter() {
@@ -79,15 +95,30 @@ final class SwingConsole extends Console {
                 usable.y + usable.height - frame.getHeight());
     }
 
-    /** Builds the console window (hidden until it is first used or a window opens). */
-    static SwingConsole open(String title) throws Exception {
+    /**
+     * Builds the console window of the program of that name, titled after it ("Cellvane
+     * console" for "cellvane"), so that it is told apart from the windows the program titles.
+     * It stays hidden until it is first used or the first window opens.
+     */
+    static SwingConsole open(String programName) throws Exception {
         if (GraphicsEnvironment.isHeadless()) {
             throw new IllegalStateException("no display");
         }
+        String title = title(programName);
         SwingConsole[] made = new SwingConsole[1];
         SwingUtilities.invokeAndWait(() -> made[0] = new SwingConsole(title));
         instance = made[0];
         return instance;
+    }
+
+    static String title(String programName) {
+        if (programName.isEmpty()) {
+            return "Console";
+        }
+        int first = programName.codePointAt(0);
+        return new StringBuilder().appendCodePoint(Character.toTitleCase(first))
+                .append(programName, Character.charCount(first), programName.length())
+                .append(" console").toString();
     }
 
     static boolean isOpen() {
@@ -103,31 +134,43 @@ final class SwingConsole extends Console {
     }
 
     /**
-     * Places the console where it does not cover the first graphics window. It shows itself
-     * when the program first prints or reads.
+     * Shows the console beside the first graphics window (on the event thread, as that
+     * window opens), where it does not cover it: to its right when the console's full width
+     * fits there, else below it, else over the screen's bottom right corner. The console is
+     * never narrower than its COLUMNS, unless the screen is.
      */
     static void arrangeBeside(Rectangle window) {
         SwingConsole c = instance;
-        if (c == null || c.placed) {
+        if (c == null) {
             return;
         }
-        c.placed = true;
-        Rectangle u = usable(c.frame.getGraphicsConfiguration());
+        if (!c.placed) {
+            c.placed = true;
+            c.frame.setBounds(c.besides(window));
+        }
+        // Shown with the window rather than at the program's first line, which comes only
+        // once the window's whole first picture has been drawn.
+        c.reveal();
+    }
+
+    private Rectangle besides(Rectangle window) {
+        Rectangle u = usable(frame.getGraphicsConfiguration());
+        // The packed size: COLUMNS of the font, the scroll bar and the frame's borders.
+        int least = Math.min(frame.getWidth(), u.width);
         int right = u.x + u.width - (window.x + window.width);
         int below = u.y + u.height - (window.y + window.height);
-        Rectangle r;
-        if (right >= 420) {
-            r = new Rectangle(window.x + window.width, window.y, Math.min(right, 760),
-                    Math.max(window.height, 300));
-        } else if (below >= 180) {
-            r = new Rectangle(window.x, window.y + window.height, Math.min(window.width, 900),
-                    Math.min(below, 420));
-        } else {
-            int w = Math.min(u.width, 640);
-            int h = Math.min(u.height, 260);
-            r = new Rectangle(u.x + u.width - w, u.y + u.height - h, w, h);
+        if (right >= least) {
+            return new Rectangle(window.x + window.width, window.y,
+                    Math.min(right, Math.max(least, 760)), Math.max(window.height, 300));
         }
-        c.frame.setBounds(r);
+        if (below >= 180) {
+            int w = Math.min(u.width, Math.max(least, Math.min(window.width, 900)));
+            int x = Math.max(u.x, Math.min(window.x, u.x + u.width - w));
+            return new Rectangle(x, window.y + window.height, w, Math.min(below, 420));
+        }
+        int w = Math.min(u.width, Math.max(least, 640));
+        int h = Math.min(u.height, 260);
+        return new Rectangle(u.x + u.width - w, u.y + u.height - h, w, h);
     }
 
     private void reveal() {
@@ -137,28 +180,103 @@ final class SwingConsole extends Console {
         }
     }
 
+    /** An editing key: what it does to the typed line. */
+    private abstract static class Edit extends AbstractAction {
+        private static final long serialVersionUID = 1L;
+    }
+
+    private void bind(String name, Edit edit, KeyStroke... strokes) {
+        for (KeyStroke k : strokes) {
+            area.getInputMap().put(k, name);
+        }
+        area.getActionMap().put(name, edit);
+    }
+
+    private static KeyStroke key(int code) {
+        return KeyStroke.getKeyStroke(code, 0);
+    }
+
+    private static KeyStroke ctrl(int code) {
+        return KeyStroke.getKeyStroke(code, InputEvent.CTRL_DOWN_MASK);
+    }
+
+    /** The keys of the terminal's line editor, acting on the line being typed. */
     private void keys() {
-        area.getInputMap().put(KeyStroke.getKeyStroke(KeyEvent.VK_UP, 0), "history-back");
-        area.getInputMap().put(KeyStroke.getKeyStroke(KeyEvent.VK_DOWN, 0), "history-forward");
-        area.getInputMap().put(KeyStroke.getKeyStroke(KeyEvent.VK_HOME, 0), "line-start");
-        area.getActionMap().put("line-start", new AbstractAction() {
-            private static final long serialVersionUID = 1L;
-            @Override public void actionPerformed(ActionEvent e) {
-                area.setCaretPosition(inputStart);
-            }
-        });
-        area.getActionMap().put("history-back", new AbstractAction() {
-            private static final long serialVersionUID = 1L;
+        bind("history-back", new Edit() {
             @Override public void actionPerformed(ActionEvent e) {
                 walkHistory(-1);
             }
-        });
-        area.getActionMap().put("history-forward", new AbstractAction() {
-            private static final long serialVersionUID = 1L;
+        }, key(KeyEvent.VK_UP));
+        bind("history-forward", new Edit() {
             @Override public void actionPerformed(ActionEvent e) {
                 walkHistory(1);
             }
-        });
+        }, key(KeyEvent.VK_DOWN));
+        bind("line-start", new Edit() {
+            @Override public void actionPerformed(ActionEvent e) {
+                area.setCaretPosition(inputStart);
+            }
+        }, key(KeyEvent.VK_HOME), ctrl(KeyEvent.VK_A));
+        bind("line-end", new Edit() {
+            @Override public void actionPerformed(ActionEvent e) {
+                area.setCaretPosition(area.getDocument().getLength());
+            }
+        }, key(KeyEvent.VK_END), ctrl(KeyEvent.VK_E));
+        bind("kill-to-end", new Edit() {
+            @Override public void actionPerformed(ActionEvent e) {
+                cut(caret(), area.getDocument().getLength());
+            }
+        }, ctrl(KeyEvent.VK_K));
+        bind("kill-line", new Edit() {
+            @Override public void actionPerformed(ActionEvent e) {
+                cut(inputStart, area.getDocument().getLength());
+            }
+        }, ctrl(KeyEvent.VK_U));
+        bind("kill-word-back", new Edit() {
+            @Override public void actionPerformed(ActionEvent e) {
+                int end = caret();
+                String line = input();
+                int at = wordStartBefore(line, end - inputStart);
+                cut(inputStart + at, end);
+            }
+        }, ctrl(KeyEvent.VK_W));
+    }
+
+    /** The caret, moved to the typed line's start when it lies in the fixed text before it. */
+    private int caret() {
+        return Math.max(inputStart, area.getCaretPosition());
+    }
+
+    /** Removes part of the typed line; the caret stays where the part began. */
+    private void cut(int from, int to) {
+        int start = Math.max(inputStart, from);
+        if (to > start) {
+            try {
+                area.getDocument().remove(start, to - start);
+            } catch (BadLocationException e) {
+                // Both ends lie inside the typed line.
+            }
+        }
+        area.setCaretPosition(Math.min(start, area.getDocument().getLength()));
+    }
+
+    /**
+     * Where Ctrl-W's cut begins when the caret is at index end of the line: back over what is
+     * not a word, then over the word before it (letters, digits and WORD_CHARS).
+     */
+    static int wordStartBefore(String line, int end) {
+        int i = Math.max(0, Math.min(end, line.length()));
+        while (i > 0 && !isWordChar(line.charAt(i - 1))) {
+            i--;
+        }
+        while (i > 0 && isWordChar(line.charAt(i - 1))) {
+            i--;
+        }
+        return i;
+    }
+
+    private static boolean isWordChar(char c) {
+        return Character.isLetterOrDigit(c) || c < 128 && WORD_CHARS.indexOf(c) >= 0;
     }
 
     private void popup() {
@@ -278,19 +396,17 @@ final class SwingConsole extends Console {
                 }
             }
             String t = text == null ? "" : text.replace("\r\n", "\n").replace('\r', '\n');
-            int nl = t.indexOf('\n');
-            if (nl < 0) {
-                fb.replace(offset, length, t, a);
-                return;
-            }
-            fb.replace(offset, length, t.substring(0, nl), a);
-            String rest = t.substring(nl + 1);
-            SwingUtilities.invokeLater(() -> {
+            // Each line end ends the typed line here and now, before the next key is handled:
+            // what is typed ahead belongs to the next line.
+            String[] lines = t.split("\n", -1);
+            fb.replace(offset, length, lines[0], a);
+            for (int i = 1; i < lines.length; i++) {
                 submit();
-                if (!rest.isEmpty()) {
-                    area.replaceSelection(rest);
-                }
-            });
+                fb.insertString(fb.getDocument().getLength(), lines[i], a);
+            }
+            if (lines.length > 1) {
+                area.setCaretPosition(fb.getDocument().getLength());
+            }
         }
     }
 

@@ -23,11 +23,15 @@ import java.io.File;
 import java.util.HashMap;
 import java.util.Locale;
 import java.util.Map;
+import javax.swing.BorderFactory;
 import javax.swing.BoxLayout;
 import javax.swing.JComponent;
 import javax.swing.JFileChooser;
 import javax.swing.JFrame;
 import javax.swing.JPanel;
+import javax.swing.JScrollPane;
+import javax.swing.Scrollable;
+import javax.swing.SwingConstants;
 import javax.swing.WindowConstants;
 
 /**
@@ -41,18 +45,49 @@ final class WinFrame extends JFrame {
 
     private final Win win;
     private final Canvas canvas;
+    private final JScrollPane scroll;
     private final Map<String, JPanel> regions = new HashMap<>();
     /** Shows changes of the picture within a moment, whether or not a repaint is asked for. */
     private final javax.swing.Timer refresher;
 
-    private final class Canvas extends JPanel {
+    /**
+     * The drawing area, inside a scroll pane: a window made smaller than its picture gets
+     * scroll bars; one made larger is filled by the area (mouse events reach it everywhere).
+     */
+    private final class Canvas extends JPanel implements Scrollable {
         private static final long serialVersionUID = 1L;
+        /** Pixels moved by an arrow of a scroll bar or a notch of the wheel's three. */
+        private static final int STEP = 15;
 
         Canvas() {
             super(null);
             setPreferredSize(new Dimension(win.width, win.height));
             setOpaque(true);
             setFocusable(true);
+        }
+
+        @Override public Dimension getPreferredScrollableViewportSize() {
+            return getPreferredSize();
+        }
+
+        @Override public int getScrollableUnitIncrement(Rectangle visible, int orientation,
+                int direction) {
+            return STEP;
+        }
+
+        /** A page: what is in view, less one step, so that a strip of it stays in view. */
+        @Override public int getScrollableBlockIncrement(Rectangle visible, int orientation,
+                int direction) {
+            int shown = orientation == SwingConstants.VERTICAL ? visible.height : visible.width;
+            return Math.max(STEP, shown - STEP);
+        }
+
+        @Override public boolean getScrollableTracksViewportWidth() {
+            return getParent().getWidth() > getPreferredSize().width;
+        }
+
+        @Override public boolean getScrollableTracksViewportHeight() {
+            return getParent().getHeight() > getPreferredSize().height;
         }
 
         /**
@@ -90,8 +125,14 @@ final class WinFrame extends JFrame {
         super(win.title);
         this.win = win;
         canvas = new Canvas();
+        scroll = new JScrollPane(canvas);
+        // No border: the picture starts at the window's corner, as mouse positions say.
+        scroll.setBorder(BorderFactory.createEmptyBorder());
+        scroll.setViewportBorder(null);
+        scroll.getVerticalScrollBar().setFocusable(false);
+        scroll.getHorizontalScrollBar().setFocusable(false);
         getContentPane().setLayout(new BorderLayout());
-        getContentPane().add(canvas, BorderLayout.CENTER);
+        getContentPane().add(scroll, BorderLayout.CENTER);
         setDefaultCloseOperation(WindowConstants.DO_NOTHING_ON_CLOSE);
         setResizable(true);
         listen();
@@ -135,11 +176,12 @@ final class WinFrame extends JFrame {
                 keyEvent("keyTyped", e);
             }
         });
-        canvas.addComponentListener(new ComponentAdapter() {
+        // The part of the window that shows the picture.
+        scroll.getViewport().addComponentListener(new ComponentAdapter() {
             private Dimension last = new Dimension(win.width, win.height);
 
             @Override public void componentResized(ComponentEvent e) {
-                Dimension now = canvas.getSize();
+                Dimension now = scroll.getViewport().getSize();
                 if (!now.equals(last)) {
                     last = now;
                     EventHub.hold(EventHub.simple("windowResized", win.id));
@@ -202,26 +244,30 @@ final class WinFrame extends JFrame {
         Gui.run(() -> {
             WinFrame f = new WinFrame(w);
             w.frame = f;
-            place(f);
+            boolean first = place(f);
             f.setVisible(true);
             f.canvas.requestFocusInWindow();
+            // The console comes with the first window, after it, so that it has the keyboard.
+            if (first) {
+                SwingConsole.arrangeBeside(f.getBounds());
+            }
         });
     }
 
     private static int opened;
 
-    /** The first window goes to the top left of the screen, later ones a little lower. */
-    private static void place(WinFrame f) {
+    /**
+     * The first window goes to the top left of the screen, later ones a little lower; true
+     * for the first.
+     */
+    private static boolean place(WinFrame f) {
         GraphicsConfiguration gc = f.getGraphicsConfiguration();
         Rectangle screen = gc.getBounds();
         Insets in = Toolkit.getDefaultToolkit().getScreenInsets(gc);
         int x = screen.x + in.left + 24 * opened;
         int y = screen.y + in.top + 24 * opened;
         f.setLocation(x, y);
-        if (opened == 0) {
-            SwingConsole.arrangeBeside(f.getBounds());
-        }
-        opened++;
+        return opened++ == 0;
     }
 
     static void dispose(Win w) {
