@@ -479,6 +479,10 @@ std::string pausesOnTerminal(const fs::path& dir, const std::vector<std::string>
 
 // A session with windows on a virtual X server of its own, its lines from a script.
 std::string pausesOnDesktop(const fs::path& dir, const std::string& script) {
+    // A runtime without the X toolkit would run the session headless instead.
+    if (std::system("lib=\"$(dirname \"$(dirname \"$(readlink -f \"$(command -v java)\")\")\")/lib\"; "
+                    "test -f \"$lib/libawt_xawt.so\"") != 0)
+        return "<no windows: the Java runtime has no X toolkit>";
     for (int n = 150; n < 190; n++) {
         std::string display = ":" + std::to_string(n);
         if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
@@ -543,7 +547,7 @@ TEST(PipedSession, OnlyAPipedSessionAnswersPausesAtOnce) {
     if (toolOnPath("Xvfb")) {
         TempFolder dir("cellvane-piped");
         std::string counted = pausesOnDesktop(dir.path, typed);
-        if (counted == "<no X server could be started>")
+        if (counted.compare(0, 4, "<no ") == 0)
             std::printf("not tried on a desktop: %s\n", counted.c_str());
         else
             EXPECT_EQ(counted, waited) << "the desktop";

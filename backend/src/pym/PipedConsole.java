@@ -133,7 +133,8 @@ final class PipedConsole extends Console {
 
     @Override
     protected byte[] nextTyped() throws InterruptedException {
-        SessionPicture.warmUp();
+        // The program is ready for its commands: the session picture may be drawn from now on.
+        SessionPicture.startDrawing();
         flush();
         if (failure != null) {
             return null;

@@ -1,6 +1,8 @@
 package pym;
 
+import java.util.ArrayDeque;
 import java.util.ArrayList;
+import java.util.concurrent.LinkedBlockingQueue;
 
 /**
  * A window's picture as plain text, for the end of a piped session: its character cells as
@@ -11,22 +13,32 @@ import java.util.ArrayList;
  * to 10 characters and more, a text shortened with the program's ellipsis) shows in full,
  * and every column of the sheet shows.
  *
- * <p>Nobody looks at the picture before the end, so it is made only then, or once HELD_LIMIT
- * shapes wait to be drawn on it; until then the shapes that show in it (labels and filled
- * shapes) are held as copies. So the start does not wait for the drawing machinery that the
- * picture needs, and the held shapes stay few.
+ * <p>Nobody looks at the picture before the end, so the shapes that show in it (labels and
+ * filled shapes) are held as copies and drawn on it in batches by a thread of its own: the
+ * start does not wait for the drawing machinery that the picture needs, the requests do not
+ * wait for the drawing, and little is left to draw when the session ends. The drawing starts
+ * once the program has asked for its first typed line, since the start needs every processor
+ * it can get (or once HELD_LIMIT shapes wait).
+ *
+ * <p>held belongs to the requests (which run under Model.LOCK); the picture and the batches
+ * handed over are guarded by the object's own lock, taken after Model.LOCK, never before it.
  */
 final class SessionPicture {
     private static final String CELL_FONT = "Courier-PLAIN-12";
+    /** Shapes held before they are handed to the drawing thread. */
+    private static final int BATCH = 128;
+    /** Shapes held at most before the drawing starts. */
     private static final int HELD_LIMIT = 4096;
-    private static final int WARM_UP_ROUNDS = 2000;
     private static volatile boolean wanted;
-    private static boolean warming;
+    private static volatile boolean drawing;
+    /** Pictures with batches to draw, in the order they were handed over. */
+    private static final LinkedBlockingQueue<SessionPicture> WORK = new LinkedBlockingQueue<>();
 
     private final int width;
     private final int height;
+    private ArrayList<Shape> held = new ArrayList<>();
+    private final ArrayDeque<ArrayList<Shape>> batches = new ArrayDeque<>();
     private TextPicture text;
-    private final ArrayList<Shape> held = new ArrayList<>();
 
     private SessionPicture(int width, int height) {
         this.width = width;
@@ -38,38 +50,23 @@ final class SessionPicture {
         wanted = true;
     }
 
-    /**
-     * Draws a grid's worth of cells on a picture of its own, on a thread of its own, so that
-     * the end of the session finds the picture's code loaded and compiled (its first lambda
-     * alone costs tens of milliseconds). Started once the program asks for its first line:
-     * the start needs every processor it can get. Later calls do nothing.
-     */
-    static void warmUp() {
+    /** Starts the thread that draws the held shapes; later calls do nothing. */
+    static void startDrawing() {
         synchronized (SessionPicture.class) {
-            if (warming || !wanted) {
+            if (drawing) {
                 return;
             }
-            warming = true;
+            drawing = true;
         }
-        Thread t = new Thread("picture warm-up") {
+        Thread t = new Thread("session picture") {
             @Override
             public void run() {
-                TextPicture p = new TextPicture(1174, 540, 7);
-                Shape box = new Shape("warm-up box", Shape.Kind.RECT);
-                box.filled = true;
-                box.fillColor = java.awt.Color.WHITE;
-                box.width = 94;
-                box.height = 13;
-                Shape label = new Shape("warm-up label", Shape.Kind.LABEL);
-                label.setLabel("12345.5".getBytes(java.nio.charset.StandardCharsets.US_ASCII));
-                label.setFont(CELL_FONT);
-                for (int round = 0; round < WARM_UP_ROUNDS; round++) {
-                    box.x = 23 + 96 * (round % 12);
-                    box.y = 16 + 15 * (round / 12 % 35);
-                    p.draw(box.paintedCopy());
-                    label.x = box.x + 40;
-                    label.y = box.y + 11;
-                    p.draw(label.paintedCopy());
+                try {
+                    while (true) {
+                        WORK.take().drawBatches();
+                    }
+                } catch (InterruptedException e) {
+                    // The back end is ending.
                 }
             }
         };
@@ -84,8 +81,11 @@ final class SessionPicture {
 
     void clear() {
         held.clear();
-        if (text != null) {
-            text.clear();
+        synchronized (this) {
+            batches.clear();
+            if (text != null) {
+                text.clear();
+            }
         }
     }
 
@@ -93,26 +93,52 @@ final class SessionPicture {
     void draw(Shape s) {
         if (!s.paintsAlone()) {
             // A compound's parts may change later: drawn as they are now.
-            picture().draw(s);
+            synchronized (this) {
+                picture().draw(s);
+            }
         } else if (s.visible && (s.filled || s.kind == Shape.Kind.LABEL)) {
             held.add(s.paintedCopy());
-            if (held.size() >= HELD_LIMIT) {
-                picture();
+            if (held.size() >= (drawing ? BATCH : HELD_LIMIT)) {
+                startDrawing();
+                handOver();
             }
         }
     }
 
-    /** The text picture with every held shape drawn on it. */
-    private TextPicture picture() {
+    /** Gives the held shapes to the drawing thread. */
+    private void handOver() {
+        synchronized (this) {
+            batches.add(held);
+        }
+        held = new ArrayList<>();
+        WORK.add(this);
+    }
+
+    /** Draws the batches handed over so far. */
+    private synchronized void drawBatches() {
+        ArrayList<Shape> batch;
+        while ((batch = batches.poll()) != null) {
+            TextPicture p = made();
+            for (Shape s : batch) {
+                p.draw(s);
+            }
+        }
+    }
+
+    private TextPicture made() {
         if (text == null) {
             double cell = Fonts.metrics(Fonts.get(CELL_FONT)).charWidth('M');
             text = new TextPicture(width, height, cell);
         }
-        for (Shape s : held) {
-            text.draw(s);
-        }
-        held.clear();
         return text;
+    }
+
+    /** The text picture with everything drawn so far on it. Called with the model locked. */
+    private synchronized TextPicture picture() {
+        batches.add(held);
+        held = new ArrayList<>();
+        drawBatches();
+        return made();
     }
 
     /**
@@ -126,7 +152,10 @@ final class SessionPicture {
                 continue;
             }
             sb.append('\n');
-            append(sb, w.plain.picture());
+            TextPicture p = w.plain.picture();
+            synchronized (w.plain) {
+                append(sb, p);
+            }
         }
         return sb.toString();
     }
