@@ -56,5 +56,13 @@ size_t osReadSome(int fd, char* buffer, size_t size);
 std::string osReadPending(int fd, int waitMs);
 
 // Reads and drops what the descriptor delivers until its end (true) or until timeoutMs
-// milliseconds have passed in all (false). Never fails; -1 gives true at once.
-bool osAwaitEnd(int fd, int timeoutMs);
+// milliseconds have passed in all (false). Never fails; -1 gives true at once. When kept is
+// given, it receives the last bytes read (at most OS_AWAIT_KEPT of them).
+const size_t OS_AWAIT_KEPT = 4096;
+bool osAwaitEnd(int fd, int timeoutMs, std::string* kept = nullptr);
+
+// Waits up to timeoutMs milliseconds for the child process pid to end, and collects it.
+// Returns its exit status when it ended by itself within the time, -1 otherwise (still
+// running, ended by a signal, not a child of this process; always on Windows, whose back end
+// is never handed the program's console). Never fails.
+int osAwaitExit(int pid, int timeoutMs);

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -212,16 +213,32 @@ std::string osReadPending(int fd, int waitMs) {
     }
 }
 
-bool osAwaitEnd(int fd, int timeoutMs) {
+namespace {
+
+// Appends the bytes to kept, keeping only the last OS_AWAIT_KEPT of them.
+void keepLast(std::string* kept, const char* data, size_t size) {
+    if (kept == nullptr)
+        return;
+    kept->append(data, size);
+    if (kept->size() > OS_AWAIT_KEPT)
+        kept->erase(0, kept->size() - OS_AWAIT_KEPT);
+}
+
+long long millisecondsSince(const struct timespec& start) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+}  // namespace
+
+bool osAwaitEnd(int fd, int timeoutMs, std::string* kept) {
     if (fd < 0)
         return true;
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
     while (true) {
-        struct timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        long long elapsed =
-            (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        long long elapsed = millisecondsSince(start);
         if (elapsed >= timeoutMs)
             return false;
         struct pollfd p = {fd, POLLIN, 0};
@@ -238,6 +255,28 @@ bool osAwaitEnd(int fd, int timeoutMs) {
             continue;
         if (n <= 0)
             return true;
+        keepLast(kept, buffer, static_cast<size_t>(n));
+    }
+}
+
+int osAwaitExit(int pid, int timeoutMs) {
+    if (pid <= 0)
+        return -1;
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (true) {
+        int status = 0;
+        pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (millisecondsSince(start) >= timeoutMs)
+            return -1;
+        struct timespec pauseLength = {0, 1000000};  // 1 ms
+        nanosleep(&pauseLength, nullptr);
     }
 }
 

@@ -213,21 +213,30 @@ int osSpawnHandingOnConsole(const std::vector<std::string>& words, int stdinFd, 
     return osSpawn(words, stdinFd, stdoutFd);
 }
 
-bool osAwaitEnd(int fd, int timeoutMs) {
+bool osAwaitEnd(int fd, int timeoutMs, std::string* kept) {
     if (fd < 0)
         return true;
     HANDLE handle = handleOf(fd);
     ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
-    std::string discarded;
+    std::string received;
     while (GetTickCount64() < deadline) {
         bool waiting = false;
-        if (!readWhatIsWaiting(handle, discarded, waiting))
+        if (!readWhatIsWaiting(handle, received, waiting))
             return true;  // the writer has gone
-        discarded.clear();
+        if (kept != nullptr) {
+            kept->append(received);
+            if (kept->size() > OS_AWAIT_KEPT)
+                kept->erase(0, kept->size() - OS_AWAIT_KEPT);
+        }
+        received.clear();
         if (!waiting)
             Sleep(PIPE_POLL_MS);
     }
     return false;
+}
+
+int osAwaitExit(int, int) {
+    return -1;
 }
 
 #endif  // _WIN32

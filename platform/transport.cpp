@@ -24,6 +24,10 @@ const char* const BACK_END_NEEDS =
 // How long a failed write waits for the back end's last words before reporting.
 const int LAST_WORDS_WAIT_MS = 200;
 
+// How long the program's end waits for the back end's exit status once its reply pipe has
+// closed (it is then ending already).
+const int BACK_END_EXIT_WAIT_MS = 1000;
+
 // Bytes read from the reply pipe at most at once. A reply line is short; a burst of event
 // lines or the replies to several requests fit as well.
 const size_t REPLY_BUFFER_SIZE = 4096;
@@ -194,7 +198,26 @@ void awaitBackEndEnd(int timeoutMs) {
     osClose(state.toBackEnd);
     state.toBackEnd = -1;
     state.failed = true;  // nothing more is sent
-    osAwaitEnd(state.fromBackEnd, timeoutMs);
+    std::string last(state.replyBuffer + state.replyStart, state.replyBuffer + state.replyEnd);
+    if (!osAwaitEnd(state.fromBackEnd, timeoutMs, &last))
+        return;
+    // A back end that ends with a failure status could not finish what it owed the session
+    // (a piped session's text that cannot be written): the program must not end as if all
+    // was well. Its last words say why.
+    int status = osAwaitExit(state.pid, BACK_END_EXIT_WAIT_MS);
+    if (status > 0) {
+        std::string line;
+        for (char c : last) {
+            if (c == '\n' || c == '\r') {
+                noteOtherLine(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        noteOtherLine(line);
+        fail("The graphics back end ended with status " + std::to_string(status));
+    }
 }
 
 void sendRequest(const std::string& text) {

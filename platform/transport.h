@@ -53,7 +53,9 @@ void connectBackEnd(int fromBackEndFd, int toBackEndFd);
 // For the program's last moments: closes the request pipe (so the back end sees its input end)
 // and waits up to timeoutMs milliseconds for the back end to close its reply pipe, so that it
 // has given the terminal back before the program's own end does. Replies that arrive meanwhile
-// are dropped. Does nothing without a back end started by startBackEnd.
+// are dropped. A back end that then ends with a failure status (it could not write a piped
+// session's text) goes to the fatal handler, with its last message. Does nothing without a
+// back end started by startBackEnd.
 void awaitBackEndEnd(int timeoutMs);
 const int BACK_END_END_WAIT_MS = 2000;
 

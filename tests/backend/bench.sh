@@ -11,6 +11,9 @@
 #   - loading a sheet of all 420 cells, against its 4.2 s of pauses and against the physical
 #     floor: the very same request lines replayed against the real back end by a minimal
 #     client with buffered reads (tests/backend/bench_replay.cpp);
+#   - the same 420-cell load and a session of 100 `set` commands as piped sessions
+#     (`cellvane < commands`), each timed from the start to the program's exit, against the
+#     launch of the same run: a piped session answers its pauses at once;
 #   - the back end's resident size and threads after the start and after the load;
 #   - the same timings pinned to two cores (taskset -c 0,1), without a verdict;
 #   - the machine's load average before and after, so that a miss can be told from a busy
@@ -45,6 +48,7 @@ writeFullSheet "$dir/spreadsheets/full.txt"
 sets=50
 for i in $(seq 1 $sets); do echo "set A1 = $i"; done > "$dir/sets.txt"
 echo "load full.txt" > "$dir/load.txt"
+for i in $(seq 1 100); do echo "set A1 = $i"; done > "$dir/sets100.txt"
 
 cat > "$dir/trivial/Trivial.java" <<'EOF'
 public class Trivial {
@@ -132,6 +136,13 @@ tracedSession() {
   commandTimes "$dir/trace.txt" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
+# Milliseconds from the program's start to its exit in a piped session typing the file's lines.
+piped() {
+  local script=$1 prefix=${2:-}
+  (cd "$dir" && "$replayer" exit "$script" $(prefixed "$prefix") ./cellvane 2>/dev/null)
+  sleep 0.3
+}
+
 # Milliseconds from a trivial Java program's start to its output, measured the same way.
 trivial() {
   local prefix=${1:-}
@@ -172,7 +183,8 @@ EOF
 
 record load.txt
 
-# All figures of one configuration, one line per run: java launch set load floor label. The figures
+# All figures of one configuration, one line per run: java launch set load floor label
+# pipedLoad pipedSets. The figures
 # of a run are taken one right after the other (paired runs), so that the ratio of the load to
 # its floor compares two runs under the same load of the machine.
 figures() {
@@ -180,7 +192,8 @@ figures() {
   launch "$prefix" > /dev/null  # warms the file cache
   for i in $(seq 1 "$runs"); do
     echo "$(trivial "$prefix") $(launch "$prefix") $(tracedSession sets.txt "$prefix")" \
-      "$(tracedSession load.txt "$prefix") $(replayed load.txt "$prefix") $(firstLabel "$prefix")"
+      "$(tracedSession load.txt "$prefix") $(replayed load.txt "$prefix") $(firstLabel "$prefix")" \
+      "$(piped load.txt "$prefix") $(piped sets100.txt "$prefix")"
   done
 }
 
@@ -203,7 +216,9 @@ report() {
   }
   function range(a) { return sprintf("(runs %.0f..%.0f ms)", low(a, NR), high(a, NR)) }
   { java[NR] = $1; launch[NR] = $2; set[NR] = $3; load[NR] = $4; floor[NR] = $5; label[NR] = $6
-    startRatio[NR] = $2 / $1; floorRatio[NR] = $4 / $5; labelRatio[NR] = $6 / $1 }
+    pipedLoad[NR] = $7; pipedSets[NR] = $8
+    startRatio[NR] = $2 / $1; floorRatio[NR] = $4 / $5; labelRatio[NR] = $6 / $1
+    pipedLoadRatio[NR] = $7 / $2; pipedSetsRatio[NR] = $8 / $2 }
   END {
     n = NR
     printf "  trivial Java program start:  %7.0f ms  %s\n", median(java, n), range(java)
@@ -218,6 +233,10 @@ report() {
     printf "    physical floor (replayed): %7.0f ms  %s\n", median(floor, n), range(floor)
     printf "    floor times the pauses:    %7.3f\n", median(floor, n) / 4200
     printf "    times the floor:           %7.3f     (paired runs %.3f..%.3f) %s\n", median(floorRatio, n), low(floorRatio, n), high(floorRatio, n), verdict(median(floorRatio, n), 1.03)
+    printf "  piped 420-cell load:         %7.0f ms  %s to the exit\n", median(pipedLoad, n), range(pipedLoad)
+    printf "    times the launch:          %7.2f     (paired runs %.2f..%.2f) %s\n", median(pipedLoadRatio, n), low(pipedLoadRatio, n), high(pipedLoadRatio, n), verdict(median(pipedLoadRatio, n), 5)
+    printf "  piped 100 set commands:      %7.0f ms  %s to the exit\n", median(pipedSets, n), range(pipedSets)
+    printf "    times the launch:          %7.2f     (paired runs %.2f..%.2f) %s\n", median(pipedSetsRatio, n), low(pipedSetsRatio, n), high(pipedSetsRatio, n), verdict(median(pipedSetsRatio, n), 2)
   }' "$1"
 }
 

@@ -15,6 +15,12 @@
 //     there). Then closes its input, which ends a piped session, and waits for its end.
 //     Fails with status 1 when the output ends without TEXT.
 //
+//   bench_replay exit INPUT PROGRAM ARGS...
+//     Starts PROGRAM ARGS... (a path, not looked up) with its standard input the file INPUT
+//     and its standard output and standard error /dev/null, as `PROGRAM < INPUT > /dev/null`
+//     would, and prints the milliseconds from before the start until its exit. Fails with
+//     status 1 when it ends with another status than 0.
+//
 //   bench_replay replay LOG REAL_JAVA ARGS...
 //     Starts the back end the same way and sends it the recorded lines as a client that does
 //     nothing else would: each line in one write, and after a line marked "w" buffered reads
@@ -256,6 +262,32 @@ int firstOutput(const char* text, char** argv) {
     return 0;
 }
 
+int untilExit(const char* input, char** argv) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    auto begin = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) {
+        std::perror("bench_replay: spawn");
+        return 2;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto at = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_replay: %s < %s ended with status %d\n", argv[0], input,
+                     status);
+        return 1;
+    }
+    std::printf("%lld\n", static_cast<long long>(
+                              std::chrono::duration_cast<std::chrono::milliseconds>(at - begin).count()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,8 +299,10 @@ int main(int argc, char** argv) {
         return replay(argv[2], argv + 3);
     if (mode == "first" && argc > 3)
         return firstOutput(argv[2], argv + 3);
+    if (mode == "exit" && argc > 3)
+        return untilExit(argv[2], argv + 3);
     std::fprintf(stderr,
                  "usage: bench_replay record LOG MEMORY JAVA ARGS... | replay LOG JAVA ARGS... | "
-                 "first TEXT PROGRAM ARGS...\n");
+                 "first TEXT PROGRAM ARGS... | exit INPUT PROGRAM ARGS...\n");
     return 2;
 }

@@ -625,7 +625,7 @@ final class Catalogue {
                 long start = r.arrived;
                 double ms = r.real(0);
                 WinFrame.showPending();
-                if (ms > 0 && !Double.isNaN(ms)) {
+                if (ms > 0 && !Double.isNaN(ms) && Timers.waitsOut()) {
                     pauseUntil(start + (long) (Math.min(ms, 1e9) * 1e6), ms > 100);
                 }
                 return "ok";

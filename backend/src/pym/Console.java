@@ -10,15 +10,42 @@ import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
 
 /**
- * The console the program prints to and reads typed lines from. It keeps the whole text as
- * shown (printed text and typed lines) for the transcript. Typed lines come from a script
- * file when one is given, otherwise from the user.
+ * The console the program prints to and reads typed lines from. Where something needs it (a
+ * transcript file, a terminal screen that draws the console's lines again), it keeps the
+ * whole text as shown (printed text and typed lines). Typed lines come from a script file
+ * when one is given, otherwise from the user.
  */
 abstract class Console {
     /** Marks the end of typed input in a queue of lines. */
     static final byte[] END = new byte[0];
 
-    private final StringBuilder shown = new StringBuilder();
+    /** The text as shown, when something needs it; otherwise nothing of it is kept. */
+    private static final class Shown {
+        private final StringBuilder text = new StringBuilder();
+        /** Set before the first text comes. */
+        volatile boolean kept;
+
+        Shown append(String s) {
+            if (kept) {
+                text.append(s);
+            }
+            return this;
+        }
+
+        Shown append(char c) {
+            if (kept) {
+                text.append(c);
+            }
+            return this;
+        }
+
+        @Override
+        public String toString() {
+            return text.toString();
+        }
+    }
+
+    private final Shown shown = new Shown();
     private ArrayDeque<byte[]> script;
     /** Lines typed by the user, in order; END once the user can type no more. */
     protected final BlockingQueue<byte[]> typed = new LinkedBlockingQueue<>();
@@ -47,6 +74,11 @@ abstract class Console {
     /** A script that could not be read: nothing will be typed. */
     void useNoScript() {
         script = new ArrayDeque<>();
+    }
+
+    /** From now on the text as shown is kept, for transcript(). */
+    void keepShown() {
+        shown.kept = true;
     }
 
     boolean scripted() {
@@ -111,6 +143,7 @@ abstract class Console {
         }
     }
 
+    /** The text as shown; empty unless keepShown was called. */
     String transcript() {
         synchronized (shown) {
             return shown.toString();
@@ -128,6 +161,15 @@ abstract class Console {
      * took (the terminal's modes and screen). Called once, before the back end ends.
      */
     void end() {}
+
+    /**
+     * Why the console can go on no longer (its output cannot be written, its input cannot be
+     * read), or null. A console that has failed hands on no more typed lines, and the back end
+     * then ends with status 1.
+     */
+    String failure() {
+        return null;
+    }
 
     void clear() {}
 

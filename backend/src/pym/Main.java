@@ -31,8 +31,11 @@ import javax.imageio.ImageIO;
  * pym.trace=FILE (every line in and out with its time, for finding where time goes).
  *
  * When the program hands on its own standard input and output (see Handover) and no script
- * is given, a pipe or file there supplies the typed lines and the session text goes to the
- * program's standard output, with the pictures drawn off-screen.
+ * is given, a pipe, file or socket there supplies the typed lines and the session text goes
+ * to the program's standard output, followed by the windows' pictures as plain text; the
+ * pictures are drawn off-screen and, since nobody sees them, pauses are answered at once.
+ * Such a session whose output cannot be written or whose input cannot be read ends with
+ * status 1 instead of 0, without the lastWindowClosed event, so that the program reports it.
  */
 public final class Main {
     static String programName = "pym";
@@ -88,12 +91,17 @@ public final class Main {
         }
         if (console == null && input == Handover.Input.PIPED) {
             console = PipedConsole.open();
+            SessionPicture.want();
+            Timers.answerPausesAtOnce();
         }
         if (console == null && onTerminal) {
             console = terminalConsole(!terminalChoice.equals("false"));
         }
         if (console == null) {
             console = new TerminalConsole();
+        }
+        if (transcript != null) {
+            console.keepShown();
         }
         if (script != null) {
             try {
@@ -125,6 +133,7 @@ public final class Main {
         TerminalScreen screen = picture ? TerminalScreen.start(tty) : null;
         TerminalConsole console = new TerminalConsole(tty, screen);
         if (screen != null) {
+            console.keepShown();
             screen.consoleTextFrom(console::transcript);
         }
         return console;
@@ -191,7 +200,9 @@ public final class Main {
 
     /**
      * Tells the program that the last window has gone, then ends. The transcript and snapshots
-     * are written first, so they are complete once the program has seen the event.
+     * are written first, so they are complete once the program has seen the event. A console
+     * that has failed sends no event: the back end just ends, with status 1, so that the
+     * program reports the failure (the back end's last words say what it was).
      */
     static void lastWindowClosed() {
         if (closing.getAndSet(true)) {
@@ -199,6 +210,9 @@ public final class Main {
         }
         Thread t = new Thread(() -> {
             finish();
+            if (consoleFailed()) {
+                Runtime.getRuntime().halt(1);
+            }
             EventHub.sendNow("lastWindowClosed()");
             // The program ends on this event, but may still be writing the requests of what
             // it was doing when the window closed: they are read (and carried out) until it
@@ -229,10 +243,17 @@ public final class Main {
         }
     }
 
-    /** Writes the transcript and snapshots, then ends the process. */
+    /**
+     * Writes the transcript and snapshots, then ends the process: with status 1 when the
+     * console has failed, which the program, waiting for this end, reports.
+     */
     static void exit() {
         finish();
-        Runtime.getRuntime().halt(0);
+        Runtime.getRuntime().halt(consoleFailed() ? 1 : 0);
+    }
+
+    private static boolean consoleFailed() {
+        return console != null && console.failure() != null;
     }
 
     private static void finish() {
@@ -245,6 +266,10 @@ public final class Main {
                         console.end();
                     }
                     save();
+                    if (Trace.ON) {
+                        byte[] counts = Timers.pauseCounts().getBytes(StandardCharsets.UTF_8);
+                        Trace.note('=', counts, counts.length);
+                    }
                     Trace.save();
                 }
             }

@@ -7,44 +7,112 @@ import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
+import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
-import java.util.Arrays;
+import java.util.concurrent.Semaphore;
 
 /**
- * The console of a session whose typed lines come from the program's standard input (a pipe
- * or a file): one line per typed line. The console text goes to the program's standard
- * output as the transcript has it (printed text, then each typed line and its line end), so
- * that a session can be kept in a file and compared.
+ * The console of a session whose typed lines come from the program's standard input (a pipe,
+ * a file or a socket): one line per typed line. The console text goes to the program's
+ * standard output as the transcript has it (printed text, then each typed line and its line
+ * end), so that a session can be kept in a file and compared; when the session ends, a line
+ * end if the text does not end with one, then the windows' pictures as plain text.
+ *
+ * <p>Both are the inherited descriptors themselves (see Handover), shared with whatever reads
+ * and writes them around the session. So the input is read no further than the lines the
+ * program has used: a file in blocks, its offset put right after each line as it is handed
+ * on; a pipe or a socket, which cannot give bytes back, one byte at a time and only when the
+ * program asks for its next line. Nothing of the session is kept: a line is held only up to
+ * LONGEST bytes, and the text goes out through a small buffer.
+ *
+ * <p>A transcript that cannot be written and an input that cannot be read end the session:
+ * the message goes to the program (as the back end's last words), no further line is handed
+ * on, and the back end ends with status 1 (see Main).
  */
 final class PipedConsole extends Console {
-    private final InputStream in;
-    private final OutputStream out;
-    private boolean readerStarted;
-    private boolean broken;
+    /**
+     * The longest typed line handed on whole. A longer one is handed on as its first LONGEST
+     * bytes, which the program refuses as too long just as it would the whole line, and the
+     * rest of it is read and dropped; the transcript shows that part and an ellipsis.
+     */
+    static final int LONGEST = 1 << 16;
+    private static final int BLOCK = 1 << 16;
 
-    private PipedConsole(InputStream in, OutputStream out) {
+    private final InputStream in;
+    /** The input's channel when it is a file, whose offset can be set; else null. */
+    private final FileChannel file;
+    private final OutputStream out;
+    /** Releases one line's reading from a pipe: exactly one per line asked for. */
+    private final Semaphore asked = new Semaphore(0);
+    private boolean readerStarted;
+    private volatile String failure;
+    /** Whether the output has failed: nothing more is written then. */
+    private boolean broken;
+    private boolean endsLine = true;
+    /** Whether the line read last was longer than LONGEST; one line is read at a time. */
+    private volatile boolean cut;
+
+    /**
+     * Whether a pipe or socket may be read in blocks: nobody but the program and this back end
+     * has it, so nobody can read what is left of it after the session. Found out only when a
+     * long line makes reading byte by byte slow.
+     */
+    private boolean unshared;
+    private boolean sharingChecked;
+    // What has been read in blocks: block[0, filled) holds the bytes from blockStart on (the
+    // offset in a file), and block[taken, filled) the ones not handed on yet.
+    private byte[] block;
+    private long blockStart;
+    private int taken;
+    private int filled;
+    private final ByteArrayOutputStream line = new ByteArrayOutputStream();
+
+    private PipedConsole(InputStream in, FileChannel file, long offset, OutputStream out,
+            String failure) {
         this.in = in;
+        this.file = file;
         this.out = out;
+        this.failure = failure;
+        blockStart = offset;
+        if (failure != null) {
+            Wire.warn(failure);
+        }
     }
 
-    /** The console over the handed-on descriptors; null when the input cannot be opened. */
+    /** The console over the handed-on descriptors; one that cannot use them has failed. */
     static PipedConsole open() {
-        InputStream in;
+        FileInputStream in;
+        OutputStream out;
         try {
-            in = new FileInputStream(Handover.IN.toFile());
-        } catch (IOException | SecurityException e) {
-            Wire.warn("cannot read the program's standard input: " + e.getMessage());
-            return null;
+            in = new FileInputStream(Handover.descriptor(Handover.IN));
+            out = new BufferedOutputStream(
+                    new FileOutputStream(Handover.descriptor(Handover.OUT)), 1 << 14);
+        } catch (IOException e) {
+            return new PipedConsole(null, null, 0, null,
+                    "cannot use the program's standard input and output: " + e.getMessage());
         }
-        OutputStream out = null;
+        FileChannel channel = in.getChannel();
+        long offset;
         try {
-            // Appending keeps a ">>" redirection intact; a fresh file or a pipe is the same.
-            out = new BufferedOutputStream(new FileOutputStream(Handover.OUT.toFile(), true),
-                    1 << 14);
-        } catch (IOException | SecurityException e) {
-            Wire.warn("cannot write the program's standard output: " + e.getMessage());
+            offset = channel.position();
+        } catch (IOException e) {
+            // A pipe or a socket: no offset to go back to.
+            return new PipedConsole(in, null, 0, out, null);
         }
-        return new PipedConsole(in, out);
+        return new PipedConsole(in, channel, offset, out, null);
+    }
+
+    @Override
+    String failure() {
+        return failure;
+    }
+
+    private void fail(String message) {
+        if (failure == null) {
+            failure = message;
+            Wire.warn(message);
+        }
     }
 
     @Override
@@ -58,20 +126,52 @@ final class PipedConsole extends Console {
     }
 
     @Override
-    protected byte[] nextTyped() throws InterruptedException {
-        startReader();
-        flush();
-        byte[] line = super.nextTyped();
-        if (line != null) {
-            synchronized (this) {
-                write(Text.show(line) + "\n");
-            }
-        }
-        return line;
+    boolean lineReady() {
+        // A file gives its next line (or its end) without waiting for anyone.
+        return file != null || failure != null || !typed.isEmpty();
     }
 
     @Override
+    protected byte[] nextTyped() throws InterruptedException {
+        // The program is ready for its commands: the session picture may be drawn from now on.
+        SessionPicture.startDrawing();
+        flush();
+        if (failure != null) {
+            return null;
+        }
+        byte[] line;
+        if (file != null) {
+            line = nextFromFile();
+        } else {
+            startReader();
+            asked.release();
+            line = super.nextTyped();
+        }
+        if (line != null && failure == null) {
+            synchronized (this) {
+                if (cut) {
+                    // What was handed on, and an ellipsis for the rest.
+                    write(Text.show(wholeCharacters(line)) + Text.ELLIPSIS + "\n");
+                } else {
+                    write(Text.show(line) + "\n");
+                }
+            }
+        }
+        return failure == null ? line : null;
+    }
+
+    /**
+     * The session is over: a line end unless the text ends with one, then a blank line and
+     * the picture of each open window. Called with the model locked.
+     */
+    @Override
     void end() {
+        synchronized (this) {
+            if (!endsLine) {
+                write("\n");
+            }
+            write(SessionPicture.ofWindows());
+        }
         flush();
     }
 
@@ -83,22 +183,44 @@ final class PipedConsole extends Console {
         try {
             out.flush();
         } catch (IOException e) {
-            broken = true;
+            failedWriting(e);
         }
     }
 
     private void write(String text) {
-        if (out == null || broken) {
+        if (out == null || broken || text.isEmpty()) {
             return;
         }
         try {
             out.write(text.getBytes(StandardCharsets.UTF_8));
+            endsLine = text.charAt(text.length() - 1) == '\n';
         } catch (IOException e) {
-            // Whoever read the session has gone; the session itself goes on.
-            broken = true;
+            failedWriting(e);
         }
     }
 
+    private void failedWriting(IOException e) {
+        broken = true;
+        fail("cannot write the session to standard output: " + e.getMessage());
+    }
+
+    private void failedReading(IOException e) {
+        fail("cannot read the typed lines from standard input: " + e.getMessage());
+    }
+
+    /** The next line of the file, its offset left right after it; null at its end. */
+    private byte[] nextFromFile() {
+        try {
+            byte[] l = nextLine();
+            file.position(blockStart + taken);
+            return l;
+        } catch (IOException e) {
+            failedReading(e);
+            return null;
+        }
+    }
+
+    /** Reads one line from a pipe or a socket each time the program asks for one. */
     private synchronized void startReader() {
         if (readerStarted) {
             return;
@@ -107,39 +229,126 @@ final class PipedConsole extends Console {
         Thread t = new Thread("piped input") {
             @Override
             public void run() {
-                readLines();
+                try {
+                    while (true) {
+                        asked.acquire();
+                        byte[] l = nextLine();
+                        if (l == null) {
+                            break;
+                        }
+                        typed.add(l);
+                    }
+                } catch (IOException e) {
+                    failedReading(e);
+                } catch (InterruptedException e) {
+                    // The back end is ending.
+                }
+                typed.add(END);
             }
         };
         t.setDaemon(true);
         t.start();
     }
 
-    private void readLines() {
-        ByteArrayOutputStream line = new ByteArrayOutputStream();
-        byte[] buf = new byte[1 << 14];
-        try {
-            int n;
-            while ((n = in.read(buf)) > 0) {
-                for (int i = 0; i < n; i++) {
-                    if (buf[i] == '\n') {
-                        typed.add(withoutReturn(line.toByteArray()));
-                        line.reset();
-                    } else {
-                        line.write(buf[i]);
+    /**
+     * The next line without its line end (and without a carriage return before it), kept to
+     * LONGEST bytes (cut tells whether it was longer); the last line may lack its line end.
+     * Null at the end of the input. From a file, read in blocks; otherwise byte by byte, up
+     * to the line end and no further, unless nobody else can read the input (see unshared).
+     */
+    private byte[] nextLine() throws IOException {
+        line.reset();
+        boolean dropped = false;
+        boolean any = false;
+        boolean ended = false;
+        while (!ended) {
+            if (file != null || unshared) {
+                if (taken == filled && !fill()) {
+                    break;
+                }
+                int i = taken;
+                while (i < filled && block[i] != '\n') {
+                    i++;
+                }
+                dropped |= !keep(block, taken, i - taken);
+                ended = i < filled;
+                any = true;
+                taken = ended ? i + 1 : i;
+            } else {
+                int b = in.read();
+                if (b < 0) {
+                    break;
+                }
+                any = true;
+                if (b == '\n') {
+                    ended = true;
+                } else if (line.size() < LONGEST) {
+                    line.write(b);
+                } else {
+                    dropped = true;
+                    if (!sharingChecked) {
+                        // Byte by byte, a long line takes about a second per megabyte.
+                        sharingChecked = true;
+                        unshared = !Handover.inputShared();
                     }
                 }
             }
-        } catch (IOException e) {
-            Wire.warn("reading the program's standard input failed: " + e.getMessage());
         }
-        if (line.size() > 0) {
-            typed.add(withoutReturn(line.toByteArray()));
+        if (!any) {
+            return null;
         }
-        typed.add(END);
+        cut = dropped;
+        byte[] l = line.toByteArray();
+        int n = l.length;
+        if (!dropped && n > 0 && l[n - 1] == '\r') {
+            return java.util.Arrays.copyOf(l, n - 1);
+        }
+        return l;
     }
 
-    private static byte[] withoutReturn(byte[] l) {
+    /** Adds what fits of a line's bytes to the line being read; false when some did not. */
+    private boolean keep(byte[] b, int from, int count) {
+        int kept = Math.min(LONGEST - line.size(), count);
+        line.write(b, from, kept);
+        return kept == count;
+    }
+
+    /**
+     * Reads the next block: from a file at the offset after the last one, which leaves the
+     * file's own offset alone; false at the end of the input.
+     */
+    private boolean fill() throws IOException {
+        blockStart += filled;
+        taken = 0;
+        filled = 0;
+        if (block == null) {
+            block = new byte[BLOCK];
+        }
+        int n = file != null ? file.read(ByteBuffer.wrap(block), blockStart) : in.read(block);
+        if (n <= 0) {
+            return false;
+        }
+        filled = n;
+        return true;
+    }
+
+    /** A cut line without the start of a character that the cut split. */
+    private static byte[] wholeCharacters(byte[] l) {
         int n = l.length;
-        return n > 0 && l[n - 1] == '\r' ? Arrays.copyOf(l, n - 1) : l;
+        for (int back = 1; back <= 3 && n - back >= 0; back++) {
+            int b = l[n - back] & 0xFF;
+            if (b < 0x80) {
+                break;
+            }
+            if (b >= 0xC0) {
+                // A lead byte: its sequence is whole if it has all its continuation bytes.
+                int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+                if (length > back) {
+                    n -= back;
+                }
+                break;
+            }
+        }
+        return java.util.Arrays.copyOf(l, n);
     }
 }

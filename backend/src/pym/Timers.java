@@ -9,8 +9,14 @@ import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.ScheduledFuture;
 import java.util.concurrent.ThreadFactory;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicLong;
 
-/** Timers that tick at their delay; each tick is an event held for the program. */
+/**
+ * Timers that tick at their delay; each tick is an event held for the program. Also whether
+ * the program's pauses are waited out: they let the user see a flash or the last picture
+ * before the windows close, so a session whose pictures nobody sees (a piped one) answers
+ * them at once. The program sends the same pauses either way; only their timing differs.
+ */
 final class Timers {
     private static final class Timer {
         final String id;
@@ -37,6 +43,9 @@ final class Timers {
     private static final Object LOCK = new Object();
     private static final Map<String, Timer> TIMERS = new ConcurrentHashMap<>();
     private static ScheduledExecutorService clock;
+    private static volatile boolean pausesSeen = true;
+    private static final AtomicLong SLEPT = new AtomicLong();
+    private static final AtomicLong AT_ONCE = new AtomicLong();
 
     private Timers() {}
 
@@ -52,6 +61,22 @@ final class Timers {
             });
         }
         return clock;
+    }
+
+    /** From now on pauses are answered at once: nobody sees this session's pictures. */
+    static void answerPausesAtOnce() {
+        pausesSeen = false;
+    }
+
+    /** Whether a pause of a positive length is to be waited out; counts it either way. */
+    static boolean waitsOut() {
+        (pausesSeen ? SLEPT : AT_ONCE).incrementAndGet();
+        return pausesSeen;
+    }
+
+    /** The pauses so far, for the trace. */
+    static String pauseCounts() {
+        return "pauses: " + SLEPT.get() + " waited out, " + AT_ONCE.get() + " answered at once";
     }
 
     static void install() {

@@ -32,6 +32,8 @@ final class Win {
     WinFrame frame;
     /** The picture as character cells, when the terminal shows the windows; else null. */
     final TextPicture text;
+    /** The picture as plain text for the end of a piped session; else null. */
+    final SessionPicture plain;
     /** Part of the picture changed since the screen last showed it; null when none. */
     Rectangle dirty;
 
@@ -46,6 +48,7 @@ final class Win {
             makePicture();
         }
         text = TerminalScreen.active() ? new TextPicture(width, height) : null;
+        plain = SessionPicture.forWindow(width, height);
         clear();
     }
 
@@ -70,6 +73,9 @@ final class Win {
         if (text != null) {
             text.clear();
         }
+        if (plain != null) {
+            plain.clear();
+        }
         touch(null);
     }
 
@@ -86,6 +92,9 @@ final class Win {
         }
         if (text != null) {
             text.draw(s);
+        }
+        if (plain != null) {
+            plain.draw(s);
         }
         touch(Model.bounds(s));
     }
