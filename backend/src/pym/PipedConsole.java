@@ -64,7 +64,7 @@ final class PipedConsole extends Console {
         byte[] line = super.nextTyped();
         if (line != null) {
             synchronized (this) {
-                write(Text.show(line) + "\n");
+                write(Text.forConsole(line) + "\n");
             }
         }
         return line;
