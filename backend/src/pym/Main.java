@@ -123,11 +123,7 @@ public final class Main {
             return null;
         }
         TerminalScreen screen = picture ? TerminalScreen.start(tty) : null;
-        TerminalConsole console = new TerminalConsole(tty, screen);
-        if (screen != null) {
-            screen.consoleTextFrom(console::transcript);
-        }
-        return console;
+        return new TerminalConsole(tty, screen);
     }
 
     /**

@@ -45,7 +45,8 @@ final class Win {
         if (!holding) {
             makePicture();
         }
-        text = TerminalScreen.active() ? new TextPicture(width, height) : null;
+        text = TerminalScreen.active()
+                ? new TextPicture(width, height, TerminalScreen.cellWidthFor(width)) : null;
         clear();
     }
 
