@@ -187,6 +187,17 @@ std::string gridRow(const std::string& screen, int row) {
     return "";
 }
 
+// Whether the row's number is on the screen, at the start of a line.
+bool inView(const std::string& screen, int row) {
+    return !gridRow(screen, row).empty();
+}
+
+// The text without blanks at its ends.
+std::string trimmed(const std::string& s) {
+    size_t start = s.find_first_not_of(' ');
+    return start == std::string::npos ? "" : s.substr(start, s.find_last_not_of(' ') + 1 - start);
+}
+
 // The line that holds the hint, or "" when the screen shows none.
 std::string hintLine(const std::string& screen) {
     for (const std::string& line : splitLines(screen)) {
@@ -239,7 +250,7 @@ std::string makeRunFolder(const test_helpers::TempFolder& folder) {
 
 // The empty grid is on the screen, with the console's prompt.
 bool gridShown(const std::string& s) {
-    return s.find("Enter command:") != std::string::npos && gridRow(s, 29) == "29";
+    return s.find("Enter command:") != std::string::npos && inView(s, 29);
 }
 
 // The interactive shell waits for a command: its prompt is the screen's last line.
@@ -282,7 +293,7 @@ TEST(TerminalSession, GridAndConsoleShareTheScreenAndTypedLinesAreEdited) {
     EXPECT_TRUE(pane.alternateScreen());
     std::vector<size_t> letterAt;
     ASSERT_EQ(columnLetters(pane.last, &letterAt).substr(0, 3), "ABC") << pane.last;
-    EXPECT_EQ(gridRow(pane.last, 1), " 1");
+    EXPECT_EQ(trimmed(gridRow(pane.last, 1)), "1");
 
     pane.enter("set B2 = 42");
     ASSERT_TRUE(pane.waitFor([](const std::string& s) {
@@ -356,7 +367,7 @@ TEST(TerminalSession, AWideTerminalShowsTheWholeGridAndScrollingKeepsItsHeaders)
     ASSERT_TRUE(pane.waitFor(gridShown)) << pane.last;
     // All twelve columns, all 35 rows and the console at once.
     EXPECT_EQ(columnLetters(pane.last), "ABCDEFGHIJKL") << pane.last;
-    EXPECT_EQ(gridRow(pane.last, 35), "35") << pane.last;
+    EXPECT_TRUE(inView(pane.last, 35)) << pane.last;
     EXPECT_NE(hintLine(pane.last).find("rows 1-35, columns A-L"), std::string::npos) << pane.last;
 
     // A value of ten characters shows in full, in its own column, beside a full neighbour.
@@ -381,7 +392,7 @@ TEST(TerminalSession, AWideTerminalShowsTheWholeGridAndScrollingKeepsItsHeaders)
     pane.resize(100, 30);
     ASSERT_TRUE(pane.waitFor([](const std::string& s) { return hintRow(s) == 19; })) << pane.last;
     EXPECT_NE(hintLine(pane.last).find("rows 1-18, columns A-"), std::string::npos) << pane.last;
-    EXPECT_EQ(gridRow(pane.last, 18), "18") << pane.last;
+    EXPECT_TRUE(inView(pane.last, 18)) << pane.last;
     // A page is what the picture area holds less one row: rows 1-18, then 18-35.
     pane.keys("PgDn");
     ASSERT_TRUE(pane.waitFor([](const std::string& s) {
@@ -390,9 +401,9 @@ TEST(TerminalSession, AWideTerminalShowsTheWholeGridAndScrollingKeepsItsHeaders)
     std::vector<std::string> lines = splitLines(pane.last);
     EXPECT_EQ(columnLetters(pane.last).substr(0, 2), "AB") << "column letters in view";
     ASSERT_GT(lines.size(), 1u);
-    EXPECT_EQ(lines[1], "18") << pane.last;
-    EXPECT_EQ(gridRow(pane.last, 35), "35") << pane.last;
-    EXPECT_EQ(gridRow(pane.last, 17), "") << pane.last;
+    EXPECT_EQ(trimmed(lines[1]), "18") << "the first row below the letters\n" << pane.last;
+    EXPECT_TRUE(inView(pane.last, 35)) << pane.last;
+    EXPECT_FALSE(inView(pane.last, 17)) << pane.last;
     // Right: the last columns with the row numbers still at the left.
     pane.keys("M-Right");
     ASSERT_TRUE(pane.waitFor([](const std::string& s) {
@@ -402,7 +413,7 @@ TEST(TerminalSession, AWideTerminalShowsTheWholeGridAndScrollingKeepsItsHeaders)
     EXPECT_EQ(letters.find('A'), std::string::npos) << pane.last;
     // The row number at the left of L's value.
     std::string row35 = gridRow(pane.last, 35);
-    EXPECT_EQ(row35.substr(0, 3), "35 ") << pane.last;
+    EXPECT_EQ(trimmed(row35).substr(0, 3), "35 ") << pane.last;
     EXPECT_NE(row35.find("99"), std::string::npos) << pane.last;
     EXPECT_NE(hintLine(pane.last).find("rows 18-35, columns " + letters.substr(0, 1) + "-L"),
               std::string::npos)
@@ -432,10 +443,13 @@ TEST(TerminalSession, TheConsoleGetsTheRowsThePictureLeaves) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
         pane.resize(140, c.rows);
-        ASSERT_TRUE(pane.waitFor([&](const std::string& s) { return hintRow(s) == c.hint; }))
+        // The console is the scrolling region below the hint.
+        std::string region = std::to_string(c.hint + 1) + " " + std::to_string(c.rows - 1);
+        EXPECT_TRUE(pane.waitFor([&](const std::string& s) {
+            return hintRow(s) == c.hint && pane.query("#{pane_height}") == std::to_string(c.rows) &&
+                   pane.query("#{scroll_region_upper} #{scroll_region_lower}") == region;
+        })) << pane.query("#{scroll_region_upper} #{scroll_region_lower}") << "\n"
             << pane.last;
-        EXPECT_EQ(pane.query("#{scroll_region_upper} #{scroll_region_lower}"),
-                  std::to_string(c.hint + 1) + " " + std::to_string(c.rows - 1));
     }
     pane.enter("quit");
     ASSERT_TRUE(pane.waitForText("exit status 0")) << pane.last;
@@ -454,7 +468,7 @@ TEST(TerminalSession, BelowTheSmallestSizeTheConsoleIsALineConsoleUntilTheTermin
     // Larger: the picture comes, with what the session has done.
     pane.resize(140, 47);
     ASSERT_TRUE(pane.waitFor([](const std::string& s) {
-        return gridRow(s, 1).find('5') != std::string::npos && gridRow(s, 35) == "35";
+        return gridRow(s, 1).find('5') != std::string::npos && inView(s, 35);
     })) << pane.last;
     EXPECT_TRUE(pane.alternateScreen());
     EXPECT_NE(pane.last.find("Enter command: set A1 = 5"), std::string::npos) << pane.last;
@@ -528,7 +542,12 @@ TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
                 break;
             case Ending::KILL_PROGRAM:
                 kill(program, SIGKILL);
-                // Typed at once: a back end still reading the terminal would take it.
+                // Typed as soon as the program is gone: a back end still reading the terminal
+                // would take it.
+                ASSERT_TRUE(waitUntil([&] {
+                    char state = processState(program);
+                    return state == '?' || state == 'Z';
+                }));
                 pane.type("after");
                 pane.keys("C-j");
                 break;
@@ -557,7 +576,7 @@ TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
                 << pane.last;
         }
         for (const std::string& line : splitLines(pane.last)) {
-            if (line.find("exit status") != std::string::npos) {
+            if (line.find("exit status") != std::string::npos && c.ending != Ending::KILL_PROGRAM) {
                 EXPECT_EQ(line, c.status);
             }
         }

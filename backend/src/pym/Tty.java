@@ -67,18 +67,18 @@ final class Tty {
         @Override
         public int read(byte[] b, int off, int len) throws IOException {
             while (true) {
-                if (Main.inputEnded() && !toldEnd) {
+                int n = toldEnd || ended || paused ? 0 : device.available();
+                // The program gone (its input ended, or this process handed to another parent,
+                // which happens before the end of the input is seen here): no key is taken.
+                if (!toldEnd && (Main.inputEnded() || n > 0 && programGone())) {
                     toldEnd = true;
                     Runnable r = onInputEnd;
                     if (r != null) {
                         r.run();
                     }
                 }
-                if (!toldEnd && !ended && !paused) {
-                    int n = device.available();
-                    if (n > 0) {
-                        return device.read(b, off, Math.min(len, n));
-                    }
+                if (n > 0 && !toldEnd) {
+                    return device.read(b, off, Math.min(len, n));
                 }
                 try {
                     Thread.sleep(KEY_POLL_MS);
@@ -90,6 +90,16 @@ final class Tty {
     }
 
     private static final long KEY_POLL_MS = 10;
+    /** The program that started this process; -1 when it has none. */
+    private static final long PROGRAM = parentPid();
+
+    private static long parentPid() {
+        return ProcessHandle.current().parent().map(ProcessHandle::pid).orElse(-1L);
+    }
+
+    private static boolean programGone() {
+        return PROGRAM != -1 && parentPid() != PROGRAM;
+    }
 
     /** Holds JLine's output until it flushes, then writes it whole under the lock. */
     private final class Held extends OutputStream {
