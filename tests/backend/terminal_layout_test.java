@@ -8,7 +8,8 @@ import java.util.List;
 /**
  * What the terminal front end computes without a terminal: the console's form of printed
  * bytes, the picture's scale for a terminal's width, labels kept to their cells at a stretched
- * scale, a picture laid out again at a new scale, and the frozen header bands. Run as a program;
+ * scale, a picture laid out again at a new scale, the frozen header bands, and the line
+ * reader's terminal taking keys while its settings are set. Run as a program;
  * prints each failed check and ends with status 1 when there was one.
  *
  * Widths are in characters of the monospaced font as measured here, so that the expectations
@@ -29,6 +30,7 @@ final class TerminalLayoutTest {
         aStretchedLabelKeepsToItsBox();
         rescalingGivesWhatDrawingAtThatScaleGives();
         headerBandsAreFoundByTheirFill();
+        noKeyIsLostWhileTheLineReaderSetsTheTerminal();
         for (String f : FAILURES) {
             System.out.println("FAILED: " + f);
         }
@@ -220,6 +222,55 @@ final class TerminalLayoutTest {
         drawSheet(p);
         check("a ten-character value in full at the widest stretch", true,
                 row(p, 1).contains("1234567890"));
+    }
+
+    /**
+     * The line reader sets the terminal's settings as every line starts and ends, while keys
+     * come in: all of them reach the reader.
+     */
+    private static void noKeyIsLostWhileTheLineReaderSetsTheTerminal() {
+        final int keys = 20_000;
+        try {
+            java.io.PipedOutputStream feed = new java.io.PipedOutputStream();
+            java.io.PipedInputStream in = new java.io.PipedInputStream(feed, 1 << 16);
+            Tty.Settled t = new Tty.Settled("test", "xterm", in,
+                    new java.io.ByteArrayOutputStream(), "UTF-8");
+            t.enterRawMode();
+            java.util.concurrent.atomic.AtomicBoolean done =
+                    new java.util.concurrent.atomic.AtomicBoolean();
+            Thread lines = new Thread(() -> {
+                while (!done.get()) {
+                    t.setAttributes(t.enterRawMode());
+                }
+            });
+            Thread typing = new Thread(() -> {
+                try {
+                    for (int i = 0; i < keys; i++) {
+                        feed.write('a' + i % 26);
+                    }
+                    feed.flush();
+                    // The pipe counts as broken once its writer has gone.
+                    while (!done.get()) {
+                        Thread.sleep(10);
+                    }
+                } catch (java.io.IOException | InterruptedException e) {
+                    // Counted below as keys that never came.
+                }
+            });
+            lines.start();
+            typing.start();
+            int got = 0;
+            while (got < keys && t.reader().read(5000) >= 0) {
+                got++;
+            }
+            done.set(true);
+            lines.join();
+            typing.join();
+            // Not closed: closing waits for JLine's own reading thread, which may wait for more.
+            check("keys read while the settings were set", keys, got);
+        } catch (java.io.IOException | InterruptedException e) {
+            FAILURES.add("the line reader's terminal: " + e);
+        }
     }
 
     private static void headerBandsAreFoundByTheirFill() {

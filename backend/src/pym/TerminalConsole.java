@@ -25,7 +25,6 @@ final class TerminalConsole extends Console {
     /** The text printed since the last line end: the prompt of the next typed line. */
     private final StringBuilder partial = new StringBuilder();
     private boolean asked;
-    private Thread editor;
     private OutputStream out;
     private boolean triedOut;
     private boolean readerStarted;
@@ -202,33 +201,13 @@ final class TerminalConsole extends Console {
             return;
         }
         asked = true;
-        if (editor == null) {
-            // One thread for every line: the line reader's input refuses keys once the thread
-            // that last read it has ended, so keys typed between two lines would be lost.
-            editor = new Thread(this::editLines, "line editing");
-            editor.setDaemon(true);
-            editor.start();
+        String prompt;
+        synchronized (partial) {
+            prompt = partial.toString();
         }
-        notifyAll();
-    }
-
-    private void editLines() {
-        while (true) {
-            String prompt;
-            synchronized (this) {
-                while (!asked) {
-                    try {
-                        wait();
-                    } catch (InterruptedException e) {
-                        return;
-                    }
-                }
-            }
-            synchronized (partial) {
-                prompt = partial.toString();
-            }
+        Thread t = new Thread(() -> {
             String line = tty.readLine(prompt);
-            synchronized (this) {
+            synchronized (TerminalConsole.this) {
                 asked = false;
             }
             if (line == null) {
@@ -244,7 +223,9 @@ final class TerminalConsole extends Console {
                 record(Text.forConsole(bytes) + "\n", screen == null || !screen.showing());
             }
             typed.add(bytes);
-        }
+        }, "line editing");
+        t.setDaemon(true);
+        t.start();
     }
 
     @Override
@@ -252,7 +233,8 @@ final class TerminalConsole extends Console {
         if (screen != null) {
             screen.end();
         } else if (tty != null) {
-            tty.end("");
+            // A line still being edited (the program has gone) is ended for the shell.
+            tty.end(tty.editing() ? "\r\n" : "");
         }
     }
 

@@ -171,7 +171,7 @@ final class TerminalScreen {
             grown = false;
             if (!fits()) {
                 if (showing) {
-                    leave("");
+                    leave();
                 }
                 editRows = rows;
             } else {
@@ -220,16 +220,16 @@ final class TerminalScreen {
     }
 
     /**
-     * Leaves the alternate screen (under Model.LOCK): the text the normal screen lacks is
-     * written there, then after. The line being edited is drawn again by the reader, which
-     * edits on the normal screen from now on.
+     * Leaves the alternate screen (under Model.LOCK) with the text the normal screen lacks
+     * written there. The line being edited is drawn again by the reader, which edits on the
+     * normal screen from now on.
      */
-    private void leave(String after) {
+    private void leave() {
         drainQuietly();
         synchronized (tty.lock) {
             showing = false;
             String text = console == null ? "" : console.takeUnshown(!tty.editing());
-            tty.write(LEAVE + text + after);
+            tty.write(LEAVE + text);
         }
     }
 
@@ -729,7 +729,8 @@ final class TerminalScreen {
             ended = true;
             current = null;
             if (!showing) {
-                tty.end("");
+                // A line still being edited (the program has gone) is ended for the shell.
+                tty.end(tty.editing() ? "\r\n" : "");
                 return;
             }
             drainQuietly();

@@ -75,10 +75,11 @@ final class TextPicture {
         final int color;
         /** The bounds of the shape it is kept to, or null for the window. */
         final Rectangle2D box;
+        /** Its span and the height above its baseline, where its row reads the background. */
         final Rectangle2D bounds;
 
-        Label(String text, double x, double width, double baseline, double ascent,
-                double descent, int color, Rectangle2D box) {
+        Label(String text, double x, double width, double baseline, double ascent, int color,
+                Rectangle2D box) {
             this.text = text;
             this.x = x;
             this.width = width;
@@ -86,7 +87,7 @@ final class TextPicture {
             this.ascent = ascent;
             this.color = color;
             this.box = box;
-            bounds = new Rectangle2D.Double(x, baseline - ascent, width, ascent + descent);
+            bounds = new Rectangle2D.Double(x, baseline - ascent, width, ascent);
         }
     }
 
@@ -323,8 +324,7 @@ final class TextPicture {
         double ascent = fm.getAscent();
         Fill box = fillUnder(x + w / 2, baseline - ascent / 2);
         int color = (s.color == null ? Color.BLACK : s.color).getRGB() & 0xFFFFFF;
-        Label l = new Label(text, x, w, baseline, ascent, fm.getDescent(), color,
-                box == null ? null : box.bounds);
+        Label l = new Label(text, x, w, baseline, ascent, color, box == null ? null : box.bounds);
         // The same text drawn again in the same place leaves nothing of the earlier one.
         drawn.removeIf(old -> old instanceof Label && sameSpot((Label) old, l));
         drawn.add(l);

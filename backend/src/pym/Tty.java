@@ -15,9 +15,10 @@ import org.jline.reader.EndOfFileException;
 import org.jline.reader.LineReader;
 import org.jline.reader.LineReaderBuilder;
 import org.jline.reader.UserInterruptException;
+import org.jline.terminal.Attributes;
 import org.jline.terminal.Size;
 import org.jline.terminal.Terminal;
-import org.jline.terminal.TerminalBuilder;
+import org.jline.terminal.impl.ExternalTerminal;
 
 /**
  * The controlling terminal with line editing. The terminal itself is put in raw mode (with
@@ -38,12 +39,14 @@ final class Tty {
     private final String savedSettings;
     private final Terminal terminal;
     private final LineReader reader;
-    private boolean ended;
+    private volatile boolean ended;
     /** While the terminal is given back: nothing is written and no key is read. */
     private volatile boolean paused;
     /** Whether a line is being edited now. */
     private volatile boolean editing;
-    /** Run once, from the reading of keys, when the program's input has ended. */
+    /** Whether keys are handed to JLine: not before its terminal is set up. */
+    private volatile boolean keysOpen;
+    /** Run once, from the reading of keys, when the program has gone. */
     private volatile Runnable onInputEnd;
 
     /**
@@ -67,9 +70,9 @@ final class Tty {
         @Override
         public int read(byte[] b, int off, int len) throws IOException {
             while (true) {
-                int n = toldEnd || ended || paused ? 0 : device.available();
-                // The program gone (its input ended, or this process handed to another parent,
-                // which happens before the end of the input is seen here): no key is taken.
+                int n = toldEnd || ended || paused || !keysOpen ? 0 : device.available();
+                // The program gone (the end of its input seen, or this process handed to
+                // another parent, which may be noticed here first): no key is taken.
                 if (!toldEnd && (Main.inputEnded() || n > 0 && programGone())) {
                     toldEnd = true;
                     Runnable r = onInputEnd;
@@ -127,12 +130,7 @@ final class Tty {
             throws IOException {
         this.device = device;
         this.savedSettings = saved;
-        terminal = TerminalBuilder.builder()
-                .name("pym")
-                .type(type)
-                .encoding("UTF-8")
-                .streams(new Keys(in), new Held())
-                .build();
+        terminal = new Settled("pym", type, new Keys(in), new Held(), "UTF-8");
         // Typing while no line is asked for is neither echoed nor taken as a line.
         terminal.enterRawMode();
         int[] s = size();
@@ -165,6 +163,32 @@ final class Tty {
         for (String[] k : keys) {
             for (int i = 1; i < k.length; i++) {
                 main.bind(new org.jline.reader.Reference(k[0]), k[i]);
+            }
+        }
+        // Keys are processed from now on, in the settings just made.
+        keysOpen = true;
+    }
+
+    /**
+     * JLine's terminal on the given streams, whose settings change only when they differ: the
+     * line reader sets them as every line starts and ends, and the terminal's processing of a
+     * key at that moment may find them half made (and end, taking all later keys with it).
+     */
+    static final class Settled extends ExternalTerminal {
+        Settled(String name, String type, InputStream in, OutputStream out, String encoding)
+                throws IOException {
+            super(name, type, in, out, encoding);
+        }
+
+        @Override
+        public void setAttributes(Attributes attr) {
+            Attributes now = getAttributes();
+            if (!(attr.getInputFlags().equals(now.getInputFlags())
+                    && attr.getOutputFlags().equals(now.getOutputFlags())
+                    && attr.getControlFlags().equals(now.getControlFlags())
+                    && attr.getLocalFlags().equals(now.getLocalFlags())
+                    && attr.getControlChars().equals(now.getControlChars()))) {
+                super.setAttributes(attr);
             }
         }
     }
@@ -319,7 +343,7 @@ final class Tty {
         }
     }
 
-    /** Calls r, once, from the reading of keys as soon as the program's input has ended. */
+    /** Calls r, once, from the reading of keys as soon as the program has gone. */
     void onInputEnd(Runnable r) {
         onInputEnd = r;
     }
