@@ -113,9 +113,9 @@ public final class Main {
     }
 
     /**
-     * The console on the program's terminal, with line editing and (when wanted and the
-     * terminal is large enough) the full-screen picture; null when the terminal cannot edit
-     * lines (TERM unset or "dumb"), which leaves the plain line console.
+     * The console on the program's terminal, with line editing and, when wanted, the
+     * full-screen picture (while the terminal is large enough); null when the terminal cannot
+     * edit lines (TERM unset or "dumb"), which leaves the plain line console.
      */
     private static Console terminalConsole(boolean picture) {
         Tty tty = Tty.open();

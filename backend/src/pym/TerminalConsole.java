@@ -28,7 +28,7 @@ final class TerminalConsole extends Console {
     private OutputStream out;
     private boolean triedOut;
     private boolean readerStarted;
-    /** The session's text as shown, at most SESSION_KEPT characters of its end (tty.lock). */
+    /** The session's text as shown: its last SESSION_KEPT characters or more (tty.lock). */
     private final StringBuilder session = new StringBuilder();
     /** How much of session the normal screen shows already (under tty.lock). */
     private int onNormalScreen;
