@@ -24,6 +24,13 @@ int reportFatalError(const ErrorException& ex) {
     return 1;
 }
 
+// A back end that ended without giving the terminal back (killed, crashed) leaves it to the
+// program, whose message must then land on a terminal that shows it.
+void restoreTerminalBeforeFailing(const std::string& message) {
+    (void)message;
+    restoreTerminalIfLeft();
+}
+
 }  // namespace
 
 int runApplication() {
@@ -38,12 +45,15 @@ int runApplication() {
 
 int startProgram(int argc, char** argv) {
     setProgramName(argc > 0 ? stripExtension(getFileNamePart(argv[0])) : "");
+    noteTerminalState();
+    setFatalHandler(restoreTerminalBeforeFailing);
     // A failure before the application runs is shown the same way as one from inside it.
     try {
         startBackEnd();
     } catch (const ErrorException& ex) {
         return reportFatalError(ex);
     }
+    passStopSignalsTo(backEndProcessId());
     // The console buffer stays installed until the process ends, so late flushes still find it.
     redirectConsole();
     hideConsoleWindow();
@@ -54,6 +64,7 @@ int startProgram(int argc, char** argv) {
         // The back end gives the terminal back as it ends; the shell gets it after that.
         std::cout.flush();
         awaitBackEndEnd(BACK_END_END_WAIT_MS);
+        restoreTerminalIfLeft();
         return status;
     }
 }

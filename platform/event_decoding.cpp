@@ -5,6 +5,7 @@
 
 #include "lib/string_utils.h"
 #include "lib/token_scanner.h"
+#include "platform/os_console.h"
 #include "platform/platform.h"
 #include "platform/transport.h"
 
@@ -42,6 +43,7 @@ void endGraphicsProgram(int status) {
     std::fflush(nullptr);
     // The back end restores the terminal as it ends; the shell must not get it back before.
     awaitBackEndEnd(BACK_END_END_WAIT_MS);
+    restoreTerminalIfLeft();
     // No destructors and no buffered console text: nothing more may reach the back end.
     std::_Exit(status);
 }

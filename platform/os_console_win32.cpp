@@ -19,4 +19,14 @@ void showErrorBox(const std::string& text, const std::string& caption) {
     MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
+// The back end reads the Windows console as plain lines and leaves its modes alone, and there
+// is no stop signal.
+void noteTerminalState() {}
+
+void restoreTerminalIfLeft() {}
+
+void passStopSignalsTo(int backEndPid) {
+    (void)backEndPid;
+}
+
 #endif  // _WIN32

@@ -91,7 +91,7 @@ abstract class Console {
     }
 
     final void print(byte[] text) {
-        String s = Text.show(text);
+        String s = Text.forConsole(text);
         synchronized (shown) {
             shown.append(s);
         }
@@ -121,7 +121,7 @@ abstract class Console {
             }
         }
         synchronized (shown) {
-            shown.append(Text.show(line)).append('\n');
+            shown.append(Text.forConsole(line)).append('\n');
         }
         return line;
     }

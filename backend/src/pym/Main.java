@@ -121,9 +121,9 @@ public final class Main {
     }
 
     /**
-     * The console on the program's terminal, with line editing and (when wanted and the
-     * terminal is large enough) the full-screen picture; null when the terminal cannot edit
-     * lines (TERM unset or "dumb"), which leaves the plain line console.
+     * The console on the program's terminal, with line editing and, when wanted, the
+     * full-screen picture (while the terminal is large enough); null when the terminal cannot
+     * edit lines (TERM unset or "dumb"), which leaves the plain line console.
      */
     private static Console terminalConsole(boolean picture) {
         Tty tty = Tty.open();
@@ -131,12 +131,7 @@ public final class Main {
             return null;
         }
         TerminalScreen screen = picture ? TerminalScreen.start(tty) : null;
-        TerminalConsole console = new TerminalConsole(tty, screen);
-        if (screen != null) {
-            console.keepShown();
-            screen.consoleTextFrom(console::transcript);
-        }
-        return console;
+        return new TerminalConsole(tty, screen);
     }
 
     /**

@@ -151,9 +151,9 @@ final class PipedConsole extends Console {
             synchronized (this) {
                 if (cut) {
                     // What was handed on, and an ellipsis for the rest.
-                    write(Text.show(wholeCharacters(line)) + Text.ELLIPSIS + "\n");
+                    write(Text.forConsole(wholeCharacters(line)) + Text.ELLIPSIS + "\n");
                 } else {
-                    write(Text.show(line) + "\n");
+                    write(Text.forConsole(line) + "\n");
                 }
             }
         }

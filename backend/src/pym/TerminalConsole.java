@@ -13,6 +13,11 @@ import java.nio.charset.StandardCharsets;
  * lines as a shell does, below the full-screen picture when there is one (screen). Without
  * either it is the plain line console: the controlling terminal read and written as bytes,
  * when the process has one and no script supplies the typed lines, and nothing at all else.
+ *
+ * On the terminal it also keeps the session's text as shown (printed text and typed lines),
+ * so that the picture's screen can draw the console's last lines again and leave the session
+ * on the normal screen, and it suspends the session as a terminal program does (Ctrl-Z, or the
+ * TSTP signal): the terminal given back, the session stopped, and all taken back on SIGCONT.
  */
 final class TerminalConsole extends Console {
     private final Tty tty;
@@ -23,6 +28,15 @@ final class TerminalConsole extends Console {
     private OutputStream out;
     private boolean triedOut;
     private boolean readerStarted;
+    /** The session's text as shown: its last SESSION_KEPT characters or more (tty.lock). */
+    private final StringBuilder session = new StringBuilder();
+    /** How much of session the normal screen shows already (under tty.lock). */
+    private int onNormalScreen;
+    /** Whether the session is suspended, or being suspended (under suspension). */
+    private boolean suspended;
+    private final Object suspension = new Object();
+    /** Room for a long session; more than a terminal keeps to scroll back to. */
+    private static final int SESSION_KEPT = 1 << 20;
 
     TerminalConsole() {
         this(null, null);
@@ -32,10 +46,21 @@ final class TerminalConsole extends Console {
         this.tty = tty;
         this.screen = screen;
         if (tty != null) {
+            org.jline.terminal.Terminal t = tty.reader().getTerminal();
             // Ctrl-C while no line is being typed ends the session at once (while a line is
             // typed, the line reader reports it as the end of typing).
-            tty.reader().getTerminal().handle(org.jline.terminal.Terminal.Signal.INT,
-                    signal -> Main.lastWindowClosed());
+            t.handle(org.jline.terminal.Terminal.Signal.INT, signal -> Main.lastWindowClosed());
+            // Ctrl-Z, and the signal itself (sent to this process, or passed on by the
+            // program, which gets it when it is the one named).
+            t.handle(org.jline.terminal.Terminal.Signal.TSTP, signal -> suspendLater());
+            Tty.onSignal("TSTP", this::suspendLater);
+            Tty.onSignal("CONT", this::resume);
+            // The program has gone: the terminal is given back at once, not once the requests
+            // still running are done.
+            tty.onInputEnd(this::end);
+            if (screen != null) {
+                screen.attach(this);
+            }
         }
     }
 
@@ -71,7 +96,11 @@ final class TerminalConsole extends Console {
                 partial.append(text, nl + 1, text.length());
             }
             if (!scripted()) {
-                tty.write(text);
+                synchronized (tty.lock) {
+                    boolean normal = screen == null || !screen.showing();
+                    boolean written = tty.write(text);
+                    record(text, normal && written);
+                }
             }
             return;
         }
@@ -84,6 +113,70 @@ final class TerminalConsole extends Console {
             o.flush();
         } catch (IOException e) {
             // The terminal went away; the transcript still has the text.
+        }
+    }
+
+    /** Adds shown text to the session; onNormal: the normal screen shows it already. */
+    private void record(String text, boolean onNormal) {
+        synchronized (tty.lock) {
+            session.append(text);
+            if (onNormal) {
+                onNormalScreen = session.length();
+            }
+            if (session.length() > 2 * SESSION_KEPT) {
+                int cut = session.indexOf("\n", session.length() - SESSION_KEPT) + 1;
+                if (cut <= 0) {
+                    cut = session.length() - SESSION_KEPT;
+                }
+                session.delete(0, cut);
+                onNormalScreen = Math.max(0, onNormalScreen - cut);
+            }
+        }
+    }
+
+    /**
+     * The session's text that the normal screen does not show yet, which from now on counts as
+     * shown there; withPartial false: only whole lines (a line being edited is drawn by the line
+     * reader).
+     */
+    String takeUnshown(boolean withPartial) {
+        synchronized (tty.lock) {
+            int end = withPartial ? session.length() : session.lastIndexOf("\n") + 1;
+            if (end <= onNormalScreen) {
+                return "";
+            }
+            String s = session.substring(onNormalScreen, end);
+            onNormalScreen = end;
+            return s;
+        }
+    }
+
+    /** The last n whole lines of the session, each with its line end. */
+    String lastLines(int n) {
+        synchronized (tty.lock) {
+            int end = session.lastIndexOf("\n");
+            if (end < 0 || n <= 0) {
+                return "";
+            }
+            int start = end;
+            for (int i = 0; i < n && start >= 0; i++) {
+                start = start == 0 ? -1 : session.lastIndexOf("\n", start - 1);
+            }
+            return session.substring(start + 1, end + 1);
+        }
+    }
+
+    /** The text after the session's last line end: a prompt, or a line not yet ended. */
+    String lastPartial() {
+        synchronized (tty.lock) {
+            return session.substring(session.lastIndexOf("\n") + 1);
+        }
+    }
+
+    /** Whether the session's text ends with a line end (or is empty). */
+    boolean endsLine() {
+        synchronized (tty.lock) {
+            return session.length() == 0 || session.charAt(session.length() - 1) == '\n';
         }
     }
 
@@ -124,7 +217,12 @@ final class TerminalConsole extends Console {
             synchronized (partial) {
                 partial.setLength(0);
             }
-            typed.add(line.getBytes(StandardCharsets.UTF_8));
+            byte[] bytes = line.getBytes(StandardCharsets.UTF_8);
+            synchronized (tty.lock) {
+                // The line reader showed the line where the console is.
+                record(Text.forConsole(bytes) + "\n", screen == null || !screen.showing());
+            }
+            typed.add(bytes);
         }, "line editing");
         t.setDaemon(true);
         t.start();
@@ -135,7 +233,64 @@ final class TerminalConsole extends Console {
         if (screen != null) {
             screen.end();
         } else if (tty != null) {
-            tty.end("");
+            // A line still being edited (the program has gone) is ended for the shell.
+            tty.end(tty.editing() ? "\r\n" : "");
+        }
+    }
+
+    /** Suspends the session from a thread of its own, so that the caller never waits. */
+    private void suspendLater() {
+        Thread t = new Thread(this::suspend, "suspension");
+        t.setDaemon(true);
+        t.start();
+    }
+
+    /**
+     * Gives the terminal back (the screen's text left on the normal screen, the settings as
+     * they were), then stops this process and the program; returns once they are continued.
+     * A second request while the first is under way is the same suspension.
+     */
+    private void suspend() {
+        synchronized (suspension) {
+            if (suspended) {
+                return;
+            }
+            suspended = true;
+        }
+        if (screen != null) {
+            screen.suspend();
+        } else {
+            tty.giveBack(tty.editing() ? "\r\n" : "");
+        }
+        Tty.stopSession("TSTP");
+    }
+
+    /**
+     * Continued (fg): takes the terminal over again and draws the picture and the line being
+     * edited. Continued in the background, where it may not read the terminal, the session
+     * stops again, as a program that reads its terminal there does.
+     */
+    private void resume() {
+        synchronized (suspension) {
+            if (!suspended) {
+                return;
+            }
+        }
+        if (!Tty.inForeground()) {
+            Thread t = new Thread(() -> Tty.stopSession("TTIN"), "suspension");
+            t.setDaemon(true);
+            t.start();
+            return;
+        }
+        tty.takeBack();
+        if (screen != null) {
+            screen.resume();
+        } else {
+            tty.write(takeUnshown(!tty.editing()));
+            tty.redrawLine();
+        }
+        synchronized (suspension) {
+            suspended = false;
         }
     }
 

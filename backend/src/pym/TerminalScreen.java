@@ -14,6 +14,15 @@ import org.jline.utils.InfoCmp;
  * scrolling region in which text is printed and lines are typed. The picture is brought up to
  * date within a moment of a change, at once when the program pauses (so that a flash is seen),
  * and only the character cells that changed are written.
+ *
+ * The picture's scale follows the terminal's width, so that a wide terminal shows a whole
+ * window; the console gets the rows that the picture leaves, at least CONSOLE_ROWS. A picture
+ * larger than its area scrolls by the picture keys, and the frozen bands of a single window (its
+ * header rows and columns, see TextPicture) stay in view meanwhile. A terminal smaller than
+ * MIN_ROWS by MIN_COLUMNS gets the console alone, as a line console on the normal screen, until
+ * it is made large enough again. Whenever the alternate screen is left (too small, suspended,
+ * the session's end), the console's text that the normal screen does not have yet is written
+ * there, as a line program would have left it.
  */
 final class TerminalScreen {
     /** Console rows: eight lines of output and the line being typed, and one more. */
@@ -21,7 +30,14 @@ final class TerminalScreen {
     /** The smallest terminal with a useful view: a few picture rows above the console. */
     static final int MIN_ROWS = CONSOLE_ROWS + 1 + 3;
     static final int MIN_COLUMNS = 30;
+    /**
+     * How far a narrow terminal stretches the picture: a column at most this many times as wide
+     * as a character of the 12-point monospaced font, so that a label's characters still lie
+     * close to where the window shows them.
+     */
+    static final double MAX_STRETCH = 1.25;
     private static final String ESC = "\033[";
+    private static final String LEAVE = ESC + "r" + ESC + "0m" + ESC + "?25h" + ESC + "?1049l";
     private static final long REFRESH_MS = 40;
 
     enum ColorDepth { NONE, BASIC, PALETTE, TRUE }
@@ -30,15 +46,25 @@ final class TerminalScreen {
 
     private final Tty tty;
     private final ColorDepth colors;
+    /** The console whose text the screen shows; null until attached. */
+    private TerminalConsole console;
     private int rows;
     private int columns;
     /** Picture rows on the screen (the hint follows them, then the console). */
     private int pictureRows;
-    /** The first row and column of the picture that the screen shows. */
+    /** Whether the alternate screen shows the picture now (not too small, not suspended). */
+    private volatile boolean showing;
+    private boolean suspended;
+    /** Set when the picture has grown past its rows: the refresh loop lays the screen out. */
+    private boolean grown;
+    /** The first row and column of the scrolled part of the picture that the screen shows. */
     private int viewTop;
     private int viewLeft;
     private int pictureHeight;
     private int pictureWidth;
+    /** The frozen bands in use: rows and columns of the picture that never scroll. */
+    private int topBand;
+    private int leftBand;
     /** What the screen shows of the picture and hint now; null after a resize. */
     private char[] shownText;
     private long[] shownStyle;
@@ -48,13 +74,12 @@ final class TerminalScreen {
     private boolean everything = true;
     private String shownWindows = "";
     private boolean ended;
-    /** The console text shown so far, for drawing its last lines again after a resize. */
-    private java.util.function.Supplier<String> consoleText = () -> "";
 
     private TerminalScreen(Tty tty, int rows, int columns) {
         this.tty = tty;
         this.colors = colorsOf(tty);
-        layout(rows, columns);
+        this.rows = rows;
+        this.columns = columns;
     }
 
     /** Whether windows get a text picture. */
@@ -63,24 +88,52 @@ final class TerminalScreen {
     }
 
     /**
-     * Takes over the terminal; null when it is too small for a useful view (the console then
-     * stays a plain line console).
+     * The width in pixels of a column of the text picture for a window of the given width: the
+     * font's character width, or more, up to MAX_STRETCH times that, so that the window fits
+     * the terminal's width.
+     */
+    static double cellWidthFor(int width) {
+        TerminalScreen s = current;
+        double base = TextPicture.fontCellWidth();
+        if (s == null) {
+            return base;
+        }
+        return scale(width, s.columns, base);
+    }
+
+    static double scale(int width, int columns, double base) {
+        double fit = width / (double) Math.max(1, columns);
+        return Math.max(base, Math.min(base * MAX_STRETCH, fit));
+    }
+
+    /**
+     * Takes over the terminal: the picture on the alternate screen, or, while the terminal is
+     * too small for a useful view, line editing only until it is made larger. Null when the
+     * terminal's size is unknown (the console then stays a plain line console).
      */
     static TerminalScreen start(Tty tty) {
         int[] size = tty.openedSize;
-        if (size == null || size[0] < MIN_ROWS || size[1] < MIN_COLUMNS) {
+        if (size == null) {
             return null;
         }
         TerminalScreen s = new TerminalScreen(tty, size[0], size[1]);
         s.bindKeys();
-        tty.writeRaw(bytes(ESC + "?1049h" + ESC + "0m" + ESC + "2J"));
-        s.enterRegion();
         current = s;
         Thread t = new Thread(s::refreshLoop, "terminal picture");
         t.setDaemon(true);
         t.start();
         Tty.onResize(s::resized);
+        s.arrange(true);
         return s;
+    }
+
+    void attach(TerminalConsole c) {
+        console = c;
+    }
+
+    /** Whether text printed now lands on the alternate screen, not the normal one. */
+    boolean showing() {
+        return showing;
     }
 
     private static ColorDepth colorsOf(Tty tty) {
@@ -95,22 +148,89 @@ final class TerminalScreen {
         return n >= 256 ? ColorDepth.PALETTE : ColorDepth.BASIC;
     }
 
-    private void layout(int rows, int columns) {
-        this.rows = rows;
-        this.columns = columns;
-        int console = Math.min(CONSOLE_ROWS, Math.max(1, rows - 1));
-        pictureRows = Math.max(0, rows - console - 1);
-        shownText = null;
-        shownStyle = null;
-        shownHint = null;
-        everything = true;
+    private boolean fits() {
+        return rows >= MIN_ROWS && columns >= MIN_COLUMNS;
     }
 
-    /** The console's scrolling region under the hint, and the cursor in it. */
-    private void enterRegion() {
-        int first = pictureRows + 2;
-        tty.writeRaw(bytes(ESC + first + ";" + rows + "r" + ESC + first + ";1H"));
-        tty.resized(rows - first + 1, columns);
+    /** Picture rows for the picture's height: all of it, when CONSOLE_ROWS are left. */
+    private int wantedPictureRows() {
+        return Math.max(0, Math.min(pictureHeight, rows - 1 - CONSOLE_ROWS));
+    }
+
+    /**
+     * Lays the screen out for its size and the picture: the alternate screen with the picture,
+     * hint and console (clear: drawn from a cleared screen, else over what is there), or the
+     * normal screen when the terminal is too small; then tells the line reader its rows.
+     */
+    private void arrange(boolean clear) {
+        int editRows;
+        synchronized (Model.LOCK) {
+            if (ended || suspended) {
+                return;
+            }
+            grown = false;
+            if (!fits()) {
+                if (showing) {
+                    leave();
+                }
+                editRows = rows;
+            } else {
+                measure();
+                pictureRows = wantedPictureRows();
+                int first = pictureRows + 2;
+                StringBuilder b = new StringBuilder();
+                if (!showing) {
+                    b.append(ESC).append("?1049h");
+                    clear = true;
+                }
+                if (clear) {
+                    b.append(ESC).append("r").append(ESC).append("0m").append(ESC).append("2J");
+                }
+                b.append(ESC).append(first).append(';').append(rows).append('r');
+                b.append(ESC).append(first).append(";1H");
+                if (!clear) {
+                    b.append(ESC).append("0m").append(ESC).append('J');
+                }
+                // The console's last lines again; the line being edited is drawn by the reader.
+                if (console != null) {
+                    String lines = console.lastLines(rows - first);
+                    if (!tty.editing()) {
+                        lines += console.lastPartial();
+                    }
+                    b.append(lines.replace("\n", "\r\n"));
+                }
+                shownText = null;
+                shownStyle = null;
+                shownHint = null;
+                everything = true;
+                // Through the same queue as the picture, so that nothing meant for the old
+                // layout arrives after it.
+                tty.writeLater(bytes(b.toString()));
+                showing = true;
+                render();
+                editRows = rows - first + 1;
+            }
+        }
+        try {
+            tty.drain();
+        } catch (InterruptedException e) {
+            return;
+        }
+        tty.resized(editRows, columns);
+    }
+
+    /**
+     * Leaves the alternate screen (under Model.LOCK) with the text the normal screen lacks
+     * written there. The line being edited is drawn again by the reader, which edits on the
+     * normal screen from now on.
+     */
+    private void leave() {
+        drainQuietly();
+        synchronized (tty.lock) {
+            showing = false;
+            String text = console == null ? "" : console.takeUnshown(!tty.editing());
+            tty.write(LEAVE + text);
+        }
     }
 
     private void bindKeys() {
@@ -135,11 +255,14 @@ final class TerminalScreen {
         }
     }
 
-    /** Moves the view by half a screen in the direction given. */
+    /**
+     * Moves the view in the direction given: up and down by a page (the scrolled rows less
+     * one, so that one row stays in view), left and right by half the scrolled columns.
+     */
     private void scroll(int down, int right) {
         synchronized (Model.LOCK) {
-            viewTop += down * Math.max(1, pictureRows / 2);
-            viewLeft += right * Math.max(1, columns / 2);
+            viewTop += down * Math.max(1, pictureRows - topBand - 1);
+            viewLeft += right * Math.max(1, (columns - leftBand) / 2);
             everything = true;
             render();
         }
@@ -150,42 +273,14 @@ final class TerminalScreen {
         if (size == null) {
             return;
         }
-        int first;
         synchronized (Model.LOCK) {
             if (ended) {
                 return;
             }
-            layout(size[0], size[1]);
-            first = pictureRows + 2;
-            // Through the same queue as the picture, so that nothing meant for the old layout
-            // arrives after the screen was cleared.
-            StringBuilder redraw = new StringBuilder();
-            redraw.append(ESC).append("r").append(ESC).append("0m").append(ESC).append("2J");
-            redraw.append(ESC).append(first).append(';').append(rows).append('r');
-            redraw.append(ESC).append(first).append(";1H");
-            // The console's last lines again; the line being typed is drawn by the reader.
-            String text = consoleText.get();
-            int end = text.lastIndexOf('\n');
-            if (end >= 0) {
-                int start = end;
-                for (int n = 0; n < rows - first && start > 0; n++) {
-                    start = text.lastIndexOf('\n', start - 1);
-                }
-                redraw.append(text.substring(start + 1, end + 1).replace("\n", "\r\n"));
-            }
-            tty.writeLater(bytes(redraw.toString()));
-            render();
+            rows = size[0];
+            columns = size[1];
         }
-        try {
-            tty.drain();
-        } catch (InterruptedException e) {
-            return;
-        }
-        tty.resized(rows - first + 1, columns);
-    }
-
-    void consoleTextFrom(java.util.function.Supplier<String> text) {
-        consoleText = text;
+        arrange(true);
     }
 
     /** Brings the picture up to date before returning. */
@@ -206,6 +301,7 @@ final class TerminalScreen {
             } catch (InterruptedException e) {
                 return;
             }
+            boolean layout;
             synchronized (Model.LOCK) {
                 if (ended) {
                     return;
@@ -213,6 +309,11 @@ final class TerminalScreen {
                 if (signature() != shownSignature) {
                     render();
                 }
+                layout = grown;
+            }
+            if (layout) {
+                // Outside the lock: the line reader is told its new rows.
+                arrange(false);
             }
         }
     }
@@ -237,20 +338,49 @@ final class TerminalScreen {
         return sig;
     }
 
-    /** Writes the cells of the picture and hint that differ from what the screen shows. */
-    private void render() {
-        if (ended) {
-            return;
-        }
+    /**
+     * Brings the pictures to the terminal's scale and measures them: the height and width of
+     * the windows stacked (a blank row between two), and the bands of a single window.
+     */
+    private List<Win> measure() {
         List<Win> windows = shownWindows();
-        shownSignature = signature();
-        StringBuilder names = new StringBuilder();
+        double base = TextPicture.fontCellWidth();
         pictureHeight = 0;
         pictureWidth = 0;
         for (Win w : windows) {
-            names.append(w.number).append(' ');
+            w.text.rescale(scale(w.text.pixelWidth(), columns, base));
             pictureHeight += (pictureHeight > 0 ? 1 : 0) + w.text.rows();
             pictureWidth = Math.max(pictureWidth, w.text.columns());
+        }
+        topBand = 0;
+        leftBand = 0;
+        if (windows.size() == 1) {
+            topBand = windows.get(0).text.topBand();
+            leftBand = windows.get(0).text.leftBand();
+        }
+        return windows;
+    }
+
+    /** Writes the cells of the picture and hint that differ from what the screen shows. */
+    private void render() {
+        if (ended || !showing) {
+            return;
+        }
+        List<Win> windows = measure();
+        shownSignature = signature();
+        if (wantedPictureRows() > pictureRows) {
+            grown = true;
+        }
+        // Bands that would fill the screen's picture area are no use.
+        if (topBand >= pictureRows) {
+            topBand = 0;
+        }
+        if (leftBand >= columns) {
+            leftBand = 0;
+        }
+        StringBuilder names = new StringBuilder();
+        for (Win w : windows) {
+            names.append(w.number).append(' ');
         }
         int oldTop = viewTop;
         int oldLeft = viewLeft;
@@ -267,17 +397,34 @@ final class TerminalScreen {
             java.util.Arrays.fill(shownStyle, -2);
             everything = true;
         }
-        // The screen rows to compare: those of the picture rows that changed.
-        boolean[] compare = new boolean[pictureRows];
-        int offset = 0;
-        for (Win w : windows) {
-            int[] changed = w.text.takeChangedRows();
-            int from = Math.max(0, offset + changed[0] - viewTop);
-            int to = (int) Math.min(pictureRows, (long) offset + changed[1] - viewTop);
-            for (int y = from; y < to; y++) {
-                compare[y] = true;
+        // Each screen row's window and row in it (window -1 for a blank row).
+        int[] windowOf = new int[pictureRows];
+        int[] rowOf = new int[pictureRows];
+        for (int y = 0; y < pictureRows; y++) {
+            int stacked = y < topBand ? y : y + viewTop;
+            windowOf[y] = -1;
+            for (int i = 0; i < windows.size(); i++) {
+                int n = windows.get(i).text.rows();
+                if (stacked < n) {
+                    windowOf[y] = i;
+                    rowOf[y] = stacked;
+                    break;
+                }
+                stacked -= n + 1;
+                if (stacked < 0) {
+                    break;
+                }
             }
-            offset += w.text.rows() + 1;
+        }
+        // The screen rows to compare: those showing picture rows that changed.
+        boolean[] compare = new boolean[pictureRows];
+        for (int i = 0; i < windows.size(); i++) {
+            int[] changed = windows.get(i).text.takeChangedRows();
+            for (int y = 0; y < pictureRows; y++) {
+                if (windowOf[y] == i && rowOf[y] >= changed[0] && rowOf[y] < changed[1]) {
+                    compare[y] = true;
+                }
+            }
         }
         if (everything) {
             java.util.Arrays.fill(compare, true);
@@ -287,24 +434,16 @@ final class TerminalScreen {
         StringBuilder out = new StringBuilder();
         long style = -3;
         int cursor = -1;
-        int windowIndex = 0;
-        int rowInWindow = viewTop;
-        // Find the window and row the view starts at.
-        while (windowIndex < windows.size()
-                && rowInWindow >= windows.get(windowIndex).text.rows() + 1) {
-            rowInWindow -= windows.get(windowIndex).text.rows() + 1;
-            windowIndex++;
-        }
         for (int y = 0; y < pictureRows; y++) {
-            TextPicture p = windowIndex < windows.size() ? windows.get(windowIndex).text : null;
-            boolean onRow = p != null && rowInWindow < p.rows();
+            TextPicture p = windowOf[y] < 0 ? null : windows.get(windowOf[y]).text;
+            int r = rowOf[y];
             for (int x = 0; compare[y] && x < columns; x++) {
-                int c = viewLeft + x;
+                int c = x < leftBand ? x : x + viewLeft;
                 char ch = ' ';
                 long st = styleOf(-1, -1);
-                if (onRow && c < p.columns()) {
-                    ch = p.charAt(rowInWindow, c);
-                    st = styleOf(p.colorAt(rowInWindow, c), p.backgroundAt(rowInWindow, c));
+                if (p != null && c < p.columns()) {
+                    ch = p.charAt(r, c);
+                    st = styleOf(p.colorAt(r, c), p.backgroundAt(r, c));
                 }
                 int i = y * columns + x;
                 if (shownText[i] == ch && shownStyle[i] == st) {
@@ -322,13 +461,8 @@ final class TerminalScreen {
                 out.append(ch);
                 cursor = i + 1;
             }
-            rowInWindow++;
-            if (p != null && rowInWindow > p.rows()) {
-                windowIndex++;
-                rowInWindow = 0;
-            }
         }
-        String hint = hint();
+        String hint = hint(windows.size() == 1 ? windows.get(0).text : null);
         if (!hint.equals(shownHint)) {
             shownHint = hint;
             out.append(ESC).append(pictureRows + 1).append(";1H").append(ESC).append("0;7m")
@@ -341,12 +475,30 @@ final class TerminalScreen {
         }
     }
 
-    private String hint() {
+    /**
+     * The keys, and what is in view: in the sheet's own labels (the text of the bands) when the
+     * picture has bands, else in picture rows and columns.
+     */
+    private String hint(TextPicture single) {
         String keys = " PgUp PgDn Alt-Left Alt-Right: scroll the picture";
-        String where = pictureHeight == 0 ? "" : "   rows " + (viewTop + 1) + "-"
-                + Math.min(pictureHeight, viewTop + pictureRows) + " of " + pictureHeight
-                + ", columns " + (viewLeft + 1) + "-" + Math.min(pictureWidth, viewLeft + columns)
-                + " of " + pictureWidth;
+        String where = "";
+        if (pictureHeight > 0) {
+            int lastRow = Math.min(pictureHeight, viewTop + pictureRows);
+            int lastColumn = Math.min(pictureWidth, viewLeft + columns);
+            String rowsInView = null;
+            String columnsInView = null;
+            if (single != null && (topBand > 0 || leftBand > 0)) {
+                rowsInView = rowLabels(single, topBand + viewTop, lastRow);
+                columnsInView = columnLabels(single, leftBand + viewLeft, lastColumn);
+            }
+            if (rowsInView == null) {
+                rowsInView = (viewTop + 1) + "-" + lastRow + " of " + pictureHeight;
+            }
+            if (columnsInView == null) {
+                columnsInView = (viewLeft + 1) + "-" + lastColumn + " of " + pictureWidth;
+            }
+            where = "   rows " + rowsInView + ", columns " + columnsInView;
+        }
         StringBuilder sb = new StringBuilder(keys + where);
         if (sb.length() > columns) {
             sb.setLength(columns);
@@ -355,6 +507,66 @@ final class TerminalScreen {
             sb.append(' ');
         }
         return sb.toString();
+    }
+
+    /** "5-34": the left band's labels of the first and last picture rows in [from, to). */
+    private String rowLabels(TextPicture p, int from, int to) {
+        if (leftBand == 0) {
+            return null;
+        }
+        String first = null;
+        String last = null;
+        for (int r = from; r < Math.min(to, p.rows()); r++) {
+            StringBuilder sb = new StringBuilder();
+            for (int c = 0; c < leftBand; c++) {
+                sb.append(p.charAt(r, c));
+            }
+            String label = sb.toString().trim();
+            if (!label.isEmpty()) {
+                if (first == null) {
+                    first = label;
+                }
+                last = label;
+            }
+        }
+        return first == null ? null : first.equals(last) ? first : first + "-" + last;
+    }
+
+    /**
+     * "A-J": the first and last labels of the top band that lie wholly in the picture columns
+     * [from, to), read from the band's row nearest to the scrolled rows that has text.
+     */
+    private String columnLabels(TextPicture p, int from, int to) {
+        for (int r = topBand - 1; r >= 0; r--) {
+            String first = null;
+            String last = null;
+            int c = leftBand;
+            int end = p.columns();
+            while (c < end) {
+                if (p.charAt(r, c) == ' ') {
+                    c++;
+                    continue;
+                }
+                int start = c;
+                while (c < end && p.charAt(r, c) != ' ') {
+                    c++;
+                }
+                if (start >= from && c <= to) {
+                    StringBuilder sb = new StringBuilder();
+                    for (int k = start; k < c; k++) {
+                        sb.append(p.charAt(r, k));
+                    }
+                    if (first == null) {
+                        first = sb.toString();
+                    }
+                    last = sb.toString();
+                }
+            }
+            if (first != null) {
+                return first.equals(last) ? first : first + "-" + last;
+            }
+        }
+        return null;
     }
 
     /** A cell's colours as one value: foreground and background, -1 for the default. */
@@ -455,13 +667,80 @@ final class TerminalScreen {
         return v * v;
     }
 
-    /** Leaves the alternate screen with the terminal as it was. */
+    /** Gives the terminal back for a suspension: the normal screen with the session's text. */
+    void suspend() {
+        synchronized (Model.LOCK) {
+            if (ended || suspended) {
+                return;
+            }
+            suspended = true;
+            if (!showing) {
+                // Line editing on the normal screen: the shell's next line starts on its own.
+                tty.giveBack(tty.editing() ? "\r\n" : "");
+                return;
+            }
+            drainQuietly();
+            synchronized (tty.lock) {
+                showing = false;
+                String text = console == null ? "" : console.takeUnshown(false);
+                // The prompt (or a line not yet ended) is written out but still counts as not
+                // shown there: the whole line comes once it is typed.
+                String partial = console == null ? "" : console.lastPartial();
+                String shown = LEAVE + text + partial + (partial.isEmpty() ? "" : "\n");
+                tty.giveBack(shown.replace("\n", "\r\n"));
+            }
+        }
+    }
+
+    /** Takes the terminal over again after a suspension, the picture drawn anew. */
+    void resume() {
+        int[] size = Tty.size();
+        synchronized (Model.LOCK) {
+            suspended = false;
+            if (size != null) {
+                rows = size[0];
+                columns = size[1];
+            }
+            if (!fits() && console != null) {
+                // Whatever was printed meanwhile.
+                tty.write(console.takeUnshown(!tty.editing()));
+            }
+        }
+        arrange(true);
+    }
+
+    private void drainQuietly() {
+        try {
+            tty.drain();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    /**
+     * Ends the session's use of the terminal: the alternate screen is left with the console's
+     * text written to the normal screen, and the terminal's settings are given back.
+     */
     void end() {
         synchronized (Model.LOCK) {
+            if (ended) {
+                return;
+            }
             ended = true;
             current = null;
+            if (!showing) {
+                // A line still being edited (the program has gone) is ended for the shell.
+                tty.end(tty.editing() ? "\r\n" : "");
+                return;
+            }
+            drainQuietly();
+            synchronized (tty.lock) {
+                showing = false;
+                String text = console == null ? "" : console.takeUnshown(true);
+                boolean open = console != null && !console.endsLine();
+                tty.end(LEAVE + (text + (open ? "\n" : "")).replace("\n", "\r\n"));
+            }
         }
-        tty.end(ESC + "r" + ESC + "0m" + ESC + "?25h" + ESC + "?1049l");
     }
 
     private static byte[] bytes(String s) {

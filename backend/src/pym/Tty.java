@@ -15,15 +15,18 @@ import org.jline.reader.EndOfFileException;
 import org.jline.reader.LineReader;
 import org.jline.reader.LineReaderBuilder;
 import org.jline.reader.UserInterruptException;
+import org.jline.terminal.Attributes;
 import org.jline.terminal.Size;
 import org.jline.terminal.Terminal;
-import org.jline.terminal.TerminalBuilder;
+import org.jline.terminal.impl.ExternalTerminal;
 
 /**
  * The controlling terminal with line editing. The terminal itself is put in raw mode (with
  * stty, reading from the terminal) for the whole session, and JLine edits each typed line on
- * it; everything written to it goes through one lock, so that a picture drawn elsewhere on the
- * screen never lands inside one of JLine's updates. end() gives the terminal's settings back.
+ * it, passing the line on exactly as typed; everything written to it goes through one lock, so
+ * that a picture drawn elsewhere on the screen never lands inside one of JLine's updates.
+ * Keys are read only once they are there, so that none is taken after the session has ended or
+ * while the terminal is given back (giveBack, takeBack); end() gives the settings back for good.
  */
 final class Tty {
     private static final File DEVICE = new File("/dev/tty");
@@ -36,7 +39,70 @@ final class Tty {
     private final String savedSettings;
     private final Terminal terminal;
     private final LineReader reader;
-    private boolean ended;
+    private volatile boolean ended;
+    /** While the terminal is given back: nothing is written and no key is read. */
+    private volatile boolean paused;
+    /** Whether a line is being edited now. */
+    private volatile boolean editing;
+    /** Whether keys are handed to JLine: not before its terminal is set up. */
+    private volatile boolean keysOpen;
+    /** Run once, from the reading of keys, when the program has gone. */
+    private volatile Runnable onInputEnd;
+
+    /**
+     * The terminal's keys, read only when there are some: a read that waits inside the system
+     * would take the first key typed after the session ended or while it is suspended.
+     */
+    private final class Keys extends InputStream {
+        private final FileInputStream device;
+        private boolean toldEnd;
+
+        Keys(FileInputStream device) {
+            this.device = device;
+        }
+
+        @Override
+        public int read() throws IOException {
+            byte[] one = new byte[1];
+            return read(one, 0, 1) < 0 ? -1 : one[0] & 0xFF;
+        }
+
+        @Override
+        public int read(byte[] b, int off, int len) throws IOException {
+            while (true) {
+                int n = toldEnd || ended || paused || !keysOpen ? 0 : device.available();
+                // The program gone (the end of its input seen, or this process handed to
+                // another parent, which may be noticed here first): no key is taken.
+                if (!toldEnd && (Main.inputEnded() || n > 0 && programGone())) {
+                    toldEnd = true;
+                    Runnable r = onInputEnd;
+                    if (r != null) {
+                        r.run();
+                    }
+                }
+                if (n > 0 && !toldEnd) {
+                    return device.read(b, off, Math.min(len, n));
+                }
+                try {
+                    Thread.sleep(KEY_POLL_MS);
+                } catch (InterruptedException e) {
+                    throw new java.io.InterruptedIOException();
+                }
+            }
+        }
+    }
+
+    private static final long KEY_POLL_MS = 10;
+    /** The program that started this process; -1 when it has none. */
+    private static final long PROGRAM = parentPid();
+
+    private static long parentPid() {
+        return ProcessHandle.current().parent().map(ProcessHandle::pid).orElse(-1L);
+    }
+
+    private static boolean programGone() {
+        return PROGRAM != -1 && parentPid() != PROGRAM;
+    }
 
     /** Holds JLine's output until it flushes, then writes it whole under the lock. */
     private final class Held extends OutputStream {
@@ -60,16 +126,11 @@ final class Tty {
         }
     }
 
-    private Tty(InputStream in, OutputStream device, String type, String saved)
+    private Tty(FileInputStream in, OutputStream device, String type, String saved)
             throws IOException {
         this.device = device;
         this.savedSettings = saved;
-        terminal = TerminalBuilder.builder()
-                .name("pym")
-                .type(type)
-                .encoding("UTF-8")
-                .streams(in, new Held())
-                .build();
+        terminal = new Settled("pym", type, new Keys(in), new Held(), "UTF-8");
         // Typing while no line is asked for is neither echoed nor taken as a line.
         terminal.enterRawMode();
         int[] s = size();
@@ -77,7 +138,14 @@ final class Tty {
             terminal.setSize(new Size(s[1], s[0]));
             openedSize = s;
         }
-        reader = LineReaderBuilder.builder().terminal(terminal).build();
+        // The typed line as it is: no history expansion ("!!") and no backslash handling, and a
+        // line with an open quote or a backslash at its end is a whole line too.
+        org.jline.reader.impl.DefaultParser parser = new org.jline.reader.impl.DefaultParser();
+        parser.setEofOnUnclosedQuote(false);
+        parser.setEofOnEscapedNewLine(false);
+        reader = LineReaderBuilder.builder().terminal(terminal).parser(parser).build();
+        reader.setOpt(LineReader.Option.DISABLE_EVENT_EXPANSION);
+        reader.setOpt(LineReader.Option.INSERT_TAB);
         reader.setVariable(LineReader.BELL_STYLE, "none");
         // Both forms of the cursor keys, since keys typed ahead, before a line is asked for,
         // come in the form of the terminal's normal mode.
@@ -97,6 +165,32 @@ final class Tty {
                 main.bind(new org.jline.reader.Reference(k[0]), k[i]);
             }
         }
+        // Keys are processed from now on, in the settings just made.
+        keysOpen = true;
+    }
+
+    /**
+     * JLine's terminal on the given streams, whose settings change only when they differ: the
+     * line reader sets them as every line starts and ends, and the terminal's processing of a
+     * key at that moment may find them half made (and end, taking all later keys with it).
+     */
+    static final class Settled extends ExternalTerminal {
+        Settled(String name, String type, InputStream in, OutputStream out, String encoding)
+                throws IOException {
+            super(name, type, in, out, encoding);
+        }
+
+        @Override
+        public void setAttributes(Attributes attr) {
+            Attributes now = getAttributes();
+            if (!(attr.getInputFlags().equals(now.getInputFlags())
+                    && attr.getOutputFlags().equals(now.getOutputFlags())
+                    && attr.getControlFlags().equals(now.getControlFlags())
+                    && attr.getLocalFlags().equals(now.getLocalFlags())
+                    && attr.getControlChars().equals(now.getControlChars()))) {
+                super.setAttributes(attr);
+            }
+        }
     }
 
     /**
@@ -112,7 +206,7 @@ final class Tty {
         if (saved == null || saved.isEmpty()) {
             return null;
         }
-        InputStream in = null;
+        FileInputStream in = null;
         OutputStream out = null;
         try {
             in = new FileInputStream(DEVICE);
@@ -149,21 +243,61 @@ final class Tty {
     void resized(int rows, int columns) {
         terminal.setSize(new Size(columns, rows));
         terminal.raise(Terminal.Signal.WINCH);
-        try {
-            // The screen was cleared: the line being edited is drawn whole again.
-            reader.callWidget(LineReader.REDRAW_LINE);
-            reader.callWidget(LineReader.REDISPLAY);
-        } catch (IllegalStateException e) {
-            // No line is being edited; the next one is drawn when it is asked for.
-        }
+        // The screen was cleared: the line being edited is drawn whole again.
+        redrawLine();
     }
 
     /** Calls the handler on every change of the terminal's size. */
     static void onResize(Runnable handler) {
+        onSignal("WINCH", handler);
+    }
+
+    /** Calls the handler whenever the process gets the signal (named as kill names it). */
+    static void onSignal(String name, Runnable handler) {
         try {
-            org.jline.utils.Signals.register("WINCH", handler);
+            org.jline.utils.Signals.register(name, handler);
         } catch (RuntimeException | Error e) {
-            // Without the signal the picture keeps the size it had.
+            // Without the signal its default action stays.
+        }
+    }
+
+    /**
+     * Stops this process, then sends the program that started it the signal (TSTP, or TTIN
+     * for a session continued in the background), so that the program's shell sees the session
+     * stopped and takes the terminal; returns once the process is continued.
+     */
+    static void stopSession(String programSignal) {
+        ProcessHandle self = ProcessHandle.current();
+        StringBuilder command = new StringBuilder("kill -STOP ").append(self.pid());
+        self.parent().ifPresent(p -> command.append("; kill -").append(programSignal)
+                .append(' ').append(p.pid()));
+        try {
+            Process p = new ProcessBuilder("sh", "-c", command.toString())
+                    .redirectInput(ProcessBuilder.Redirect.from(new File("/dev/null")))
+                    .redirectOutput(ProcessBuilder.Redirect.DISCARD)
+                    .redirectError(ProcessBuilder.Redirect.DISCARD)
+                    .start();
+            p.waitFor();
+        } catch (IOException e) {
+            Wire.warn("cannot stop the session: " + e.getMessage());
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    /**
+     * Whether this process is in the terminal's foreground; true when the system cannot tell
+     * (no /proc).
+     */
+    static boolean inForeground() {
+        try {
+            String stat = new String(java.nio.file.Files.readAllBytes(
+                    java.nio.file.Paths.get("/proc/self/stat")), StandardCharsets.UTF_8);
+            // After the name: state, parent, group, session, terminal, terminal's group.
+            String[] f = stat.substring(stat.lastIndexOf(')') + 2).trim().split(" +");
+            return f[2].equals(f[5]);
+        } catch (IOException | RuntimeException e) {
+            return true;
         }
     }
 
@@ -180,6 +314,7 @@ final class Tty {
         try {
             // The reader draws the prompt itself, from the line's start.
             write("\r");
+            editing = true;
             return reader.readLine(prompt);
         } catch (UserInterruptException | EndOfFileException e) {
             write("\r\n");
@@ -188,12 +323,37 @@ final class Tty {
             Wire.warn("reading the terminal failed: " + e);
             write("\r\n");
             return null;
+        } finally {
+            editing = false;
         }
     }
 
-    /** Writes text at the cursor; line ends go to the start of the next line. */
-    void write(String text) {
-        writeRaw(text.replace("\n", "\r\n").getBytes(StandardCharsets.UTF_8));
+    /** Whether a line is being edited (its prompt and text are on the screen). */
+    boolean editing() {
+        return editing;
+    }
+
+    /** Draws the line being edited again, from the cursor. */
+    void redrawLine() {
+        try {
+            reader.callWidget(LineReader.REDRAW_LINE);
+            reader.callWidget(LineReader.REDISPLAY);
+        } catch (IllegalStateException e) {
+            // No line is being edited.
+        }
+    }
+
+    /** Calls r, once, from the reading of keys as soon as the program has gone. */
+    void onInputEnd(Runnable r) {
+        onInputEnd = r;
+    }
+
+    /**
+     * Writes text at the cursor; line ends go to the start of the next line. False when nothing
+     * was written: the terminal is given back or its session over.
+     */
+    boolean write(String text) {
+        return writeRaw(text.replace("\n", "\r\n").getBytes(StandardCharsets.UTF_8));
     }
 
     /**
@@ -247,11 +407,14 @@ final class Tty {
     private Thread writer;
     private boolean writing;
 
-    /** Writes bytes as they are (escape sequences included) in one piece. */
-    void writeRaw(byte[] bytes) {
+    /**
+     * Writes bytes as they are (escape sequences included) in one piece; false when the terminal
+     * is given back or its session over, and nothing was written.
+     */
+    boolean writeRaw(byte[] bytes) {
         synchronized (lock) {
-            if (ended) {
-                return;
+            if (ended || paused) {
+                return false;
             }
             try {
                 device.write(bytes);
@@ -259,6 +422,31 @@ final class Tty {
             } catch (IOException e) {
                 // The terminal went away; the transcript still has the text.
             }
+            return true;
+        }
+    }
+
+    /**
+     * Gives the terminal back for a while (the session is being suspended): the bytes given
+     * first, the cursor and function keys as the shell expects them, then the saved settings.
+     * Until takeBack nothing is written and no key is read.
+     */
+    void giveBack(String last) {
+        synchronized (lock) {
+            if (ended || paused) {
+                return;
+            }
+            writeRaw(bytes(last + KEYPAD_NORMAL));
+            paused = true;
+        }
+        stty(savedSettings);
+    }
+
+    /** Takes the terminal over again after giveBack. */
+    void takeBack() {
+        stty("raw", "-echo");
+        synchronized (lock) {
+            paused = false;
         }
     }
 
@@ -268,12 +456,21 @@ final class Tty {
             if (ended) {
                 return;
             }
-            if (!last.isEmpty()) {
-                writeRaw(last.getBytes(StandardCharsets.UTF_8));
-            }
+            paused = false;
+            writeRaw(bytes(last + KEYPAD_NORMAL));
             ended = true;
         }
         stty(savedSettings);
+    }
+
+    /**
+     * The cursor keys and keypad as a shell expects them, since the line reader turns on their
+     * application mode while a line is edited.
+     */
+    private static final String KEYPAD_NORMAL = "\033[?1l\033>";
+
+    private static byte[] bytes(String s) {
+        return s.getBytes(StandardCharsets.UTF_8);
     }
 
     /** Runs stty on the terminal; its output, or null when it failed. */

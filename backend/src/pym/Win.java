@@ -47,7 +47,8 @@ final class Win {
         if (!holding) {
             makePicture();
         }
-        text = TerminalScreen.active() ? new TextPicture(width, height) : null;
+        text = TerminalScreen.active()
+                ? new TextPicture(width, height, TerminalScreen.cellWidthFor(width)) : null;
         plain = SessionPicture.forWindow(width, height);
         clear();
     }
