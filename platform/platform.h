@@ -189,6 +189,10 @@ class Platform {
 // The one Platform, created on first call (function-local static); the same pointer ever after.
 Platform* getPlatform();
 
+// The name of every request the program can send, in catalogue order, each once: the table
+// that every request line is begun from.
+std::vector<std::string> programRequestNames();
+
 // The three console requests used by the console stream buffer.
 std::string getConsoleLine();                 // PYMConsole.getLine(); waits, the typed line
 void printToConsole(const std::string& str);  // PYMConsole.print(quoted)

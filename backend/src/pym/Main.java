@@ -53,6 +53,10 @@ public final class Main {
             Screenshot.main(java.util.Arrays.copyOfRange(args, 1, args.length));
             return;
         }
+        if (args.length > 0 && args[0].equals("--list-requests")) {
+            Catalogue.list(System.out);
+            return;
+        }
         if (args.length > 0 && !args[0].isEmpty()) {
             programName = args[0];
         }
