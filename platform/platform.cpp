@@ -4,6 +4,8 @@
 
 #include "lib/error.h"
 #include "lib/string_utils.h"
+#include "platform/object_tables.h"
+#include "platform/reply_text.h"
 #include "platform/request_text.h"
 #include "platform/transport.h"
 
@@ -199,7 +201,7 @@ class Request {
 };
 
 double realResult() {
-    return realFromReply(awaitResult());
+    return stringToReal(awaitResult());
 }
 
 }  // namespace

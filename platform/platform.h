@@ -13,13 +13,14 @@ class GTimer;
 
 // The id of a program-side object towards the back end: its address written to a text
 // stream as an untyped pointer. Stable for the object's life, unique among live objects.
-// These are exactly the keys of windowTable, timerTable and sourceTable (transport.h).
+// These are exactly the keys of windowTable, timerTable and sourceTable (object_tables.h).
 std::string idText(const void* object);
 
 // The one object through which graphics and the file operations reach the back end and the
 // file system. Every request member builds one line
 //     Name(arg, arg, ...)
-// and sends it with sendRequest (transport.h). Argument forms:
+// whose name comes from the program's table of requests (programRequestNames), and sends it
+// with sendRequestLine (transport.h). Argument forms:
 //   id     "0x..." (idText in double quotes)
 //   raw    the text in double quotes, nothing escaped (colours, fonts, regions, file names)
 //   quoted the text written by writeEscapedQuoted (titles, labels, console text, interactors)

@@ -6,6 +6,7 @@
 
 #include "graphics/objects.h"
 #include "lib/error.h"
+#include "platform/object_tables.h"
 #include "tests/graphics/pipe_back_end.h"
 #include "tests/support/test_helpers.h"
 
