@@ -131,14 +131,14 @@ bool ProgramRun::waitForExit(double limit) {
 int ProgramRun::waitForBackEnd(double limit) {
     if (goneRead == nullptr)
         return 0;
-    double deadline = now() + limit;
-    while (now() < deadline) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(goneRead, nullptr, 0, nullptr, &available, nullptr))
-            return 0;  // every writer has gone
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return 1;
+    // The pipe fails to be peeked once every writer has gone.
+    bool gone = test_helpers::waitUntil(
+        [&] {
+            DWORD available = 0;
+            return !PeekNamedPipe(goneRead, nullptr, 0, nullptr, &available, nullptr);
+        },
+        limit);
+    return gone ? 0 : 1;
 }
 
 void ProgramRun::kill() {

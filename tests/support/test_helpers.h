@@ -1,7 +1,7 @@
 #pragma once
 
-// Small helpers that tests of every layer share: the one temporary-folder class and the one
-// set of file helpers. Header only, so that test folders that do not link test_support can use
+// Small helpers that tests of every layer share: the one temporary-folder class, the one set of
+// file helpers and the one wait for a condition. Header only, so that test folders that do not link test_support can use
 // them too.
 
 #include <errno.h>
@@ -12,12 +12,14 @@
 #include <io.h>
 #endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "lib/error.h"
@@ -34,6 +36,24 @@ std::string failureOf(Action&& action) {
         return ex.getMessage();
     }
     return "(no failure)";
+}
+
+// Calls the condition until it holds or the time is up, pausing between calls (pauseMs
+// milliseconds): true when it held. The time is a guard against a hang, never a measure of
+// speed; the condition is asked once more when the time is up, so that a wait that was slow
+// to be scheduled still sees what happened meanwhile.
+template <typename Condition>
+bool waitUntil(Condition&& condition, double seconds, int pauseMs = 5) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                           std::chrono::duration<double>(seconds));
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    return true;
 }
 
 // A pipe whose two ends (fds[0] reads, fds[1] writes) a child does not inherit; on Windows an
