@@ -1,8 +1,5 @@
 #include "tests/support/program_requests.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -11,8 +8,8 @@
 #include "lib/error.h"
 #include "platform/platform.h"
 #include "platform/transport.h"
+#include "tests/support/in_process_back_end.h"
 #include "tests/support/stand_in_objects.h"
-#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -295,15 +292,6 @@ const std::vector<Operation>& operations() {
     return all;
 }
 
-void throwFatal(const std::string& message) {
-    throw std::runtime_error(message);
-}
-
-// The bytes written so far to the request pipe (its read end is non-blocking).
-std::string drain(int fd) {
-    return test_helpers::readAll(fd);
-}
-
 }  // namespace
 
 std::string requestName(const std::string& line) {
@@ -311,40 +299,35 @@ std::string requestName(const std::string& line) {
 }
 
 std::vector<ProgramRequest> everyProgramRequest() {
-    int replies[2], requests[2];
-    if (pipe2(replies, O_CLOEXEC) != 0 || pipe2(requests, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error("pipe");
-    connectBackEnd(replies[0], requests[1]);
-    setFatalHandler(throwFatal);
+    SilentBackEnd backEnd;
     setEventLineHandler(nullptr);
     std::vector<ProgramRequest> found;
+    size_t seen = 0;  // bytes of the calls before this one
     Platform& platform = *getPlatform();
     for (const Operation& op : operations()) {
         // One result is ready before the call; a call that waits takes it. The marker after
         // it tells the two cases apart: it comes first exactly when the call did not wait.
-        test_helpers::writeAll(replies[1], "result:ok\n");
+        backEnd.reply("result:ok");
         passed.clear();
         try {
             op.call(platform);
         } catch (const ErrorException&) {
             // "ok" does not convert to a number or a size: the call has read it all the same.
         }
-        test_helpers::writeAll(replies[1], "result:marker\n");
+        backEnd.reply("result:marker");
         ProgramRequest request;
         request.operation = op.name;
         request.arguments = passed;
         request.waits = awaitResult() == "marker";
         if (!request.waits)
             awaitResult();  // the marker
-        std::string sent = drain(requests[0]);
+        std::string all = backEnd.sentBytes();
+        std::string sent = all.substr(seen);
+        seen = all.size();
         if (!sent.empty() && sent.back() == '\n')
             sent.pop_back();
         request.line = sent;
         found.push_back(request);
     }
-    connectBackEnd(-1, -1);
-    setFatalHandler(nullptr);
-    for (int fd : {replies[0], replies[1], requests[0], requests[1]})
-        close(fd);
     return found;
 }
