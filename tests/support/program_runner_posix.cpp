@@ -19,6 +19,8 @@
 
 namespace harness {
 
+const double RUN_TIMEOUT_SECONDS = 60;
+
 using test_helpers::readFile;
 using test_helpers::writeFile;
 
@@ -342,6 +344,10 @@ void ProgramRun::killScriptedBackEnd() {
     ::kill(id, SIGKILL);
     // Gone once it is no longer there or only a zombie waiting for the program.
     test_helpers::waitUntil([&] { return !processAlive(id); }, 10, 1);
+}
+
+std::string ProgramRun::standardError() const {
+    return readFile(own / "stderr");
 }
 
 void ProgramRun::signal(int sig) {

@@ -11,6 +11,8 @@
 
 namespace harness {
 
+const double RUN_TIMEOUT_SECONDS = 300;  // under Wine every flushed request is a round trip
+
 using test_helpers::readFile;
 using test_helpers::writeFile;
 
@@ -139,6 +141,17 @@ int ProgramRun::waitForBackEnd(double limit) {
         },
         limit);
     return gone ? 0 : 1;
+}
+
+// Standard error is a text stream there: its lines end in "\r\n".
+std::string ProgramRun::standardError() const {
+    std::string text = readFile(own / "stderr");
+    std::string lines;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lines += text[i];
+    }
+    return lines;
 }
 
 void ProgramRun::kill() {
