@@ -158,7 +158,10 @@ class Platform {
     void requestWaitForEvent();  // GEvent.waitForEvent()
     void requestWaitForClick();  // GEvent.waitForClick()
 
-    // File system. Paths are used as given (toNativePath changes nothing on this system).
+    // File system. Paths are UTF-8 text. On POSIX they are used as given. On Windows they reach
+    // the system through its wide-character calls, both "/" and "\\" separate folders, and a
+    // name that Windows would take for another one (windowsAltersName, os_files.h) counts as
+    // one that does not exist and cannot be made, changed to or listed.
     bool fileExists(const std::string& path);      // anything exists under that name
     bool isFile(const std::string& path);          // a regular file (symbolic links followed)
     bool isDirectory(const std::string& path);     // a directory (symbolic links followed)
@@ -180,11 +183,11 @@ class Platform {
     void deleteFile(const std::string& path);  // removes the file; the outcome is not reported
     // Renames; the outcome is not reported.
     void renameFile(const std::string& oldName, const std::string& newName);
-    // The path unchanged: "/" already is this system's separator (rewriting it to "\\" as a
-    // Windows build does would break every path here).
+    // The path with every "/" rewritten to the system's separator: unchanged on POSIX, "\\" in
+    // place of each "/" on Windows. deleteFile and renameFile pass their names through it.
     std::string toNativePath(const std::string& path);
-    std::string directorySeparator();   // "/"
-    std::string searchPathSeparator();  // ":"
+    std::string directorySeparator();   // "/" on POSIX, "\\" on Windows
+    std::string searchPathSeparator();  // ":" on POSIX, ";" on Windows
 };
 
 // The one Platform, created on first call (function-local static); the same pointer ever after.
