@@ -26,12 +26,16 @@ void helpCommand(TokenScanner& scanner, SSModel& model);
 void loadCommand(TokenScanner& scanner, SSModel& model);
 
 // Writes the model to SHEET_FOLDER + the joined tokens and prints "Saved file \"" + name +
-// "\".". The sheet is written to a new file in the same folder first, which replaces the
-// named file (the file a symbolic link names, keeping its permissions) only when everything
-// was written, so a failed save leaves an earlier file as it was. Fails with "The save
-// command requires a file name.", "Cannot open the file named \"" + name + "\"." when the
-// named file exists but may not be written or the new file cannot be created, or "Cannot
-// write the file named \"" + name + "\"." when writing or replacing fails.
+// "\".". The file (the one a symbolic link names) is saved as saveFile (platform/file_save.h)
+// saves it: an ordinary file is replaced by a new file written beside it, which takes its name
+// only when everything was written and keeps its permissions; a file that cannot be replaced
+// that way while keeping what it was (a second link, another owner, a read-only folder) is
+// rewritten in place under a lock, with its old content put back if the write fails; a FIFO or
+// a device is written as an ordinary open would. A failed save leaves an earlier file as it
+// was. Fails with "The save command requires a file name.", "Cannot open the file named \"" +
+// name + "\"." when the named file exists but may not be written, the new file cannot be
+// created or another program's lock stays, or "Cannot write the file named \"" + name + "\"."
+// when writing or replacing fails.
 void saveCommand(TokenScanner& scanner, SSModel& model);
 
 // set <cell> = <formula>. Fails with "The set command requires a cell name and a value.",

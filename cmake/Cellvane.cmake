@@ -17,7 +17,8 @@ function(cellvane_library name)
 endfunction()
 
 # cellvane_tests(NAME [DEPS target...])
-# One GoogleTest executable per test folder, made of its *_test.cpp files.
+# One GoogleTest executable per test folder, made of its *_test.cpp files, linked with the
+# helpers every test shares (test_helpers, tests/support).
 function(cellvane_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -25,7 +26,23 @@ function(cellvane_tests name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_helpers GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# cellvane_session_names(VAR)
+# The names of the golden sessions (tests/app/sessions/*.session) without their extension,
+# sorted and joined by commas, as the session test takes them compiled in: adding or removing
+# a session file reconfigures, and the test list follows.
+function(cellvane_session_names var)
+  file(GLOB files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/app/sessions/*.session)
+  set(names "")
+  foreach(file ${files})
+    get_filename_component(name ${file} NAME_WE)
+    list(APPEND names ${name})
+  endforeach()
+  list(SORT names)
+  string(REPLACE ";" "," names "${names}")
+  set(${var} "${names}" PARENT_SCOPE)
 endfunction()

@@ -153,9 +153,6 @@ void FunctionExp::collectReferencedCells(Set<std::string>& cells) const {
     }
 }
 
-CompoundExp::CompoundExp(const std::string& op, Expression* lhs, Expression* rhs)
-    : CompoundExp(op, std::unique_ptr<Expression>(lhs), std::unique_ptr<Expression>(rhs)) {}
-
 CompoundExp::CompoundExp(const std::string& op, std::unique_ptr<Expression> lhs,
                          std::unique_ptr<Expression> rhs)
     : op(op), lhs(std::move(lhs)), rhs(std::move(rhs)), rule(findOperator(op)) {}

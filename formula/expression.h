@@ -158,8 +158,6 @@ void collectFormulaReferences(const Expression& exp, Set<std::string>& cells,
 // owns both operands and deletes the left one, then the right one.
 class CompoundExp : public Expression {
   public:
-    // Takes ownership of lhs and rhs (also when the constructor fails).
-    CompoundExp(const std::string& op, Expression* lhs, Expression* rhs);
     CompoundExp(const std::string& op, std::unique_ptr<Expression> lhs,
                 std::unique_ptr<Expression> rhs);
     ~CompoundExp() override;

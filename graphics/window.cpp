@@ -47,15 +47,15 @@ void GWindow::createWindow(double newWidth, double newHeight, bool newVisible) {
     width = newWidth;
     height = newHeight;
     visible = newVisible;
-    top = new GCompound();
-    pp->createWindow(this, width, height, top);
+    top = std::make_unique<GCompound>();
+    pp->createWindow(this, width, height, top.get());
     setColor("BLACK");
     setVisible(newVisible);
 }
 
+// The top compound goes after the window: its own delete request follows the window's.
 GWindow::~GWindow() {
     pp->deleteWindow(this);
-    delete top;
 }
 
 void GWindow::close() {

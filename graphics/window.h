@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "lib/geometry.h"
@@ -101,7 +102,7 @@ class GWindow {
     std::string title;
     std::string color;
     bool visible;
-    GCompound* top;  // owned
+    std::unique_ptr<GCompound> top;
 };
 
 // "GTimer.pause(" with the duration in milliseconds; returns once the back end replied "ok",

@@ -44,6 +44,16 @@ bool onlyWhitespaceLeft(std::istream& in) {
     return in.peek() == EOF;
 }
 
+// A stream over the text to convert, made once per thread and reset for each conversion:
+// making a stream costs more than reading a short number from it, and every number in the
+// back end's replies is read this way.
+std::istringstream& conversionStream(const std::string& str) {
+    thread_local std::istringstream in;
+    in.clear();
+    in.str(str);
+    return in;
+}
+
 }  // namespace
 
 std::string integerToString(int n) {
@@ -53,7 +63,7 @@ std::string integerToString(int n) {
 }
 
 int stringToInteger(const std::string& str) {
-    std::istringstream in(str);
+    std::istringstream& in = conversionStream(str);
     int value;
     in >> value;  // sets failbit on overflow as well as on a malformed number
     if (in.fail() || !onlyWhitespaceLeft(in)) {
@@ -83,7 +93,7 @@ std::string realToExactString(double d) {
 }
 
 double stringToReal(const std::string& str) {
-    std::istringstream in(str);
+    std::istringstream& in = conversionStream(str);
     double value;
     in >> value;
     if (in.fail() || !onlyWhitespaceLeft(in)) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <istream>
-#include <sstream>
 
 #include "lib/error.h"
 
@@ -55,9 +54,7 @@ enum class NumberState {
 }  // namespace
 
 TokenScanner::TokenScanner()
-    : stream(new std::istringstream(inputText)),
-      ownsStream(true),
-      ignoreWhitespace(false),
+    : ignoreWhitespace(false),
       ignoreComments(false),
       scanNumbers(false),
       scanStrings(false),
@@ -71,40 +68,33 @@ TokenScanner::TokenScanner(std::istream& in) : TokenScanner() {
     setSource(in);
 }
 
-TokenScanner::~TokenScanner() {
-    releaseStream();
-}
-
-void TokenScanner::releaseStream() {
-    if (ownsStream) {
-        delete stream;
-    }
-    stream = nullptr;
-    ownsStream = false;
-}
-
 void TokenScanner::setSource(const std::string& str) {
-    releaseStream();
     inputText = str;
-    stream = new std::istringstream(inputText);
-    ownsStream = true;
+    textPosition = 0;
+    stream = nullptr;
     savedTokens.clear();
     pendingChars.clear();
     ownPushback = false;
 }
 
 void TokenScanner::setSource(std::istream& in) {
-    releaseStream();
+    inputText.clear();
+    textPosition = 0;
     stream = &in;
-    ownsStream = false;
     savedTokens.clear();
     pendingChars.clear();
     ownPushback = false;
 }
 
-// Reading end of input sets eofbit and failbit; clearing them at once keeps unget and tellg
-// working, so a character read just before the end can still be given back.
+// A text is read straight from the scanner's copy. For a caller's stream, reading the end of
+// input sets eofbit and failbit; clearing them at once keeps unget and tellg working, so a
+// character read just before the end can still be given back.
 int TokenScanner::getChar() {
+    if (stream == nullptr) {
+        if (textPosition == inputText.size())
+            return EOF;
+        return static_cast<unsigned char>(inputText[textPosition++]);
+    }
     if (!pendingChars.empty()) {
         unsigned char ch = static_cast<unsigned char>(pendingChars.back());
         pendingChars.pop_back();
@@ -117,11 +107,15 @@ int TokenScanner::getChar() {
     return ch;
 }
 
-// Gives back the character most recently read. A stream whose putback area is exhausted
-// refuses the unget; from then on every give-back for this input waits in pendingChars, which
-// is read first, so the characters keep their order.
+// Gives back the character most recently read. A caller's stream whose putback area is
+// exhausted refuses the unget; from then on every give-back for this input waits in
+// pendingChars, which is read first, so the characters keep their order.
 void TokenScanner::ungetChar(int ch) {
     if (ch == EOF) {
+        return;
+    }
+    if (stream == nullptr) {
+        textPosition--;
         return;
     }
     if (!ownPushback) {
@@ -341,12 +335,15 @@ void TokenScanner::defineOperator(const std::string& op) {
 }
 
 int TokenScanner::readPosition() {
-    std::streampos pos = stream->tellg();
-    if (pos == std::streampos(-1)) {
-        stream->clear();
-        return -1;
+    int position = static_cast<int>(textPosition);
+    if (stream != nullptr) {
+        std::streampos pos = stream->tellg();
+        if (pos == std::streampos(-1)) {
+            stream->clear();
+            return -1;
+        }
+        position = static_cast<int>(pos) - static_cast<int>(pendingChars.size());
     }
-    int position = static_cast<int>(pos) - static_cast<int>(pendingChars.size());
     if (!savedTokens.empty()) {
         position -= static_cast<int>(savedTokens.back().size());
     }

@@ -28,8 +28,7 @@ class TokenScanner {
     // As above, then setSource(in). The stream is not owned and must outlive its use here.
     explicit TokenScanner(std::istream& in);
 
-    // Deletes the input stream if the scanner created it.
-    virtual ~TokenScanner();
+    virtual ~TokenScanner() = default;
 
     TokenScanner(const TokenScanner&) = delete;
     TokenScanner& operator=(const TokenScanner&) = delete;
@@ -38,9 +37,6 @@ class TokenScanner {
     void setSource(const std::string& str);
     // Reads from the caller's stream from now on (not owned) and discards all saved tokens.
     void setSource(std::istream& in);
-    // Same as setSource.
-    void setInput(const std::string& str) { setSource(str); }
-    void setInput(std::istream& in) { setSource(in); }
 
     // The next token: a saved token if any, else one read from the input; "" at end of input.
     // Fails with "TokenScanner found unterminated string" when input ends inside a quoted
@@ -99,11 +95,12 @@ class TokenScanner {
     void skipWhitespace();
     bool isOperator(const std::string& op) const;
     bool isOperatorPrefix(const std::string& op) const;
-    void releaseStream();
 
+    // The input: the scanner's own copy of a text, read from textPosition on, or, when stream
+    // is set, the caller's stream (never owned).
     std::string inputText;
-    std::istream* stream;
-    bool ownsStream;
+    size_t textPosition = 0;
+    std::istream* stream = nullptr;
     bool ignoreWhitespace;
     bool ignoreComments;
     bool scanNumbers;
@@ -111,8 +108,8 @@ class TokenScanner {
     std::string wordChars;
     std::vector<std::string> savedTokens;  // newest at the back
     std::vector<std::string> operators;
-    // Characters given back after the stream refused an unget, newest at the back. Only
-    // caller streams with a short putback area need it; text input always takes unget.
+    // Characters given back after the caller's stream refused an unget, newest at the back.
+    // Only streams with a short putback area need it.
     std::string pendingChars;
     bool ownPushback;  // the stream refused an unget: give back into pendingChars from now on
 };

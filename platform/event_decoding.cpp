@@ -5,8 +5,10 @@
 
 #include "lib/string_utils.h"
 #include "lib/token_scanner.h"
+#include "platform/object_tables.h"
 #include "platform/os_console.h"
 #include "platform/platform.h"
+#include "platform/reply_text.h"
 #include "platform/transport.h"
 
 Queue<GEvent> eventQueue;
@@ -112,42 +114,57 @@ GEvent parseWindowEvent(TokenScanner& scanner, int type) {
     return event;
 }
 
+namespace {
+
+// "windowClosed": the window's own close follows, so the back end is told to close the window
+// it reported.
+GEvent parseClosedWindowEvent(TokenScanner& scanner, int type) {
+    GWindowEvent event = parseWindowEvent(scanner, type);
+    if (event.eventWindow() != nullptr)
+        getPlatform()->closeWindow(event.eventWindow());
+    return event;
+}
+
+// "lastWindowClosed": the program ends; nothing more is read, queued or sent.
+GEvent endOnLastWindowClosed(TokenScanner&, int) {
+    endGraphicsProgram(0);
+}
+
+// Every event name the back end sends, with the reader of its payload and the event type it
+// builds. A name outside the table gives an invalid event.
+struct EventName {
+    const char* name;
+    GEvent (*read)(TokenScanner& scanner, int type);
+    int type;
+};
+
+const EventName EVENT_NAMES[] = {
+    {"mousePressed", parseMouseEvent, MOUSE_PRESSED},
+    {"mouseReleased", parseMouseEvent, MOUSE_RELEASED},
+    {"mouseClicked", parseMouseEvent, MOUSE_CLICKED},
+    {"mouseMoved", parseMouseEvent, MOUSE_MOVED},
+    {"mouseDragged", parseMouseEvent, MOUSE_DRAGGED},
+    {"keyPressed", parseKeyEvent, KEY_PRESSED},
+    {"keyReleased", parseKeyEvent, KEY_RELEASED},
+    {"keyTyped", parseKeyEvent, KEY_TYPED},
+    {"actionPerformed", parseActionEvent, ACTION_PERFORMED},
+    {"timerTicked", parseTimerEvent, TIMER_TICKED},
+    {"windowClosed", parseClosedWindowEvent, WINDOW_CLOSED},
+    {"windowResized", parseWindowEvent, WINDOW_RESIZED},
+    {"lastWindowClosed", endOnLastWindowClosed, 0},
+};
+
+}  // namespace
+
 GEvent parseEvent(const std::string& payload) {
     TokenScanner scanner(payload);
     scanner.skipSpaces();
     scanner.numberMode();
     scanner.quoteMode();
     std::string name = scanner.readToken();
-    if (name == "mousePressed")
-        return parseMouseEvent(scanner, MOUSE_PRESSED);
-    if (name == "mouseReleased")
-        return parseMouseEvent(scanner, MOUSE_RELEASED);
-    if (name == "mouseClicked")
-        return parseMouseEvent(scanner, MOUSE_CLICKED);
-    if (name == "mouseMoved")
-        return parseMouseEvent(scanner, MOUSE_MOVED);
-    if (name == "mouseDragged")
-        return parseMouseEvent(scanner, MOUSE_DRAGGED);
-    if (name == "keyPressed")
-        return parseKeyEvent(scanner, KEY_PRESSED);
-    if (name == "keyReleased")
-        return parseKeyEvent(scanner, KEY_RELEASED);
-    if (name == "keyTyped")
-        return parseKeyEvent(scanner, KEY_TYPED);
-    if (name == "actionPerformed")
-        return parseActionEvent(scanner, ACTION_PERFORMED);
-    if (name == "timerTicked")
-        return parseTimerEvent(scanner, TIMER_TICKED);
-    if (name == "windowClosed") {
-        GWindowEvent event = parseWindowEvent(scanner, WINDOW_CLOSED);
-        // The window's own close: the back end is told to close the window it reported.
-        if (event.eventWindow() != nullptr)
-            getPlatform()->closeWindow(event.eventWindow());
-        return event;
+    for (const EventName& entry : EVENT_NAMES) {
+        if (name == entry.name)
+            return entry.read(scanner, entry.type);
     }
-    if (name == "windowResized")
-        return parseWindowEvent(scanner, WINDOW_RESIZED);
-    if (name == "lastWindowClosed")
-        endGraphicsProgram(0);
     return GEvent();
 }

@@ -1,11 +1,116 @@
 #include "platform/platform.h"
 
+#include <iterator>
+
 #include "lib/error.h"
 #include "lib/string_utils.h"
+#include "platform/object_tables.h"
+#include "platform/reply_text.h"
 #include "platform/request_text.h"
 #include "platform/transport.h"
 
 namespace {
+
+// Every request the program can send, in catalogue order, as (row, name): the one source of the
+// request names. A line is begun from its row, never from a text of its own, and
+// programRequestNames() hands the same names to the check against the back end's catalogue.
+#define CELLVANE_REQUESTS(ROW)                                          \
+    ROW(GWINDOW_CREATE, "GWindow.create")                               \
+    ROW(GWINDOW_DELETE, "GWindow.delete")                               \
+    ROW(GWINDOW_CLOSE, "GWindow.close")                                 \
+    ROW(GWINDOW_REQUEST_FOCUS, "GWindow.requestFocus")                  \
+    ROW(GWINDOW_CLEAR, "GWindow.clear")                                 \
+    ROW(GWINDOW_REPAINT, "GWindow.repaint")                             \
+    ROW(GWINDOW_SET_TITLE, "GWindow.setTitle")                          \
+    ROW(GWINDOW_GET_SCREEN_WIDTH, "GWindow.getScreenWidth")             \
+    ROW(GWINDOW_GET_SCREEN_HEIGHT, "GWindow.getScreenHeight")           \
+    ROW(GWINDOW_SET_REGION_ALIGNMENT, "GWindow.setRegionAlignment")     \
+    ROW(GWINDOW_ADD_TO_REGION, "GWindow.addToRegion")                   \
+    ROW(GWINDOW_DRAW, "GWindow.draw")                                   \
+    ROW(GWINDOW_EXIT_GRAPHICS, "GWindow.exitGraphics")                  \
+    ROW(GTIMER_PAUSE, "GTimer.pause")                                   \
+    ROW(GTIMER_CREATE, "GTimer.create")                                 \
+    ROW(GTIMER_DELETE_TIMER, "GTimer.deleteTimer")                      \
+    ROW(GTIMER_START_TIMER, "GTimer.startTimer")                        \
+    ROW(GTIMER_STOP_TIMER, "GTimer.stopTimer")                          \
+    ROW(SOUND_CREATE, "Sound.create")                                   \
+    ROW(SOUND_DELETE, "Sound.delete")                                   \
+    ROW(SOUND_PLAY, "Sound.play")                                       \
+    ROW(START_SOUND, "startSound")                                      \
+    ROW(STOP_SOUND, "stopSound")                                        \
+    ROW(GOBJECT_DELETE, "GObject.delete")                               \
+    ROW(GCOMPOUND_ADD, "GCompound.add")                                 \
+    ROW(GCOMPOUND_REMOVE, "GCompound.remove")                           \
+    ROW(GOBJECT_SEND_FORWARD, "GObject.sendForward")                    \
+    ROW(GOBJECT_SEND_TO_FRONT, "GObject.sendToFront")                   \
+    ROW(GOBJECT_SEND_BACKWARD, "GObject.sendBackward")                  \
+    ROW(GOBJECT_SEND_TO_BACK, "GObject.sendToBack")                     \
+    ROW(GOBJECT_SET_VISIBLE, "GObject.setVisible")                      \
+    ROW(GOBJECT_SET_COLOR, "GObject.setColor")                          \
+    ROW(GOBJECT_SET_LOCATION, "GObject.setLocation")                    \
+    ROW(GOBJECT_SET_SIZE, "GObject.setSize")                            \
+    ROW(GOBJECT_SET_FILLED, "GObject.setFilled")                        \
+    ROW(GOBJECT_SET_FILL_COLOR, "GObject.setFillColor")                 \
+    ROW(GRECT_CREATE, "GRect.create")                                   \
+    ROW(GROUNDRECT_CREATE, "GRoundRect.create")                         \
+    ROW(G3DRECT_CREATE, "G3DRect.create")                               \
+    ROW(G3DRECT_SET_RAISED, "G3DRect.setRaised")                        \
+    ROW(GOVAL_CREATE, "GOval.create")                                   \
+    ROW(GLINE_CREATE, "GLine.create")                                   \
+    ROW(GLINE_SET_START_POINT, "GLine.setStartPoint")                   \
+    ROW(GLINE_SET_END_POINT, "GLine.setEndPoint")                       \
+    ROW(GARC_CREATE, "GArc.create")                                     \
+    ROW(GARC_SET_START_ANGLE, "GArc.setStartAngle")                     \
+    ROW(GARC_SET_SWEEP_ANGLE, "GArc.setSweepAngle")                     \
+    ROW(GARC_SET_FRAME_RECTANGLE, "GArc.setFrameRectangle")             \
+    ROW(GPOLYGON_CREATE, "GPolygon.create")                             \
+    ROW(GPOLYGON_ADD_VERTEX, "GPolygon.addVertex")                      \
+    ROW(GCOMPOUND_CREATE, "GCompound.create")                           \
+    ROW(GIMAGE_CREATE, "GImage.create")                                 \
+    ROW(GLABEL_CREATE, "GLabel.create")                                 \
+    ROW(GLABEL_SET_FONT, "GLabel.setFont")                              \
+    ROW(GLABEL_SET_LABEL, "GLabel.setLabel")                            \
+    ROW(GLABEL_GET_FONT_ASCENT, "GLabel.getFontAscent")                 \
+    ROW(GLABEL_GET_FONT_DESCENT, "GLabel.getFontDescent")               \
+    ROW(GLABEL_GET_GLABEL_SIZE, "GLabel.getGLabelSize")                 \
+    ROW(GBUTTON_CREATE, "GButton.create")                               \
+    ROW(GCHECKBOX_CREATE, "GCheckBox.create")                           \
+    ROW(GCHECKBOX_IS_SELECTED, "GCheckBox.isSelected")                  \
+    ROW(GCHECKBOX_SET_SELECTED, "GCheckBox.setSelected")                \
+    ROW(GSLIDER_CREATE, "GSlider.create")                               \
+    ROW(GSLIDER_GET_VALUE, "GSlider.getValue")                          \
+    ROW(GSLIDER_SET_VALUE, "GSlider.setValue")                          \
+    ROW(GTEXTFIELD_CREATE, "GTextField.create")                         \
+    ROW(GTEXTFIELD_GET_TEXT, "GTextField.getText")                      \
+    ROW(GTEXTFIELD_SET_TEXT, "GTextField.setText")                      \
+    ROW(GCHOOSER_CREATE, "GChooser.create")                             \
+    ROW(GCHOOSER_ADD_ITEM, "GChooser.addItem")                          \
+    ROW(GCHOOSER_GET_SELECTED_ITEM, "GChooser.getSelectedItem")         \
+    ROW(GCHOOSER_SET_SELECTED_ITEM, "GChooser.setSelectedItem")         \
+    ROW(GINTERACTOR_SET_ACTION_COMMAND, "GInteractor.setActionCommand") \
+    ROW(GINTERACTOR_GET_SIZE, "GInteractor.getSize")                    \
+    ROW(FILE_OPEN_FILE_DIALOG, "File.openFileDialog")                   \
+    ROW(PYMCONSOLE_CLEAR, "PYMConsole.clear")                           \
+    ROW(PYMCONSOLE_SET_FONT, "PYMConsole.setFont")                      \
+    ROW(PYMCONSOLE_SET_SIZE, "PYMConsole.setSize")                      \
+    ROW(GEVENT_GET_NEXT_EVENT, "GEvent.getNextEvent")                   \
+    ROW(GEVENT_WAIT_FOR_EVENT, "GEvent.waitForEvent")                   \
+    ROW(GEVENT_WAIT_FOR_CLICK, "GEvent.waitForClick")                   \
+    ROW(PYMCONSOLE_GET_LINE, "PYMConsole.getLine")                      \
+    ROW(PYMCONSOLE_PRINT, "PYMConsole.print")                           \
+    ROW(PYMCONSOLE_PRINTLN, "PYMConsole.println")
+
+enum RequestName {
+#define CELLVANE_REQUEST_ROW(row, name) row,
+    CELLVANE_REQUESTS(CELLVANE_REQUEST_ROW)
+#undef CELLVANE_REQUEST_ROW
+};
+
+const char* const REQUEST_NAMES[] = {
+#define CELLVANE_REQUEST_NAME(row, name) name,
+    CELLVANE_REQUESTS(CELLVANE_REQUEST_NAME)
+#undef CELLVANE_REQUEST_NAME
+};
 
 // The text of the request being built. Lines are built one after another on the program's one
 // thread, so one buffer serves them all and keeps its capacity from line to line; a request
@@ -18,11 +123,11 @@ bool sharedLineInUse = false;
 // itself, so the call chain reads in the order of the request's arguments.
 class Request {
   public:
-    explicit Request(const char* name) : line(sharedLineInUse ? ownLine : sharedLine) {
+    explicit Request(RequestName name) : line(sharedLineInUse ? ownLine : sharedLine) {
         borrowed = !sharedLineInUse;
         sharedLineInUse = true;
         line.clear();
-        line += name;
+        line += REQUEST_NAMES[name];
         line += '(';
     }
 
@@ -43,9 +148,7 @@ class Request {
     }
 
     // An id already made by idText (for a table key), written without making it again.
-    Request& idText(const std::string& text) {
-        return raw(text);
-    }
+    Request& idText(const std::string& text) { return raw(text); }
 
     Request& raw(const std::string& text) {
         separate();
@@ -98,7 +201,7 @@ class Request {
 };
 
 double realResult() {
-    return realFromReply(awaitResult());
+    return stringToReal(awaitResult());
 }
 
 }  // namespace
@@ -121,29 +224,29 @@ Platform* getPlatform() {
 void Platform::createWindow(GWindow* gw, double width, double height, GObject* topCompound) {
     std::string id = idText(gw);
     windowTable().put(id, gw);
-    Request("GWindow.create").idText(id).real(width).real(height).id(topCompound).send();
+    Request(GWINDOW_CREATE).idText(id).real(width).real(height).id(topCompound).send();
 }
 
 void Platform::deleteWindow(GWindow* gw) {
     std::string id = idText(gw);
     windowTable().remove(id);
-    Request("GWindow.delete").idText(id).send();
+    Request(GWINDOW_DELETE).idText(id).send();
 }
 
 void Platform::closeWindow(GWindow* gw) {
-    Request("GWindow.close").id(gw).send();
+    Request(GWINDOW_CLOSE).id(gw).send();
 }
 
 void Platform::requestFocus(GWindow* gw) {
-    Request("GWindow.requestFocus").id(gw).send();
+    Request(GWINDOW_REQUEST_FOCUS).id(gw).send();
 }
 
 void Platform::clearWindow(GWindow* gw) {
-    Request("GWindow.clear").id(gw).send();
+    Request(GWINDOW_CLEAR).id(gw).send();
 }
 
 void Platform::repaintWindow(GWindow* gw) {
-    Request("GWindow.repaint").id(gw).send();
+    Request(GWINDOW_REPAINT).id(gw).send();
 }
 
 void Platform::setWindowVisible(GWindow* gw, bool flag) {
@@ -153,202 +256,202 @@ void Platform::setWindowVisible(GWindow* gw, bool flag) {
 }
 
 void Platform::setWindowTitle(GWindow* gw, const std::string& title) {
-    Request("GWindow.setTitle").id(gw).quoted(title).send();
+    Request(GWINDOW_SET_TITLE).id(gw).quoted(title).send();
 }
 
 double Platform::getScreenWidth() {
-    Request("GWindow.getScreenWidth").send();
+    Request(GWINDOW_GET_SCREEN_WIDTH).send();
     return realResult();
 }
 
 double Platform::getScreenHeight() {
-    Request("GWindow.getScreenHeight").send();
+    Request(GWINDOW_GET_SCREEN_HEIGHT).send();
     return realResult();
 }
 
 void Platform::setRegionAlignment(GWindow* gw, const std::string& region,
                                   const std::string& align) {
-    Request("GWindow.setRegionAlignment").id(gw).raw(region).raw(align).send();
+    Request(GWINDOW_SET_REGION_ALIGNMENT).id(gw).raw(region).raw(align).send();
 }
 
 void Platform::addToRegion(GWindow* gw, GObject* gobj, const std::string& region) {
-    Request("GWindow.addToRegion").id(gw).id(gobj).raw(region).send();
+    Request(GWINDOW_ADD_TO_REGION).id(gw).id(gobj).raw(region).send();
 }
 
 void Platform::draw(GWindow* gw, GObject* gobj) {
-    Request("GWindow.draw").id(gw).id(gobj).send();
+    Request(GWINDOW_DRAW).id(gw).id(gobj).send();
 }
 
 void Platform::exitGraphics() {
-    Request("GWindow.exitGraphics").send();
+    Request(GWINDOW_EXIT_GRAPHICS).send();
 }
 
 // Timers and sounds.
 
 void Platform::pause(double milliseconds) {
-    Request("GTimer.pause").real(milliseconds).send();
+    Request(GTIMER_PAUSE).real(milliseconds).send();
     awaitOk();
 }
 
 void Platform::createTimer(GTimer* timer, double delay) {
     std::string id = idText(timer);
     timerTable().put(id, timer);
-    Request("GTimer.create").idText(id).real(delay).send();
+    Request(GTIMER_CREATE).idText(id).real(delay).send();
 }
 
 void Platform::deleteTimer(GTimer* timer) {
     std::string id = idText(timer);
     timerTable().remove(id);
-    Request("GTimer.deleteTimer").idText(id).send();
+    Request(GTIMER_DELETE_TIMER).idText(id).send();
 }
 
 void Platform::startTimer(GTimer* timer) {
-    Request("GTimer.startTimer").id(timer).send();
+    Request(GTIMER_START_TIMER).id(timer).send();
 }
 
 void Platform::stopTimer(GTimer* timer) {
-    Request("GTimer.stopTimer").id(timer).send();
+    Request(GTIMER_STOP_TIMER).id(timer).send();
 }
 
 void Platform::createSound(const void* sound, const std::string& filename) {
-    Request("Sound.create").id(sound).raw(filename).send();
+    Request(SOUND_CREATE).id(sound).raw(filename).send();
     awaitOk();
 }
 
 void Platform::deleteSound(const void* sound) {
-    Request("Sound.delete").id(sound).send();
+    Request(SOUND_DELETE).id(sound).send();
 }
 
 void Platform::playSound(const void* sound) {
-    Request("Sound.play").id(sound).send();
+    Request(SOUND_PLAY).id(sound).send();
 }
 
 void Platform::startSound(const void* sound) {
-    Request("startSound").id(sound).send();
+    Request(START_SOUND).id(sound).send();
 }
 
 void Platform::stopSound(const void* sound) {
-    Request("stopSound").id(sound).send();
+    Request(STOP_SOUND).id(sound).send();
 }
 
 // Any graphical object.
 
 void Platform::deleteObject(GObject* gobj) {
-    Request("GObject.delete").id(gobj).send();
+    Request(GOBJECT_DELETE).id(gobj).send();
 }
 
 void Platform::addToCompound(GObject* compound, GObject* gobj) {
-    Request("GCompound.add").id(compound).id(gobj).send();
+    Request(GCOMPOUND_ADD).id(compound).id(gobj).send();
 }
 
 void Platform::removeFromCompound(GObject* gobj) {
-    Request("GCompound.remove").id(gobj).send();
+    Request(GCOMPOUND_REMOVE).id(gobj).send();
 }
 
 void Platform::sendForward(GObject* gobj) {
-    Request("GObject.sendForward").id(gobj).send();
+    Request(GOBJECT_SEND_FORWARD).id(gobj).send();
 }
 
 void Platform::sendToFront(GObject* gobj) {
-    Request("GObject.sendToFront").id(gobj).send();
+    Request(GOBJECT_SEND_TO_FRONT).id(gobj).send();
 }
 
 void Platform::sendBackward(GObject* gobj) {
-    Request("GObject.sendBackward").id(gobj).send();
+    Request(GOBJECT_SEND_BACKWARD).id(gobj).send();
 }
 
 void Platform::sendToBack(GObject* gobj) {
-    Request("GObject.sendToBack").id(gobj).send();
+    Request(GOBJECT_SEND_TO_BACK).id(gobj).send();
 }
 
 void Platform::setVisible(GObject* gobj, bool flag) {
-    Request("GObject.setVisible").id(gobj).flag(flag).send();
+    Request(GOBJECT_SET_VISIBLE).id(gobj).flag(flag).send();
 }
 
 void Platform::setColor(GObject* gobj, const std::string& color) {
-    Request("GObject.setColor").id(gobj).raw(color).send();
+    Request(GOBJECT_SET_COLOR).id(gobj).raw(color).send();
 }
 
 void Platform::setLocation(GObject* gobj, double x, double y) {
-    Request("GObject.setLocation").id(gobj).real(x).real(y).send();
+    Request(GOBJECT_SET_LOCATION).id(gobj).real(x).real(y).send();
 }
 
 void Platform::setSize(GObject* gobj, double width, double height) {
-    Request("GObject.setSize").id(gobj).real(width).real(height).send();
+    Request(GOBJECT_SET_SIZE).id(gobj).real(width).real(height).send();
 }
 
 void Platform::setFilled(GObject* gobj, bool flag) {
-    Request("GObject.setFilled").id(gobj).flag(flag).send();
+    Request(GOBJECT_SET_FILLED).id(gobj).flag(flag).send();
 }
 
 void Platform::setFillColor(GObject* gobj, const std::string& color) {
-    Request("GObject.setFillColor").id(gobj).raw(color).send();
+    Request(GOBJECT_SET_FILL_COLOR).id(gobj).raw(color).send();
 }
 
 // Shapes, labels and images.
 
 void Platform::createGRect(GObject* gobj, double width, double height) {
-    Request("GRect.create").id(gobj).real(width).real(height).send();
+    Request(GRECT_CREATE).id(gobj).real(width).real(height).send();
 }
 
 void Platform::createGRoundRect(GObject* gobj, double width, double height, double corner) {
-    Request("GRoundRect.create").id(gobj).real(width).real(height).real(corner).send();
+    Request(GROUNDRECT_CREATE).id(gobj).real(width).real(height).real(corner).send();
 }
 
 void Platform::createG3DRect(GObject* gobj, double width, double height, bool raised) {
-    Request("G3DRect.create").id(gobj).real(width).real(height).flag(raised).send();
+    Request(G3DRECT_CREATE).id(gobj).real(width).real(height).flag(raised).send();
 }
 
 void Platform::setRaised(GObject* gobj, bool raised) {
-    Request("G3DRect.setRaised").id(gobj).flag(raised).send();
+    Request(G3DRECT_SET_RAISED).id(gobj).flag(raised).send();
 }
 
 void Platform::createGOval(GObject* gobj, double width, double height) {
-    Request("GOval.create").id(gobj).real(width).real(height).send();
+    Request(GOVAL_CREATE).id(gobj).real(width).real(height).send();
 }
 
 void Platform::createGLine(GObject* gobj, double x0, double y0, double x1, double y1) {
-    Request("GLine.create").id(gobj).real(x0).real(y0).real(x1).real(y1).send();
+    Request(GLINE_CREATE).id(gobj).real(x0).real(y0).real(x1).real(y1).send();
 }
 
 void Platform::setStartPoint(GObject* gobj, double x, double y) {
-    Request("GLine.setStartPoint").id(gobj).real(x).real(y).send();
+    Request(GLINE_SET_START_POINT).id(gobj).real(x).real(y).send();
 }
 
 void Platform::setEndPoint(GObject* gobj, double x, double y) {
-    Request("GLine.setEndPoint").id(gobj).real(x).real(y).send();
+    Request(GLINE_SET_END_POINT).id(gobj).real(x).real(y).send();
 }
 
 void Platform::createGArc(GObject* gobj, double width, double height, double start, double sweep) {
-    Request("GArc.create").id(gobj).real(width).real(height).real(start).real(sweep).send();
+    Request(GARC_CREATE).id(gobj).real(width).real(height).real(start).real(sweep).send();
 }
 
 void Platform::setStartAngle(GObject* gobj, double angle) {
-    Request("GArc.setStartAngle").id(gobj).real(angle).send();
+    Request(GARC_SET_START_ANGLE).id(gobj).real(angle).send();
 }
 
 void Platform::setSweepAngle(GObject* gobj, double angle) {
-    Request("GArc.setSweepAngle").id(gobj).real(angle).send();
+    Request(GARC_SET_SWEEP_ANGLE).id(gobj).real(angle).send();
 }
 
 void Platform::setFrameRectangle(GObject* gobj, double x, double y, double width, double height) {
-    Request("GArc.setFrameRectangle").id(gobj).real(x).real(y).real(width).real(height).send();
+    Request(GARC_SET_FRAME_RECTANGLE).id(gobj).real(x).real(y).real(width).real(height).send();
 }
 
 void Platform::createGPolygon(GObject* gobj) {
-    Request("GPolygon.create").id(gobj).send();
+    Request(GPOLYGON_CREATE).id(gobj).send();
 }
 
 void Platform::addVertex(GObject* gobj, double x, double y) {
-    Request("GPolygon.addVertex").id(gobj).real(x).real(y).send();
+    Request(GPOLYGON_ADD_VERTEX).id(gobj).real(x).real(y).send();
 }
 
 void Platform::createGCompound(GObject* gobj) {
-    Request("GCompound.create").id(gobj).send();
+    Request(GCOMPOUND_CREATE).id(gobj).send();
 }
 
 GDimension Platform::createGImage(GObject* gobj, const std::string& filename) {
-    Request("GImage.create").id(gobj).raw(filename).send();
+    Request(GIMAGE_CREATE).id(gobj).raw(filename).send();
     std::string reply = awaitResult();
     if (!startsWith(reply, "GDimension("))
         error(reply);
@@ -356,29 +459,29 @@ GDimension Platform::createGImage(GObject* gobj, const std::string& filename) {
 }
 
 void Platform::createGLabel(GObject* gobj, const std::string& label) {
-    Request("GLabel.create").id(gobj).quoted(label).send();
+    Request(GLABEL_CREATE).id(gobj).quoted(label).send();
 }
 
 void Platform::setFont(GObject* gobj, const std::string& font) {
-    Request("GLabel.setFont").id(gobj).raw(font).send();
+    Request(GLABEL_SET_FONT).id(gobj).raw(font).send();
 }
 
 void Platform::setLabel(GObject* gobj, const std::string& label) {
-    Request("GLabel.setLabel").id(gobj).quoted(label).send();
+    Request(GLABEL_SET_LABEL).id(gobj).quoted(label).send();
 }
 
 double Platform::getFontAscent(GObject* gobj) {
-    Request("GLabel.getFontAscent").id(gobj).send();
+    Request(GLABEL_GET_FONT_ASCENT).id(gobj).send();
     return realResult();
 }
 
 double Platform::getFontDescent(GObject* gobj) {
-    Request("GLabel.getFontDescent").id(gobj).send();
+    Request(GLABEL_GET_FONT_DESCENT).id(gobj).send();
     return realResult();
 }
 
 GDimension Platform::getGLabelSize(GObject* gobj) {
-    Request("GLabel.getGLabelSize").id(gobj).send();
+    Request(GLABEL_GET_GLABEL_SIZE).id(gobj).send();
     return parseDimension(awaitResult());
 }
 
@@ -387,79 +490,79 @@ GDimension Platform::getGLabelSize(GObject* gobj) {
 void Platform::createGButton(GObject* gobj, const std::string& label) {
     std::string id = idText(gobj);
     sourceTable().put(id, gobj);
-    Request("GButton.create").idText(id).quoted(label).send();
+    Request(GBUTTON_CREATE).idText(id).quoted(label).send();
 }
 
 void Platform::createGCheckBox(GObject* gobj, const std::string& label) {
     std::string id = idText(gobj);
     sourceTable().put(id, gobj);
-    Request("GCheckBox.create").idText(id).quoted(label).send();
+    Request(GCHECKBOX_CREATE).idText(id).quoted(label).send();
 }
 
 bool Platform::isSelected(GObject* gobj) {
-    Request("GCheckBox.isSelected").id(gobj).send();
+    Request(GCHECKBOX_IS_SELECTED).id(gobj).send();
     return awaitResult() == "true";
 }
 
 void Platform::setSelected(GObject* gobj, bool flag) {
-    Request("GCheckBox.setSelected").id(gobj).flag(flag).send();
+    Request(GCHECKBOX_SET_SELECTED).id(gobj).flag(flag).send();
 }
 
 void Platform::createGSlider(GObject* gobj, int min, int max, int value) {
     std::string id = idText(gobj);
     sourceTable().put(id, gobj);
-    Request("GSlider.create").idText(id).integer(min).integer(max).integer(value).send();
+    Request(GSLIDER_CREATE).idText(id).integer(min).integer(max).integer(value).send();
 }
 
 int Platform::getValue(GObject* gobj) {
-    Request("GSlider.getValue").id(gobj).send();
+    Request(GSLIDER_GET_VALUE).id(gobj).send();
     return stringToInteger(awaitResult());
 }
 
 void Platform::setValue(GObject* gobj, int value) {
-    Request("GSlider.setValue").id(gobj).integer(value).send();
+    Request(GSLIDER_SET_VALUE).id(gobj).integer(value).send();
 }
 
 void Platform::createGTextField(GObject* gobj, int nChars) {
     std::string id = idText(gobj);
     sourceTable().put(id, gobj);
-    Request("GTextField.create").idText(id).integer(nChars).send();
+    Request(GTEXTFIELD_CREATE).idText(id).integer(nChars).send();
 }
 
 std::string Platform::getText(GObject* gobj) {
-    Request("GTextField.getText").id(gobj).send();
+    Request(GTEXTFIELD_GET_TEXT).id(gobj).send();
     return awaitResult();
 }
 
 void Platform::setText(GObject* gobj, const std::string& str) {
-    Request("GTextField.setText").id(gobj).quoted(str).send();
+    Request(GTEXTFIELD_SET_TEXT).id(gobj).quoted(str).send();
 }
 
 void Platform::createGChooser(GObject* gobj) {
     std::string id = idText(gobj);
     sourceTable().put(id, gobj);
-    Request("GChooser.create").idText(id).send();
+    Request(GCHOOSER_CREATE).idText(id).send();
 }
 
 void Platform::addItem(GObject* gobj, const std::string& item) {
-    Request("GChooser.addItem").id(gobj).quoted(item).send();
+    Request(GCHOOSER_ADD_ITEM).id(gobj).quoted(item).send();
 }
 
 std::string Platform::getSelectedItem(GObject* gobj) {
-    Request("GChooser.getSelectedItem").id(gobj).send();
+    Request(GCHOOSER_GET_SELECTED_ITEM).id(gobj).send();
     return awaitResult();
 }
 
 void Platform::setSelectedItem(GObject* gobj, const std::string& item) {
-    Request("GChooser.setSelectedItem").id(gobj).quoted(item).send();
+    Request(GCHOOSER_SET_SELECTED_ITEM).id(gobj).quoted(item).send();
 }
 
 void Platform::setActionCommand(GObject* gobj, const std::string& cmd) {
-    Request("GInteractor.setActionCommand").id(gobj).quoted(cmd).send();
+    Request(GINTERACTOR_SET_ACTION_COMMAND).id(gobj).quoted(cmd).send();
 }
 
 GDimension Platform::getSize(GObject* gobj) {
-    Request("GInteractor.getSize").id(gobj).send();
+    Request(GINTERACTOR_GET_SIZE).id(gobj).send();
     return parseDimension(awaitResult());
 }
 
@@ -467,7 +570,7 @@ GDimension Platform::getSize(GObject* gobj) {
 
 std::string Platform::openFileDialog(const std::string& title, const std::string& mode,
                                      const std::string& path) {
-    Request("File.openFileDialog").quoted(title).raw(mode).raw(path).send();
+    Request(FILE_OPEN_FILE_DIALOG).quoted(title).raw(mode).raw(path).send();
     return awaitResult();
 }
 
@@ -492,41 +595,45 @@ std::string Platform::openFileDialog(std::ofstream& stream, const std::string& t
 }
 
 void Platform::clearConsole() {
-    Request("PYMConsole.clear").send();
+    Request(PYMCONSOLE_CLEAR).send();
 }
 
 void Platform::setConsoleFont(const std::string& font) {
-    Request("PYMConsole.setFont").raw(font).send();
+    Request(PYMCONSOLE_SET_FONT).raw(font).send();
 }
 
 void Platform::setConsoleSize(double width, double height) {
-    Request("PYMConsole.setSize").real(width).real(height).send();
+    Request(PYMCONSOLE_SET_SIZE).real(width).real(height).send();
 }
 
 void Platform::requestNextEvent() {
-    Request("GEvent.getNextEvent").send();
+    Request(GEVENT_GET_NEXT_EVENT).send();
     awaitResult();
 }
 
 void Platform::requestWaitForEvent() {
-    Request("GEvent.waitForEvent").send();
+    Request(GEVENT_WAIT_FOR_EVENT).send();
     awaitResult();
 }
 
 void Platform::requestWaitForClick() {
-    Request("GEvent.waitForClick").send();
+    Request(GEVENT_WAIT_FOR_CLICK).send();
     awaitResult();
 }
 
 std::string getConsoleLine() {
-    Request("PYMConsole.getLine").send();
+    Request(PYMCONSOLE_GET_LINE).send();
     return awaitResult();
 }
 
 void printToConsole(const std::string& str) {
-    Request("PYMConsole.print").quoted(str).send();
+    Request(PYMCONSOLE_PRINT).quoted(str).send();
 }
 
 void endConsoleLine() {
-    Request("PYMConsole.println").send();
+    Request(PYMCONSOLE_PRINTLN).send();
+}
+
+std::vector<std::string> programRequestNames() {
+    return std::vector<std::string>(std::begin(REQUEST_NAMES), std::end(REQUEST_NAMES));
 }

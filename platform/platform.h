@@ -13,13 +13,14 @@ class GTimer;
 
 // The id of a program-side object towards the back end: its address written to a text
 // stream as an untyped pointer. Stable for the object's life, unique among live objects.
-// These are exactly the keys of windowTable, timerTable and sourceTable (transport.h).
+// These are exactly the keys of windowTable, timerTable and sourceTable (object_tables.h).
 std::string idText(const void* object);
 
 // The one object through which graphics and the file operations reach the back end and the
 // file system. Every request member builds one line
 //     Name(arg, arg, ...)
-// and sends it with sendRequest (transport.h). Argument forms:
+// whose name comes from the program's table of requests (programRequestNames), and sends it
+// with sendRequestLine (transport.h). Argument forms:
 //   id     "0x..." (idText in double quotes)
 //   raw    the text in double quotes, nothing escaped (colours, fonts, regions, file names)
 //   quoted the text written by writeEscapedQuoted (titles, labels, console text, interactors)
@@ -157,7 +158,10 @@ class Platform {
     void requestWaitForEvent();  // GEvent.waitForEvent()
     void requestWaitForClick();  // GEvent.waitForClick()
 
-    // File system. Paths are used as given (toNativePath changes nothing on this system).
+    // File system. Paths are UTF-8 text. On POSIX they are used as given. On Windows they reach
+    // the system through its wide-character calls, both "/" and "\\" separate folders, and a
+    // name that Windows would take for another one (windowsAltersName, os_files.h) counts as
+    // one that does not exist and cannot be made, changed to or listed.
     bool fileExists(const std::string& path);      // anything exists under that name
     bool isFile(const std::string& path);          // a regular file (symbolic links followed)
     bool isDirectory(const std::string& path);     // a directory (symbolic links followed)
@@ -179,15 +183,19 @@ class Platform {
     void deleteFile(const std::string& path);  // removes the file; the outcome is not reported
     // Renames; the outcome is not reported.
     void renameFile(const std::string& oldName, const std::string& newName);
-    // The path unchanged: "/" already is this system's separator (rewriting it to "\\" as a
-    // Windows build does would break every path here).
+    // The path with every "/" rewritten to the system's separator: unchanged on POSIX, "\\" in
+    // place of each "/" on Windows. deleteFile and renameFile pass their names through it.
     std::string toNativePath(const std::string& path);
-    std::string directorySeparator();   // "/"
-    std::string searchPathSeparator();  // ":"
+    std::string directorySeparator();   // "/" on POSIX, "\\" on Windows
+    std::string searchPathSeparator();  // ":" on POSIX, ";" on Windows
 };
 
 // The one Platform, created on first call (function-local static); the same pointer ever after.
 Platform* getPlatform();
+
+// The name of every request the program can send, in catalogue order, each once: the table
+// that every request line is begun from.
+std::vector<std::string> programRequestNames();
 
 // The three console requests used by the console stream buffer.
 std::string getConsoleLine();                 // PYMConsole.getLine(); waits, the typed line

@@ -8,7 +8,6 @@
 
 #include "lib/error.h"
 #include "lib/string_utils.h"
-#include "lib/token_scanner.h"
 #include "platform/event_decoding.h"
 #include "platform/os_console.h"
 #include "platform/os_process.h"
@@ -79,6 +78,20 @@ void noteOtherLine(const std::string& line) {
         cut--;
     connection().lastOtherLine =
         line.substr(0, cut) + "... (" + std::to_string(line.size()) + " bytes in all)";
+}
+
+// The same for every line of bytes read at the end.
+void noteOtherLines(const std::string& bytes) {
+    std::string line;
+    for (char c : bytes) {
+        if (c == '\n' || c == '\r') {
+            noteOtherLine(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    noteOtherLine(line);
 }
 
 [[noreturn]] void fail(const std::string& what) {
@@ -206,16 +219,7 @@ void awaitBackEndEnd(int timeoutMs) {
     // was well. Its last words say why.
     int status = osAwaitExit(state.pid, BACK_END_EXIT_WAIT_MS);
     if (status > 0) {
-        std::string line;
-        for (char c : last) {
-            if (c == '\n' || c == '\r') {
-                noteOtherLine(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        noteOtherLine(line);
+        noteOtherLines(last);
         fail("The graphics back end ended with status " + std::to_string(status));
     }
 }
@@ -242,16 +246,7 @@ void sendRequestLine(std::string& text) {
                             state.replyBuffer + state.replyEnd);
         state.replyStart = state.replyEnd = 0;
         pending += osReadPending(state.fromBackEnd, LAST_WORDS_WAIT_MS);
-        std::string line;
-        for (char c : pending) {
-            if (c == '\n' || c == '\r') {
-                noteOtherLine(line);
-                line.clear();
-            } else {
-                line += c;
-            }
-        }
-        noteOtherLine(line);
+        noteOtherLines(pending);
         fail("Writing to the graphics back end failed: " + ex.getMessage());
     }
 }
@@ -324,114 +319,10 @@ void awaitOk() {
         error(result);
 }
 
-namespace {
-
-// Reads a number of the plain form the back end writes (an optional minus, digits, and
-// optionally a point and more digits) from text at position i, advancing i past it. False,
-// with i and value unchanged, for anything else; the caller then takes the general path.
-bool scanPlainNumber(const std::string& text, size_t& i, double& value) {
-    const size_t MAX_DIGITS = 15;  // whole numbers of up to 15 digits convert exactly
-    size_t at = i;
-    bool negative = at < text.size() && text[at] == '-';
-    if (negative)
-        at++;
-    size_t digitsStart = at;
-    long long whole = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' &&
-           at - digitsStart < MAX_DIGITS) {
-        whole = whole * 10 + (text[at] - '0');
-        at++;
-    }
-    if (at == digitsStart || (at < text.size() && text[at] >= '0' && text[at] <= '9'))
-        return false;
-    if (at < text.size() && text[at] == '.') {
-        size_t fractionStart = ++at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - digitsStart < 30)
-            at++;
-        if (at == fractionStart || (at < text.size() && text[at] >= '0' && text[at] <= '9'))
-            return false;
-        // A fraction converts as the general path converts it (correctly rounded).
-        value = std::strtod(text.c_str() + i, nullptr);
-    } else {
-        value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
-    }
-    i = at;
-    return true;
-}
-
-bool skip(const std::string& text, size_t& i, const char* literal) {
-    size_t length = std::char_traits<char>::length(literal);
-    if (text.compare(i, length, literal) != 0)
-        return false;
-    i += length;
-    return true;
-}
-
-}  // namespace
-
-double realFromReply(const std::string& text) {
-    size_t i = 0;
-    double value;
-    if (scanPlainNumber(text, i, value) && i == text.size())
-        return value;
-    return stringToReal(text);
-}
-
-GDimension parseDimension(const std::string& text) {
-    // The form the back end writes, "GDimension(w, h)", directly; anything else (other
-    // blanks, signs apart from their numbers, bad text) through the scanner, which gives the
-    // same values and the messages of its failures.
-    size_t i = 0;
-    double plainWidth, plainHeight;
-    if (skip(text, i, "GDimension(") && scanPlainNumber(text, i, plainWidth) &&
-        skip(text, i, ", ") && scanPlainNumber(text, i, plainHeight) && skip(text, i, ")")) {
-        return GDimension(plainWidth, plainHeight);
-    }
-    TokenScanner scanner(text);
-    scanner.numberMode();
-    scanner.skipSpaces();
-    scanner.expectToken("GDimension");
-    scanner.expectToken("(");
-    double width = scanSignedReal(scanner);
-    scanner.expectToken(",");
-    double height = scanSignedReal(scanner);
-    scanner.expectToken(")");
-    return GDimension(width, height);
-}
-
-double scanSignedReal(TokenScanner& scanner) {
-    std::string token = scanner.readToken();
-    if (token == "-")
-        token += scanner.readToken();
-    return stringToReal(token);
-}
-
-int scanSignedInteger(TokenScanner& scanner) {
-    std::string token = scanner.readToken();
-    if (token == "-")
-        token += scanner.readToken();
-    return stringToInteger(token);
-}
-
 void setEventLineHandler(EventLineHandler handler) {
     eventHandler = handler;
 }
 
 void setFatalHandler(FatalHandler handler) {
     fatalHandler = handler;
-}
-
-HashMap<std::string, GWindow*>& windowTable() {
-    static HashMap<std::string, GWindow*> table;
-    return table;
-}
-
-HashMap<std::string, GTimer*>& timerTable() {
-    static HashMap<std::string, GTimer*> table;
-    return table;
-}
-
-HashMap<std::string, GObject*>& sourceTable() {
-    static HashMap<std::string, GObject*> table;
-    return table;
 }

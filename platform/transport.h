@@ -2,14 +2,6 @@
 
 #include <string>
 
-#include "lib/collections/hash_map.h"
-#include "lib/geometry.h"
-
-class GWindow;
-class GObject;
-class GTimer;
-class TokenScanner;
-
 // The connection to the graphics back end: two pipes, one text line per request and per
 // reply. Everything here runs on the program's single thread.
 //
@@ -85,21 +77,6 @@ std::string awaitResult();
 // awaitResult, then fails with the result text as the whole message unless it is exactly "ok".
 void awaitOk();
 
-// Converts a real result: the plain form the back end writes (12, -3, 4.5) directly, any
-// other text with stringToReal, so that values and failure messages are those of
-// stringToReal.
-double realFromReply(const std::string& text);
-
-// Decodes "GDimension(w, h)" (blanks around tokens ignored, a minus sign allowed before each
-// number); text after ")" is not read. Fails with the messages of expectToken and
-// stringToReal.
-GDimension parseDimension(const std::string& text);
-
-// Reads a token, joins a following token to a lone "-", and converts with stringToReal /
-// stringToInteger (failing with their messages).
-double scanSignedReal(TokenScanner& scanner);
-int scanSignedInteger(TokenScanner& scanner);
-
 // The event hook. startBackEnd and connectBackEnd install the event decoder, which decodes an
 // event payload and queues the event; awaitResult calls the handler for every event line, in
 // arrival order. Passing nullptr uninstalls it.
@@ -112,10 +89,3 @@ void setEventLineHandler(EventLineHandler handler);
 // default (stderr, message box, exit status 1).
 using FatalHandler = void (*)(const std::string& message);
 void setFatalHandler(FatalHandler handler);
-
-// The tables from id text to the program-side object, created empty on first use. Looking up
-// an id that a table does not hold gives nullptr. The catalogue of platform.h fills and
-// empties them before sending the matching request; event decoding reads them.
-HashMap<std::string, GWindow*>& windowTable();
-HashMap<std::string, GTimer*>& timerTable();
-HashMap<std::string, GObject*>& sourceTable();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -23,7 +24,7 @@ class Map {
     class Comparator {
       public:
         virtual bool lessThan(const K& k1, const K& k2) = 0;
-        virtual Comparator* clone() = 0;
+        virtual std::unique_ptr<Comparator> clone() = 0;
         // Virtual so that deleting a concrete comparator through this base is well defined.
         virtual ~Comparator() = default;
     };
@@ -34,7 +35,9 @@ class Map {
       public:
         explicit TemplateComparator(Cmp cmp) : cmp(cmp) {}
         bool lessThan(const K& k1, const K& k2) override { return cmp(k1, k2); }
-        Comparator* clone() override { return new TemplateComparator(cmp); }
+        std::unique_ptr<Comparator> clone() override {
+            return std::make_unique<TemplateComparator>(cmp);
+        }
 
       private:
         Cmp cmp;
@@ -44,12 +47,12 @@ class Map {
     using const_iterator = iterator;
 
     // Empty, ordered by std::less<K> (byte order for strings: "A10" before "A2").
-    Map() : comparator(new TemplateComparator<std::less<K>>(std::less<K>())) {}
+    Map() : comparator(std::make_unique<TemplateComparator<std::less<K>>>(std::less<K>())) {}
 
     // Empty, ordered by the given comparison object: cmp(a, b) is true when a comes before b.
     template <typename Cmp,
               typename = std::enable_if_t<!std::is_same<std::decay_t<Cmp>, Map>::value>>
-    explicit Map(Cmp cmp) : comparator(new TemplateComparator<Cmp>(cmp)) {}
+    explicit Map(Cmp cmp) : comparator(std::make_unique<TemplateComparator<Cmp>>(cmp)) {}
 
     // Copies every node (same shape and balances), the count and a clone of the comparator.
     Map(const Map& other);
@@ -139,7 +142,7 @@ class Map {
 
     Node* root = nullptr;  // owned
     int count = 0;
-    Comparator* comparator;  // owned
+    std::unique_ptr<Comparator> comparator;
 };
 
 template <typename K, typename V>
@@ -204,7 +207,7 @@ class Map<K, V>::iterator {
 
 template <typename K, typename V>
 Map<K, V>::Map(const Map& other)
-    : root(copyTree(other.root)), count(other.count), comparator(nullptr) {
+    : root(copyTree(other.root)), count(other.count) {
     try {
         comparator = other.comparator->clone();
     } catch (...) {
@@ -224,7 +227,6 @@ Map<K, V>& Map<K, V>::operator=(const Map& other) {
 
 template <typename K, typename V>
 Map<K, V>::~Map() {
-    delete comparator;
     deleteTree(root);
 }
 

@@ -447,12 +447,8 @@ std::string pausesOnTerminal(const fs::path& dir, const std::vector<std::string>
         return text;
     };
     auto waitFor = [&](const std::string& text) {
-        for (int waited = 0; waited < 60000; waited += 100) {  // a guard against a hang
-            if (screen().find(text) != std::string::npos)
-                return true;
-            usleep(100000);
-        }
-        return false;
+        return test_helpers::waitUntil([&] { return screen().find(text) != std::string::npos; },
+                                       60, 100);
     };
     fs::create_directories(dir / "spreadsheets");
     fs::create_symlink(harness::programPath(), dir / "cellvane");
@@ -489,11 +485,9 @@ std::string pausesOnDesktop(const fs::path& dir, const std::string& script) {
             access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
             continue;
         ChildProcess server({"Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
-        bool up = false;
-        for (int waited = 0; waited < 5000 && !up; waited += 50) {
-            up = access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0;
-            usleep(50000);
-        }
+        bool up = test_helpers::waitUntil(
+            [&] { return access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0; },
+            5, 50);
         if (!up || !server.running())
             continue;  // another test took the number first
         fs::create_directories(dir / "spreadsheets");

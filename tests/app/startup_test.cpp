@@ -97,9 +97,9 @@ TEST(Startup, BackEndKilledMidSessionEndsWithItsLineAndStatusOne) {
             count += line == "PYMConsole.getLine()" ? 1 : 0;
         return count;
     };
-    double deadline = harness::now() + harness::RUN_TIMEOUT_SECONDS;
-    while ((typedLineRequests() < 2 || run.scriptedBackEndId() < 0) && harness::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test_helpers::waitUntil(
+        [&] { return typedLineRequests() >= 2 && run.scriptedBackEndId() >= 0; },
+        harness::RUN_TIMEOUT_SECONDS);
     ASSERT_EQ(typedLineRequests(), 2);
     run.killScriptedBackEnd();
     ASSERT_TRUE(run.waitForExit(harness::RUN_TIMEOUT_SECONDS));

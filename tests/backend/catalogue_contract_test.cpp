@@ -1,8 +1,10 @@
-// The program's request catalogue against the real back end: every request the program can
-// send, taken from the program itself (tests/support/program_requests.h), is sent to the
-// headless pym.jar, which must know each one, take its arguments as the program writes them,
-// and answer each waiting one with exactly one result line and the others with none. Neither
-// side's list is restated here, so the two catalogues cannot drift apart unnoticed.
+// The program's request catalogue against the real back end. Both sides name the same requests:
+// the program's table (programRequestNames) and what the jar lists as its catalogue
+// (--list-requests). And every request the program can send, taken from the program itself
+// (tests/support/program_requests.h), is sent to the headless pym.jar, which must take its
+// arguments as the program writes them and answer each waiting one with exactly one result
+// line and the others with none. Neither side's list is restated here, so the two catalogues
+// cannot drift apart unnoticed.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_requests.h"
 #include "tests/support/program_runner.h"
@@ -39,9 +42,37 @@ bool complains(const std::string& line) {
     return false;
 }
 
-TEST(CatalogueContract, BackEndKnowsEveryProgramRequestAndAnswersTheWaitingOnesOnce) {
+std::string joined(const std::set<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += " " + name;
+    return text.empty() ? " (none)" : text;
+}
+
+TEST(CatalogueContract, ProgramAndBackEndNameTheSameRequests) {
+    std::set<std::string> program;
+    for (const std::string& name : programRequestNames())
+        EXPECT_TRUE(program.insert(name).second) << name << " twice in the program's table";
+
+    ChildProcess p({"java", "-jar", harness::backEndJar(), "--list-requests"});
+    std::set<std::string> backEnd;
+    for (std::string line; p.readLine(line, TIMEOUT_MS);)
+        EXPECT_TRUE(backEnd.insert(line).second) << line << " twice in the back end's list";
+    ASSERT_EQ(p.waitExit(TIMEOUT_MS), 0);
+
+    std::set<std::string> onlyProgram, onlyBackEnd;
+    for (const std::string& name : program)
+        if (backEnd.count(name) == 0)
+            onlyProgram.insert(name);
+    for (const std::string& name : backEnd)
+        if (program.count(name) == 0)
+            onlyBackEnd.insert(name);
+    EXPECT_TRUE(onlyProgram.empty()) << "the back end does not define:" << joined(onlyProgram);
+    EXPECT_TRUE(onlyBackEnd.empty()) << "the program never sends:" << joined(onlyBackEnd);
+}
+
+TEST(CatalogueContract, BackEndTakesEveryProgramRequestAndAnswersTheWaitingOnesOnce) {
     std::vector<ProgramRequest> requests = everyProgramRequest();
-    ASSERT_GT(requests.size(), 50u);
     std::set<std::string> names;
     for (const ProgramRequest& r : requests) {
         SCOPED_TRACE(r.operation);

@@ -25,16 +25,11 @@ namespace {
 
 using test_helpers::readFile;
 
-// Waits until the condition holds, checking every 100 ms; false when it does not within the time.
+// Waits until the condition holds, checking every 100 ms (each check may start a tool on the
+// display); false when it does not within the time.
 template <typename Condition>
 bool waitFor(Condition condition, double seconds) {
-    double deadline = harness::now() + seconds;
-    while (!condition()) {
-        if (harness::now() > deadline)
-            return false;
-        usleep(100000);
-    }
-    return true;
+    return test_helpers::waitUntil(condition, seconds, 100);
 }
 
 bool onPath(const std::string& tool) {

@@ -76,48 +76,58 @@ TEST(ExpressionTest, CompoundArithmeticAndText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
-        CompoundExp exp(c.op, new DoubleExp(c.left), new DoubleExp(c.right));
+        CompoundExp exp(c.op, std::make_unique<DoubleExp>(c.left),
+                        std::make_unique<DoubleExp>(c.right));
         EXPECT_EQ(c.expected, exp.eval(values));
         EXPECT_EQ(COMPOUND, exp.getType());
     }
 
-    CompoundExp textPlusOne("+", new TextStringExp("x"), new DoubleExp(1));
+    CompoundExp textPlusOne("+", std::make_unique<TextStringExp>("x"),
+                            std::make_unique<DoubleExp>(1));
     EXPECT_EQ(1, textPlusOne.eval(values));
     EXPECT_EQ("(x + 1)", textPlusOne.toString());
     EXPECT_EQ(COMPOUND, textPlusOne.getType());
 
-    CompoundExp nested("+", new IdentifierExp("a1"),
-                       new CompoundExp("*", new DoubleExp(2), new IdentifierExp("b1")));
+    CompoundExp nested("+", std::make_unique<IdentifierExp>("a1"),
+                       std::make_unique<CompoundExp>("*", std::make_unique<DoubleExp>(2),
+                                                     std::make_unique<IdentifierExp>("b1")));
     EXPECT_EQ("(A1 + (2 * B1))", nested.toString());
     EXPECT_EQ(6, nested.eval(values));
 }
 
 TEST(ExpressionTest, DivisionByZeroFollowsFloatingPoint) {
     Map<std::string, double> values;
-    double inf = CompoundExp("/", new DoubleExp(1), new DoubleExp(0)).eval(values);
+    double inf = CompoundExp("/", std::make_unique<DoubleExp>(1), std::make_unique<DoubleExp>(0))
+                     .eval(values);
     EXPECT_EQ(std::numeric_limits<double>::infinity(), inf);
-    double negInf = CompoundExp("/", new DoubleExp(-1), new IdentifierExp("A1")).eval(values);
+    double negInf =
+        CompoundExp("/", std::make_unique<DoubleExp>(-1), std::make_unique<IdentifierExp>("A1"))
+            .eval(values);
     EXPECT_EQ(-std::numeric_limits<double>::infinity(), negInf);
-    EXPECT_TRUE(std::isnan(CompoundExp("/", new DoubleExp(0), new DoubleExp(0)).eval(values)));
+    EXPECT_TRUE(
+        std::isnan(CompoundExp("/", std::make_unique<DoubleExp>(0), std::make_unique<DoubleExp>(0))
+                       .eval(values)));
 }
 
 TEST(ExpressionTest, CompoundFailures) {
     Map<std::string, double> values;
-    CompoundExp illegal("%", new DoubleExp(1), new DoubleExp(2));
+    CompoundExp illegal("%", std::make_unique<DoubleExp>(1), std::make_unique<DoubleExp>(2));
     EXPECT_EQ("Illegal operator in expression.", evalFailure(illegal, values));
 
     // The right operand is evaluated first, so its failure is the one reported.
-    CompoundExp bothFail("+", new FunctionExp("Left", at('A', 1), at('A', 2)),
-                         new FunctionExp("Right", at('A', 1), at('A', 2)));
+    CompoundExp bothFail("+", std::make_unique<FunctionExp>("Left", at('A', 1), at('A', 2)),
+                         std::make_unique<FunctionExp>("Right", at('A', 1), at('A', 2)));
     EXPECT_EQ("Function named \"right\" is not defined.", evalFailure(bothFail, values));
 }
 
 TEST(ExpressionTest, ReferencesOfCompoundsAreCollectedOnce) {
-    CompoundExp twice("+", new IdentifierExp("A1"), new IdentifierExp("a1"));
+    CompoundExp twice("+", std::make_unique<IdentifierExp>("A1"),
+                      std::make_unique<IdentifierExp>("a1"));
     EXPECT_EQ(std::vector<std::string>{"A1"}, referencesOf(twice));
 
-    CompoundExp mixed("*", new IdentifierExp("C3"),
-                      new CompoundExp("-", new DoubleExp(1), new IdentifierExp("B2")));
+    CompoundExp mixed("*", std::make_unique<IdentifierExp>("C3"),
+                      std::make_unique<CompoundExp>("-", std::make_unique<DoubleExp>(1),
+                                                    std::make_unique<IdentifierExp>("B2")));
     EXPECT_EQ((std::vector<std::string>{"B2", "C3"}), referencesOf(mixed));
 }
 
@@ -170,9 +180,11 @@ class TracedExp : public DoubleExp {
 
 TEST(ExpressionTest, DeletingACompoundDeletesLeftThenRight) {
     std::vector<double> log;
-    std::unique_ptr<Expression> root(
-        new CompoundExp("+", new CompoundExp("*", new TracedExp(1, log), new TracedExp(2, log)),
-                        new TracedExp(3, log)));
+    std::unique_ptr<Expression> root = std::make_unique<CompoundExp>(
+        "+",
+        std::make_unique<CompoundExp>("*", std::make_unique<TracedExp>(1, log),
+                                      std::make_unique<TracedExp>(2, log)),
+        std::make_unique<TracedExp>(3, log));
     root.reset();
     EXPECT_EQ((std::vector<double>{1, 2, 3}), log);
 }

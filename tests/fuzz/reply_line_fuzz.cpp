@@ -19,6 +19,7 @@
 #include "graphics/events.h"
 #include "lib/error.h"
 #include "lib/token_scanner.h"
+#include "platform/reply_text.h"
 #include "platform/transport.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include "graphics/objects.h"
 #include "graphics/window.h"
 #include "lib/error.h"
-#include "tests/graphics/pipe_back_end.h"
+#include "platform/object_tables.h"
+#include "platform/platform.h"
 #include "tests/support/in_process_back_end.h"
 #include "tests/support/test_helpers.h"
 
@@ -22,7 +23,7 @@ class EventQueueTest : public ::testing::Test {
     void SetUp() override { eventQueue.clear(); }
     void TearDown() override { eventQueue.clear(); }
 
-    PipeBackEnd backEnd;
+    SilentBackEnd backEnd;
 };
 
 TEST_F(EventQueueTest, DecodesEachEventName) {
@@ -108,7 +109,7 @@ TEST_F(EventQueueTest, WindowClosedClosesKnownWindowOnly) {
     EXPECT_EQ(event.toString(), "GWindowEvent:WINDOW_CLOSED()");
     EXPECT_EQ(GWindowEvent(event).eventWindow(), &window);
     EXPECT_EQ(backEnd.takeRequests(),
-              std::vector<std::string>{"GWindow.close(" + PipeBackEnd::id(&window) + ")"});
+              std::vector<std::string>{"GWindow.close(" + SilentBackEnd::id(&window) + ")"});
 
     GEvent unknown = parseEvent("windowClosed(\"0xdead\", 4)");
     EXPECT_EQ(GWindowEvent(unknown).eventWindow(), nullptr);
@@ -125,7 +126,7 @@ TEST_F(EventQueueTest, WindowClosedDuringWaitSendsCloseBeforeEventIsHandedOut) {
     EXPECT_EQ(event.eventWindow(), &window);
     EXPECT_EQ(backEnd.takeRequests(),
               (std::vector<std::string>{"GEvent.waitForEvent()",
-                                        "GWindow.close(" + PipeBackEnd::id(&window) + ")"}));
+                                        "GWindow.close(" + SilentBackEnd::id(&window) + ")"}));
 }
 
 TEST_F(EventQueueTest, LastWindowClosedEndsTheProgram) {
@@ -245,7 +246,7 @@ TEST_F(EventQueueTest, TimerRequests) {
     std::string id;
     {
         GTimer timer(250.5);
-        id = PipeBackEnd::id(&timer);
+        id = SilentBackEnd::id(&timer);
         EXPECT_EQ(timerTable().get(idText(&timer)), &timer);
         timer.start();
         timer.stop();

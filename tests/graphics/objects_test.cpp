@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "lib/error.h"
-#include "tests/graphics/pipe_back_end.h"
+#include "platform/platform.h"
 #include "tests/support/in_process_back_end.h"
 #include "tests/support/test_helpers.h"
 
@@ -18,78 +18,78 @@ using test_helpers::failureOf;
 
 class ObjectsTest : public ::testing::Test {
   protected:
-    PipeBackEnd backEnd;
+    SilentBackEnd backEnd;
 };
 
 // Creation: the requests of every constructor, the type and the text form.
 
 TEST_F(ObjectsTest, CreationRequestsTypesAndTexts) {
     struct Case {
-        std::function<GObject*(PipeBackEnd&)> make;
+        std::function<GObject*(SilentBackEnd&)> make;
         Lines requests;  // "@" stands for the new object's id
         std::string type;
         std::string text;
     };
     const Case cases[] = {
-        {[](PipeBackEnd&) { return new GRect(96, 15); },
+        {[](SilentBackEnd&) { return new GRect(96, 15); },
          {"GRect.create(@, 96, 15)"},
          "GRect",
          "GRect(0, 0, 96, 15)"},
-        {[](PipeBackEnd&) { return new GRect(22, 15, 96, 15); },
+        {[](SilentBackEnd&) { return new GRect(22, 15, 96, 15); },
          {"GRect.create(@, 96, 15)", "GObject.setLocation(@, 22, 15)"},
          "GRect",
          "GRect(22, 15, 96, 15)"},
-        {[](PipeBackEnd&) { return new GRoundRect(30, 20); },
+        {[](SilentBackEnd&) { return new GRoundRect(30, 20); },
          {"GRoundRect.create(@, 30, 20, 10)"},
          "GRoundRect",
          "GRoundRect(0, 0, 30, 20, 10)"},
-        {[](PipeBackEnd&) { return new GRoundRect(1, 2, 30, 20, 5); },
+        {[](SilentBackEnd&) { return new GRoundRect(1, 2, 30, 20, 5); },
          {"GRoundRect.create(@, 30, 20, 5)", "GObject.setLocation(@, 1, 2)"},
          "GRoundRect",
          "GRoundRect(1, 2, 30, 20, 5)"},
-        {[](PipeBackEnd&) { return new G3DRect(10, 10, true); },
+        {[](SilentBackEnd&) { return new G3DRect(10, 10, true); },
          {"G3DRect.create(@, 10, 10, true)"},
          "G3DRect",
          "G3DRect(0, 0, 10, 10, true)"},
-        {[](PipeBackEnd&) { return new G3DRect(1, 2, 3, 4); },
+        {[](SilentBackEnd&) { return new G3DRect(1, 2, 3, 4); },
          {"G3DRect.create(@, 3, 4, false)", "GObject.setLocation(@, 1, 2)"},
          "G3DRect",
          "G3DRect(1, 2, 3, 4, false)"},
-        {[](PipeBackEnd&) { return new GOval(0.5, 1.0 / 3); },
+        {[](SilentBackEnd&) { return new GOval(0.5, 1.0 / 3); },
          {"GOval.create(@, 0.5, 0.333333)"},
          "GOval",
          "GOval(0, 0, 0.5, 0.333333)"},
-        {[](PipeBackEnd&) { return new GOval(-1, 2, 1e6, 4); },
+        {[](SilentBackEnd&) { return new GOval(-1, 2, 1e6, 4); },
          {"GOval.create(@, 1e+06, 4)", "GObject.setLocation(@, -1, 2)"},
          "GOval",
          "GOval(-1, 2, 1e+06, 4)"},
-        {[](PipeBackEnd&) { return new GArc(100, 100, 0, 90); },
+        {[](SilentBackEnd&) { return new GArc(100, 100, 0, 90); },
          {"GArc.create(@, 100, 100, 0, 90)"},
          "GArc",
          "GArc(0, 0, 100, 100, 0, 90)"},
-        {[](PipeBackEnd&) { return new GArc(5, 6, 100, 50, 45, -90); },
+        {[](SilentBackEnd&) { return new GArc(5, 6, 100, 50, 45, -90); },
          {"GArc.create(@, 100, 50, 45, -90)", "GObject.setLocation(@, 5, 6)"},
          "GArc",
          "GArc(5, 6, 100, 50, 45, -90)"},
-        {[](PipeBackEnd&) { return new GCompound(); },
+        {[](SilentBackEnd&) { return new GCompound(); },
          {"GCompound.create(@)"},
          "GCompound",
          "GCompound(...)"},
-        {[](PipeBackEnd& b) {
+        {[](SilentBackEnd& b) {
              b.reply("result:GDimension(40, 30)");
              return new GImage("pics/a \"b\".png");
          },
          {"GImage.create(@, \"pics/a \"b\".png\")"},
          "GImage",
          "GImage(\"pics/a \"b\".png\")"},
-        {[](PipeBackEnd& b) {
+        {[](SilentBackEnd& b) {
              b.reply("result:GDimension(40, 30)");
              return new GImage("a.png", 5, 6);
          },
          {"GImage.create(@, \"a.png\")", "GObject.setLocation(@, 5, 6)"},
          "GImage",
          "GImage(\"a.png\")"},
-        {[](PipeBackEnd& b) {
+        {[](SilentBackEnd& b) {
              b.replyNewLabel(30, 15, 12, 3);
              return new GLabel("hi");
          },
@@ -98,7 +98,7 @@ TEST_F(ObjectsTest, CreationRequestsTypesAndTexts) {
           "GLabel.getFontAscent(@)", "GLabel.getFontDescent(@)"},
          "GLabel",
          "GLabel(\"hi\")"},
-        {[](PipeBackEnd& b) {
+        {[](SilentBackEnd& b) {
              b.replyNewLabel(30, 15, 12, 3);
              return new GLabel("say \"x\"\n", 10, 30);
          },
@@ -108,11 +108,11 @@ TEST_F(ObjectsTest, CreationRequestsTypesAndTexts) {
           "GObject.setLocation(@, 10, 30)"},
          "GLabel",
          "GLabel(\"say \"x\"\n\")"},
-        {[](PipeBackEnd&) { return new GLine(1, 2, 11, -22); },
+        {[](SilentBackEnd&) { return new GLine(1, 2, 11, -22); },
          {"GLine.create(@, 1, 2, 11, -22)"},
          "GLine",
          "GLine(1, 2, 11, -22)"},
-        {[](PipeBackEnd&) { return new GPolygon(); },
+        {[](SilentBackEnd&) { return new GPolygon(); },
          {"GPolygon.create(@)"},
          "GPolygon",
          "GPolygon(0 vertices)"},
@@ -120,7 +120,7 @@ TEST_F(ObjectsTest, CreationRequestsTypesAndTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::unique_ptr<GObject> gobj(c.make(backEnd));
-        EXPECT_EQ(backEnd.takeRequests(), PipeBackEnd::withIds(c.requests, {{"@", gobj.get()}}));
+        EXPECT_EQ(backEnd.takeRequests(), SilentBackEnd::withIds(c.requests, {{"@", gobj.get()}}));
         EXPECT_EQ(gobj->getType(), c.type);
         EXPECT_EQ(gobj->toString(), c.text);
         EXPECT_EQ(gobj->getColor(), "");
@@ -128,7 +128,7 @@ TEST_F(ObjectsTest, CreationRequestsTypesAndTexts) {
         EXPECT_EQ(gobj->getParent(), nullptr);
         const void* id = gobj.get();
         gobj.reset();
-        EXPECT_EQ(backEnd.takeRequests(), PipeBackEnd::withIds({"GObject.delete(@)"}, {{"@", id}}));
+        EXPECT_EQ(backEnd.takeRequests(), SilentBackEnd::withIds({"GObject.delete(@)"}, {{"@", id}}));
     }
 }
 
@@ -231,7 +231,7 @@ TEST_F(ObjectsTest, CommonOperationsStoreAndSend) {
         GRect rect(10, 20);
         backEnd.takeRequests();
         c.action(rect);
-        EXPECT_EQ(backEnd.takeRequests(), PipeBackEnd::withIds(c.requests, {{"@", &rect}}));
+        EXPECT_EQ(backEnd.takeRequests(), SilentBackEnd::withIds(c.requests, {{"@", &rect}}));
         EXPECT_TRUE(c.stored(rect));
     }
 }
@@ -264,7 +264,7 @@ TEST_F(ObjectsTest, InteriorOperationsOfTheOtherKinds) {
     raised.setRaised(true);
     raised.setFillColor("GREEN");
     EXPECT_EQ(backEnd.takeRequests(),
-              PipeBackEnd::withIds(
+              SilentBackEnd::withIds(
                   {"GObject.setFilled(@O, true)", "GObject.setFillColor(@O, \"#FFAFAF\")",
                    "GObject.setLocation(@O, 1, 2)", "GObject.setSize(@O, 3, 4)",
                    "GObject.setFilled(@A, true)", "GObject.setFillColor(@A, \"#123456\")",
@@ -298,7 +298,7 @@ TEST_F(ObjectsTest, LabelMetricsComeFromTheLastReplies) {
     backEnd.reply("result:GDimension(50, 16)");
     label.setLabel("longer");
     EXPECT_EQ(backEnd.takeRequests(),
-              PipeBackEnd::withIds({"GLabel.setLabel(@, \"longer\")", "GLabel.getGLabelSize(@)"},
+              SilentBackEnd::withIds({"GLabel.setLabel(@, \"longer\")", "GLabel.getGLabelSize(@)"},
                                    {{"@", &label}}));
     EXPECT_EQ(label.getSize(), GDimension(50, 16));
     EXPECT_EQ(label.getFontAscent(), 12);  // not asked again
@@ -307,7 +307,7 @@ TEST_F(ObjectsTest, LabelMetricsComeFromTheLastReplies) {
     label.setFont("Courier-PLAIN-12");
     EXPECT_EQ(
         backEnd.takeRequests(),
-        PipeBackEnd::withIds({"GLabel.setFont(@, \"Courier-PLAIN-12\")", "GLabel.getGLabelSize(@)",
+        SilentBackEnd::withIds({"GLabel.setFont(@, \"Courier-PLAIN-12\")", "GLabel.getGLabelSize(@)",
                               "GLabel.getFontAscent(@)", "GLabel.getFontDescent(@)"},
                              {{"@", &label}}));
     EXPECT_EQ(label.getFont(), "Courier-PLAIN-12");
@@ -469,7 +469,7 @@ TEST_F(ObjectsTest, LineEnds) {
     EXPECT_EQ(line.getEndPoint(), GPoint(0, 1));
     EXPECT_EQ(line.toString(), "GLine(5, 5, 0, 1)");
     EXPECT_EQ(backEnd.takeRequests(),
-              PipeBackEnd::withIds({"GLine.setStartPoint(@, 2, 3)", "GObject.setLocation(@, 5, 5)",
+              SilentBackEnd::withIds({"GLine.setStartPoint(@, 2, 3)", "GObject.setLocation(@, 5, 5)",
                                     "GLine.setEndPoint(@, 0, 1)"},
                                    {{"@", &line}}));
 }
@@ -493,7 +493,7 @@ TEST_F(ObjectsTest, ArcAngles) {
     arc.move(1, 1);
     EXPECT_EQ(arc.getFrameRectangle(), GRectangle(2, 3, 30, 40));
     EXPECT_EQ(backEnd.takeRequests(),
-              PipeBackEnd::withIds(
+              SilentBackEnd::withIds(
                   {"GArc.setStartAngle(@, 30)", "GArc.setSweepAngle(@, -45.5)",
                    "GArc.setFrameRectangle(@, 1, 2, 30, 40)", "GObject.setLocation(@, 2, 3)"},
                   {{"@", &arc}}));
@@ -514,11 +514,11 @@ TEST_F(ObjectsTest, PolygonVertices) {
     Lines requests = backEnd.takeRequests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[0],
-              PipeBackEnd::withIds({"GPolygon.addVertex(@, 10, 10)"}, {{"@", &polygon}})[0]);
+              SilentBackEnd::withIds({"GPolygon.addVertex(@, 10, 10)"}, {{"@", &polygon}})[0]);
     EXPECT_EQ(requests[1],
-              PipeBackEnd::withIds({"GPolygon.addVertex(@, 15, 10)"}, {{"@", &polygon}})[0]);
+              SilentBackEnd::withIds({"GPolygon.addVertex(@, 15, 10)"}, {{"@", &polygon}})[0]);
     EXPECT_EQ(requests[2],
-              PipeBackEnd::withIds({"GPolygon.addVertex(@, 15, 0)"}, {{"@", &polygon}})[0]);
+              SilentBackEnd::withIds({"GPolygon.addVertex(@, 15, 0)"}, {{"@", &polygon}})[0]);
     // Moving the polygon does not move its vertices.
     polygon.setLocation(100, 100);
     EXPECT_EQ(polygon.getVertices()[0], GPoint(10, 10));
@@ -547,7 +547,7 @@ TEST_F(ObjectsTest, CompoundAddAndRemove) {
     EXPECT_EQ(compound.elementCount(), 0);
     EXPECT_EQ(b.getParent(), nullptr);
     EXPECT_EQ(backEnd.takeRequests(),
-              PipeBackEnd::withIds(
+              SilentBackEnd::withIds(
                   {"GCompound.add(@C, @A)", "GObject.setLocation(@B, 7, 8)",
                    "GCompound.add(@C, @B)", "GCompound.remove(@A)", "GCompound.add(@C, @A)",
                    "GCompound.remove(@B)", "GCompound.remove(@A)"},
@@ -606,7 +606,7 @@ TEST_F(ObjectsTest, CompoundStacking) {
             EXPECT_EQ(compound.elementAt(i), rects[c.order[i]]) << "at " << i;
         }
         EXPECT_EQ(backEnd.takeRequests(),
-                  PipeBackEnd::withIds(c.requests,
+                  SilentBackEnd::withIds(c.requests,
                                        {{"@A", &a}, {"@B", &b}, {"@C", &cc}, {"@K", &compound}}));
         compound.removeAll();
     }

@@ -6,7 +6,9 @@
 
 #include "graphics/objects.h"
 #include "lib/error.h"
-#include "tests/graphics/pipe_back_end.h"
+#include "platform/object_tables.h"
+#include "platform/platform.h"
+#include "tests/support/in_process_back_end.h"
 #include "tests/support/test_helpers.h"
 
 namespace {
@@ -17,7 +19,7 @@ using test_helpers::failureOf;
 
 class WindowTest : public ::testing::Test {
   protected:
-    PipeBackEnd backEnd;
+    SilentBackEnd backEnd;
 };
 
 TEST_F(WindowTest, ConstructorsCreateCompoundThenWindow) {
@@ -40,10 +42,10 @@ TEST_F(WindowTest, ConstructorsCreateCompoundThenWindow) {
         GWindow* window = c.make();
         Lines requests = backEnd.takeRequests();
         ASSERT_EQ(requests.size(), 2u);
-        std::string top = PipeBackEnd::firstId(requests[0]);
+        std::string top = SilentBackEnd::firstId(requests[0]);
         EXPECT_EQ(requests[0], "GCompound.create(" + top + ")");
         EXPECT_EQ(requests[1],
-                  "GWindow.create(" + PipeBackEnd::id(window) + ", " + c.size + ", " + top + ")");
+                  "GWindow.create(" + SilentBackEnd::id(window) + ", " + c.size + ", " + top + ")");
         EXPECT_EQ(windowTable().get(idText(window)), window);
         EXPECT_EQ(window->getWidth(), c.width);
         EXPECT_EQ(window->getHeight(), c.height);
@@ -51,7 +53,7 @@ TEST_F(WindowTest, ConstructorsCreateCompoundThenWindow) {
         EXPECT_EQ(window->getColor(), "#000000");
         EXPECT_EQ(window->getTitle(), "");
 
-        std::string id = PipeBackEnd::id(window);
+        std::string id = SilentBackEnd::id(window);
         std::string key = idText(window);
         delete window;
         EXPECT_EQ(backEnd.takeRequests(),
@@ -77,7 +79,7 @@ TEST_F(WindowTest, PlainRequests) {
     EXPECT_EQ(window.getTitle(), "Sheet \"1\"\n");
     EXPECT_EQ(
         backEnd.takeRequests(),
-        PipeBackEnd::withIds(
+        SilentBackEnd::withIds(
             {"GWindow.close(@)", "GWindow.requestFocus(@)", "GWindow.repaint(@)",
              "GWindow.setTitle(@, \"Sheet \\0421\\042\\n\")", "GWindow.addToRegion(@, @B, \"NORTH\")",
              "GWindow.setRegionAlignment(@, \"SOUTH\", \"CENTER\")"},
@@ -108,7 +110,7 @@ TEST_F(WindowTest, ColourIsStoredInNormalFormAndNotSent) {
 
 TEST_F(WindowTest, DrawAddRemoveAndClear) {
     GWindow window;
-    std::string top = PipeBackEnd::firstId(backEnd.takeRequests()[0]);
+    std::string top = SilentBackEnd::firstId(backEnd.takeRequests()[0]);
     GRect a(10, 10);
     GRect b(10, 10);
     backEnd.takeRequests();
@@ -122,7 +124,7 @@ TEST_F(WindowTest, DrawAddRemoveAndClear) {
     window.clear();
     EXPECT_EQ(a.getParent(), nullptr);
     EXPECT_EQ(window.objectAt(6, 7), nullptr);
-    Lines expected = PipeBackEnd::withIds(
+    Lines expected = SilentBackEnd::withIds(
         {"GWindow.draw(@W, @A)", "GObject.setLocation(@A, 3, 4)", "GWindow.draw(@W, @A)",
          "GCompound.add(TOP, @A)", "GObject.setLocation(@B, 5, 6)", "GCompound.add(TOP, @B)",
          "GCompound.remove(@A)", "GCompound.add(TOP, @A)", "GCompound.remove(@B)",
@@ -194,8 +196,8 @@ TEST_F(WindowTest, ShapesDrawnInTheWindowColour) {
         c.draw(window);
         Lines requests = backEnd.takeRequests();
         ASSERT_FALSE(requests.empty());
-        std::string shape = PipeBackEnd::firstId(requests[0]);
-        Lines expected = PipeBackEnd::withIds(c.requests, {{"@W", &window}});
+        std::string shape = SilentBackEnd::firstId(requests[0]);
+        Lines expected = SilentBackEnd::withIds(c.requests, {{"@W", &window}});
         for (std::string& line : expected) {
             std::string::size_type at;
             while ((at = line.find('@')) != std::string::npos)
@@ -213,7 +215,7 @@ TEST_F(WindowTest, LineAtAngle) {
     Lines requests = backEnd.takeRequests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0],
-              "GLine.create(" + PipeBackEnd::firstId(requests[0]) + ", 100, 100, 100, 90)");
+              "GLine.create(" + SilentBackEnd::firstId(requests[0]) + ", 100, 100, 100, 90)");
     end = window.drawLineAtAngle(GPoint(0, 0), 2, 180);
     EXPECT_NEAR(end.getX(), -2, 1e-12);
     EXPECT_NEAR(end.getY(), 0, 1e-12);

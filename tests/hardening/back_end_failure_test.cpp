@@ -37,18 +37,6 @@ void expectOneErrorLine(const std::string& stderrText) {
     EXPECT_EQ(stderrText.back(), '\n');
 }
 
-// Waits until the condition holds, checking every 10 ms; false when it does not within the time.
-template <typename Condition>
-bool waitFor(Condition condition, double seconds) {
-    double deadline = now() + seconds;
-    while (!condition()) {
-        if (now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // The bytes the process has written so far (to its pipes and files), -1 when it is gone.
 long long bytesWritten(pid_t pid) {
     std::string io = readFile("/proc/" + std::to_string(pid) + "/io");
@@ -65,7 +53,7 @@ std::string stateOf(pid_t pid) {
 
 // Waits for a process that is not a child of this process to end.
 bool waitForOrphan(pid_t pid, double seconds) {
-    return waitFor([&] { return !processAlive(pid); }, seconds);
+    return test_helpers::waitUntil([&] { return !processAlive(pid); }, seconds);
 }
 
 std::string manyCommands(int n) {
@@ -146,10 +134,10 @@ RunOptions busySession(bool realBackEnd) {
 // written as many requests as twenty commands take.
 void waitUntilBusy(ProgramRun& run, bool realBackEnd) {
     if (realBackEnd) {
-        ASSERT_TRUE(waitFor([&] { return bytesWritten(run.pid()) > 20 * 1000; }, 60))
+        ASSERT_TRUE(test_helpers::waitUntil([&] { return bytesWritten(run.pid()) > 20 * 1000; }, 60))
             << "the program did not get going";
     } else {
-        ASSERT_TRUE(waitFor([&] { return countLinesWith(run.transcript(), PROMPT) >= 20; }, 30))
+        ASSERT_TRUE(test_helpers::waitUntil([&] { return countLinesWith(run.transcript(), PROMPT) >= 20; }, 30))
             << run.transcript();
     }
 }
@@ -164,7 +152,7 @@ void expectProgramEndsWhenBackEndIsKilled(bool realBackEnd) {
     ASSERT_GT(backEnd, 0);
     // Stopped first, so that it dies with requests unanswered rather than between commands.
     kill(backEnd, SIGSTOP);
-    ASSERT_TRUE(waitFor([&] { return stateOf(backEnd) == "T"; }, 30));
+    ASSERT_TRUE(test_helpers::waitUntil([&] { return stateOf(backEnd) == "T"; }, 30));
     double killedAt = now();
     kill(backEnd, SIGKILL);
     ASSERT_TRUE(run.waitForExit(60)) << "the program did not end after its back end died";

@@ -143,9 +143,8 @@ TEST(BackEndGarbage, AnswersEveryWaitingRequestOnceAndKeepsRunning) {
     ASSERT_TRUE(backEnd.send("GWindow.getScreenWidth()"));
     expected++;
     auto waitForResults = [&](int count) {
-        double deadline = now() + 120;
-        while (resultCount(backEnd) < count && backEnd.running() && now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        test_helpers::waitUntil(
+            [&] { return resultCount(backEnd) >= count || !backEnd.running(); }, 120, 20);
     };
     waitForResults(expected);
     // Answers come in order, so once one more question is answered, anything answered twice

@@ -73,6 +73,20 @@ TEST(StringToRealTest, RejectsWithMessageHoldingTheText) {
     }
 }
 
+// Conversions follow one another (a reply after a reply): a failed one leaves nothing behind
+// that changes the next.
+TEST(StringToNumberTest, EachConversionStartsAfresh) {
+    EXPECT_THROW(stringToReal("1.5x"), ErrorException);
+    EXPECT_EQ(stringToReal("7"), 7);
+    EXPECT_THROW(stringToInteger("99999999999999999999"), ErrorException);
+    EXPECT_EQ(stringToInteger("12"), 12);
+    EXPECT_THROW(stringToReal("1e400"), ErrorException);
+    EXPECT_EQ(stringToReal("2.5 "), 2.5);
+    EXPECT_EQ(stringToInteger("-3"), -3);
+    EXPECT_THROW(stringToReal(""), ErrorException);
+    EXPECT_EQ(stringToReal("4"), 4);
+}
+
 TEST(RealToStringTest, SixSignificantDigitsUpperCaseExponent) {
     struct Case {
         double value;

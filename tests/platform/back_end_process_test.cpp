@@ -48,12 +48,9 @@ class BackEndProcess : public ::testing::Test {
     // Waits for the back end to end (bounded, so that a back end that never sees the end of
     // its input fails the test instead of hanging it). Returns the wait status, -1 on timeout.
     static int waitForExit(int pid) {
-        for (int i = 0; i < 1000; i++) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return status;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        int status = 0;
+        if (test_helpers::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 10, 10))
+            return status;
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         return -1;

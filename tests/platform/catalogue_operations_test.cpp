@@ -1,13 +1,16 @@
 // Every operation of the request catalogue, called once through the harness of
-// tests/support/program_requests.h, against the line it sent: its own request name, and
-// exactly the arguments its caller passed, in the caller's order and in their forms.
+// tests/support/program_requests.h, against the line it sent: together the operations send
+// each request of the program's table once, and each sends exactly the arguments its caller
+// passed, in the caller's order and in their forms.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "lib/string_utils.h"
+#include "platform/platform.h"
 #include "tests/support/program_requests.h"
 
 namespace {
@@ -33,16 +36,33 @@ std::vector<std::string> argumentsOf(const std::string& line) {
     return arguments;
 }
 
-// Every operation sends its own request with exactly the arguments its caller passed, in the
+// The table is the only source of request names, so an operation that the harness does not
+// call shows here as a name that no call sent.
+TEST(CatalogueOperations, TheCallsSendEachRequestOfTheTableOnce) {
+    std::map<std::string, int> sent;
+    for (const ProgramRequest& r : everyProgramRequest())
+        sent[requestName(r.line)]++;
+    std::map<std::string, int> table;
+    for (const std::string& name : programRequestNames())
+        table[name]++;
+    for (const auto& [name, count] : table)
+        EXPECT_EQ(count, 1) << name << " is in the table more than once";
+    for (const auto& [name, count] : sent) {
+        EXPECT_EQ(count, 1) << name << " is sent by " << count << " calls";
+        EXPECT_EQ(table.count(name), 1u) << name << " is sent but not in the table";
+    }
+    for (const auto& [name, count] : table)
+        EXPECT_EQ(sent.count(name), 1u)
+            << name << " is in the table but no call of the harness sends it";
+}
+
+// Every operation sends its request with exactly the arguments its caller passed, in the
 // caller's order: ids in double quotes, numbers as a default stream writes them, truth values as
 // words, texts in double quotes (raw or escaped; the texts of quoted arguments hold a quote and a
 // line break, which only the escaped form keeps inside one argument).
 TEST(CatalogueOperations, EachSendsItsRequestWithItsCallersArguments) {
-    std::vector<ProgramRequest> requests = everyProgramRequest();
-    ASSERT_GT(requests.size(), 50u);
-    for (const ProgramRequest& r : requests) {
+    for (const ProgramRequest& r : everyProgramRequest()) {
         SCOPED_TRACE(r.operation + ": " + r.line);
-        EXPECT_EQ(requestName(r.line), r.request);
         EXPECT_EQ(r.line.find('\n'), std::string::npos) << "more than one line";
         if (r.line.empty() || r.line.back() != ')') {
             ADD_FAILURE() << "not a request line";

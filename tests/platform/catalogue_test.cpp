@@ -15,6 +15,7 @@
 
 #include "lib/error.h"
 #include "platform/platform.h"
+#include "platform/object_tables.h"
 #include "platform/transport.h"
 #include "tests/support/in_process_back_end.h"
 #include "tests/support/stand_in_objects.h"

@@ -345,12 +345,15 @@ TEST_F(FileSave, AclsAndExtendedAttributesStayAsTheyWere) {
         fs::create_directory(dir);
         std::string file = at("sheet.txt");
         writeFile(file, EARLIER);
-        std::string command = c.prepare;
-        for (auto [from, to] : {std::pair<std::string, std::string>{"F", "'" + file + "'"},
-                                {"D", "'" + dir + "'"}}) {
-            for (size_t i = command.find(from); i != std::string::npos;
-                 i = command.find(from, i + to.size()))
-                command.replace(i, from.size(), to);
+        // One pass over the commands: the folder's random name may itself hold an F or a D.
+        std::string command;
+        for (const char* p = c.prepare; *p != '\0'; p++) {
+            if (*p == 'F')
+                command += "'" + file + "'";
+            else if (*p == 'D')
+                command += "'" + dir + "'";
+            else
+                command += *p;
         }
         ASSERT_TRUE(tool(command)) << command;
         std::string before = aclAndAttributes(file);

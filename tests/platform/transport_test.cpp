@@ -1,12 +1,9 @@
 #include "platform/transport.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib/error.h"
@@ -20,69 +17,32 @@ namespace {
 
 using test_helpers::failureOf;
 
-// A write to a pipe without reader names the system's cause. On Windows that is the system's
-// own text, which differs between its versions, so only the rest of the line is checked.
+// A write to a pipe without reader names the system's cause between these two parts. Its text
+// is the system's own ("Broken pipe" on POSIX, a sentence that differs between versions of
+// Windows), so only its presence is checked.
 void expectWriteFailure(const std::string& message, const std::string& lastWords) {
-#ifdef _WIN32
     const std::string head = "Writing to the graphics back end failed: ";
     const std::string tail = "; its last message was: " + lastWords;
     ASSERT_GT(message.size(), head.size() + tail.size()) << message;
     EXPECT_EQ(message.substr(0, head.size()), head) << message;
     EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << message;
-#else
-    EXPECT_EQ(message,
-              "Writing to the graphics back end failed: Broken pipe; its last message was: " +
-                  lastWords);
-#endif
 }
 
-// Pipes connected to the transport with no back end behind them: a test writes the reply
+// The transport over a back end that answers nothing (SilentBackEnd): a test writes the reply
 // bytes up front and reads the request bytes afterwards.
 class RawPipes : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(test_helpers::openPipe(replies));
-        ASSERT_TRUE(test_helpers::openPipe(requests));
-        connectBackEnd(replies[0], requests[1]);
-        setFatalHandler(throwFatal);
         setEventLineHandler(recordEvent);
         events().clear();
     }
 
-    void TearDown() override {
-        connectBackEnd(-1, -1);
-        setFatalHandler(nullptr);
-        setEventLineHandler(nullptr);
-        for (int fd : {replies[0], replies[1], requests[0], requests[1]}) {
-            if (fd >= 0)
-                close(fd);
-        }
-    }
+    void TearDown() override { setEventLineHandler(nullptr); }
 
-    void reply(const std::string& bytes) {
-        ASSERT_EQ(write(replies[1], bytes.data(), bytes.size()),
-                  static_cast<ssize_t>(bytes.size()));
-    }
+    void reply(const std::string& bytes) { backEnd.injectReply(bytes); }
 
-    void closeReplies() {
-        close(replies[1]);
-        replies[1] = -1;
-    }
-
-    // Reads the requests on a thread from now on. The transport flushes every request, and on
-    // Windows a flush waits until the bytes have been read.
-    void readRequestsAside() {
-        reader = std::thread([this] { sent = test_helpers::readAll(requests[0]); });
-    }
-
-    // Everything written to the back end so far (readRequestsAside first).
-    std::string sentBytes() {
-        close(requests[1]);
-        requests[1] = -1;
-        connectBackEnd(replies[0], -1);
-        reader.join();
-        return sent;
-    }
+    // The back end's ends of both pipes close, as when it dies; what it wrote stays readable.
+    void closeReplies() { backEnd.kill(); }
 
     static std::vector<std::string>& events() {
         static std::vector<std::string> seen;
@@ -91,39 +51,27 @@ class RawPipes : public ::testing::Test {
 
     static void recordEvent(const std::string& payload) { events().push_back(payload); }
 
-    struct Fatal {
-        std::string message;
-    };
-
-    static void throwFatal(const std::string& message) { throw Fatal{message}; }
-
     // Closes both pipes at the back end's side and sends a request: the message the fatal
     // handler gets for the failed write.
     std::string failedWriteMessage() {
         closeReplies();
-        close(requests[0]);
-        requests[0] = -1;
         try {
             sendRequest("GWindow.clear(\"0x1\")");
-        } catch (const Fatal& fatal) {
-            return fatal.message;
+        } catch (const BackEndFailure& failure) {
+            return failure.what();
         }
         ADD_FAILURE() << "no failure";
         return "";
     }
 
-    int replies[2] = {-1, -1};
-    int requests[2] = {-1, -1};
-    std::thread reader;
-    std::string sent;
+    SilentBackEnd backEnd;
 };
 
 TEST_F(RawPipes, RequestIsSentByteForByteWithOneLineFeed) {
-    readRequestsAside();
     sendRequest("GWindow.draw(\"0x1\", \"0x2\")");
     sendRequest("");
     sendRequest("raw \"quote\" \\ stays\ttab");
-    EXPECT_EQ(sentBytes(), "GWindow.draw(\"0x1\", \"0x2\")\n\nraw \"quote\" \\ stays\ttab\n");
+    EXPECT_EQ(backEnd.sentBytes(), "GWindow.draw(\"0x1\", \"0x2\")\n\nraw \"quote\" \\ stays\ttab\n");
 }
 
 TEST_F(RawPipes, ReadReplyLineEndsAtLineFeedOrCarriageReturn) {
@@ -173,7 +121,7 @@ TEST_F(RawPipes, LinesReadTogetherAreHandedOutOneByOneInOrder) {
     EXPECT_EQ(awaitResult(), "3");
     EXPECT_EQ(events(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     closeReplies();
-    EXPECT_THROW(readReplyLine(), Fatal);
+    EXPECT_THROW(readReplyLine(), BackEndFailure);
 }
 
 TEST_F(RawPipes, LineLongerThanOneReadIsWhole) {
@@ -228,14 +176,14 @@ TEST_F(RawPipes, EndOfPipeIsFatalAndNamesTheLastOtherLine) {
     try {
         awaitResult();
         FAIL() << "no failure";
-    } catch (const Fatal& fatal) {
-        EXPECT_EQ(fatal.message,
+    } catch (const BackEndFailure& failure) {
+        EXPECT_EQ(std::string(failure.what()),
                   "The graphics back end has ended (its reply pipe is closed); its last message "
                   "was: last words");
     }
 }
 
-TEST_F(RawPipes, TheLastOtherLineIsCutToAReadableLength) {
+TEST(ReplyPipeEnd, TheLastOtherLineIsCutToAReadableLength) {
     struct Case {
         std::string line;
         std::string shown;
@@ -250,21 +198,17 @@ TEST_F(RawPipes, TheLastOtherLineIsCutToAReadableLength) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.size());
-        int fds[2];
-        ASSERT_TRUE(test_helpers::openPipe(fds));
-        connectBackEnd(fds[0], requests[1]);
-        ASSERT_EQ(write(fds[1], c.line.data(), c.line.size()),
-                  static_cast<ssize_t>(c.line.size()));
-        close(fds[1]);
+        SilentBackEnd backEnd;
+        backEnd.injectReply(c.line);
+        backEnd.kill();
         try {
             readReplyLine();
             ADD_FAILURE() << "no failure";
-        } catch (const Fatal& fatal) {
-            EXPECT_EQ(fatal.message,
+        } catch (const BackEndFailure& failure) {
+            EXPECT_EQ(std::string(failure.what()),
                       "The graphics back end has ended (its reply pipe is closed); its last "
                       "message was: " + c.shown);
         }
-        close(fds[0]);
     }
 }
 
@@ -273,8 +217,8 @@ TEST_F(RawPipes, EndOfPipeWithoutMessageSaysOnlyWhatHappened) {
     try {
         readReplyLine();
         FAIL() << "no failure";
-    } catch (const Fatal& fatal) {
-        EXPECT_EQ(fatal.message, "The graphics back end has ended (its reply pipe is closed)");
+    } catch (const BackEndFailure& failure) {
+        EXPECT_EQ(std::string(failure.what()), "The graphics back end has ended (its reply pipe is closed)");
     }
 }
 
@@ -320,98 +264,6 @@ TEST(DeadBackEnd, NoConnectionIsReportedAsSuch) {
     }
     EXPECT_THROW(readReplyLine(), BackEndFailure);
     setFatalHandler(nullptr);
-}
-
-TEST(ParseDimension, DecodesSizeReplies) {
-    struct Case {
-        const char* text;
-        double width;
-        double height;
-    };
-    const Case cases[] = {
-        {"GDimension(96, 15)", 96, 15},
-        {"GDimension(-3, 4.5)", -3, 4.5},
-        {"  GDimension ( 7 ,-0.25 )  ", 7, -0.25},
-        {"GDimension(1e3, 2)trailing ignored", 1000, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        GDimension size = parseDimension(c.text);
-        EXPECT_EQ(size.getWidth(), c.width);
-        EXPECT_EQ(size.getHeight(), c.height);
-    }
-}
-
-// The plain forms are converted directly, everything else by the general conversion: both
-// must give the same value, or the same message.
-TEST(ReplyConversion, RealMatchesStringToReal) {
-    const char* const texts[] = {
-        "0", "-0", "11", "-3", "4.5", "-0.25", "0.1", "123456789012345", "1234567890123456",
-        "99999999999999999999", "3.14159265358979323846", "007", "1e3", "1.", ".5", "-",
-        "", " 7", "7 ", "--1", "12abc", "1,5", "inf", "ok",
-    };
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
-        std::string expected, actual;
-        double expectedValue = 0, actualValue = 0;
-        expected = failureOf([&] { expectedValue = stringToReal(text); });
-        actual = failureOf([&] { actualValue = realFromReply(text); });
-        EXPECT_EQ(actual, expected);
-        EXPECT_EQ(std::signbit(actualValue), std::signbit(expectedValue));
-        EXPECT_EQ(actualValue, expectedValue);
-    }
-}
-
-TEST(ReplyConversion, PlainSizeMatchesTheScannedForm) {
-    // Each plain reply against the same size written with other blanks, which only the
-    // scanner reads.
-    const char* const numbers[] = {"0", "-0", "96", "-3", "4.5", "0.1", "123456789012345",
-                                   "1234567890123456", "2.675"};
-    for (const char* w : numbers) {
-        for (const char* h : {"15", "-0.25"}) {
-            std::string plain = std::string("GDimension(") + w + ", " + h + ")";
-            SCOPED_TRACE(plain);
-            GDimension fast = parseDimension(plain);
-            GDimension scanned = parseDimension(std::string(" GDimension ( ") + w + " ,  " + h + " )");
-            EXPECT_EQ(fast.getWidth(), scanned.getWidth());
-            EXPECT_EQ(std::signbit(fast.getWidth()), std::signbit(scanned.getWidth()));
-            EXPECT_EQ(fast.getHeight(), scanned.getHeight());
-        }
-    }
-}
-
-TEST(ParseDimension, FailsWithTheScannerOrNumberMessage) {
-    struct Case {
-        const char* text;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"GDimension(3 4)", "Found \"4\" when expecting \",\""},
-        {"Dimension(3, 4)", "Found \"Dimension\" when expecting \"GDimension\""},
-        {"GDimension(3, 4", "Found \"\" when expecting \")\""},
-        {"GDimension(x, 4)", "stringToReal: Illegal floating-point format (x)"},
-        {"", "Found \"\" when expecting \"GDimension\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(failureOf([&] { parseDimension(c.text); }), c.message);
-    }
-}
-
-TEST(ScanSigned, JoinsALoneMinusToTheNextToken) {
-    TokenScanner scanner("- 12 7 -3.5 -");
-    scanner.numberMode();
-    scanner.skipSpaces();
-    EXPECT_EQ(scanSignedInteger(scanner), -12);
-    EXPECT_EQ(scanSignedInteger(scanner), 7);
-    EXPECT_EQ(scanSignedReal(scanner), -3.5);
-    EXPECT_THROW(scanSignedReal(scanner), ErrorException);  // "-" and the end of input
-}
-
-TEST(ScanSigned, IntegerRejectsAFraction) {
-    TokenScanner scanner("2.5");
-    scanner.numberMode();
-    EXPECT_THROW(scanSignedInteger(scanner), ErrorException);
 }
 
 TEST(ProgramName, IsKept) {

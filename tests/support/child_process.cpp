@@ -148,18 +148,16 @@ std::string ChildProcess::output() {
 }
 
 bool ChildProcess::waitUntilInputRead(int timeoutMs) {
-    long long deadline = nowMs() + timeoutMs;
-    while (true) {
-        // The bytes still waiting in the pipe, which the system counts for either end.
-        int unread = 0;
-        if (toChild < 0 || ioctl(toChild, FIONREAD, &unread) != 0)
-            return false;
-        if (unread == 0)
-            return true;
-        if (nowMs() > deadline)
-            return false;
-        usleep(5000);
-    }
+    // The bytes still waiting in the pipe, which the system counts for either end.
+    bool usable = true;
+    bool read = test_helpers::waitUntil(
+        [&] {
+            int unread = 0;
+            usable = toChild >= 0 && ioctl(toChild, FIONREAD, &unread) == 0;
+            return !usable || unread == 0;
+        },
+        timeoutMs / 1000.0);
+    return read && usable;
 }
 
 bool ChildProcess::reap(bool block) {
@@ -179,14 +177,10 @@ bool ChildProcess::running() {
 }
 
 int ChildProcess::waitExit(int timeoutMs) {
-    long long deadline = nowMs() + timeoutMs;
-    while (!reap(false)) {
-        if (nowMs() > deadline) {
-            kill(pid, SIGKILL);
-            reap(true);
-            return -1;
-        }
-        usleep(10000);
+    if (!test_helpers::waitUntil([&] { return reap(false); }, timeoutMs / 1000.0, 10)) {
+        kill(pid, SIGKILL);
+        reap(true);
+        return -1;
     }
     return status;
 }

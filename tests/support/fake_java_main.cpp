@@ -8,14 +8,6 @@
 //                          that a test can kill it
 // Exit status: 0 at the end of the request stream, 3 after a @die step, 2 on misuse.
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -41,12 +33,13 @@ int misuse(const std::string& message) {
 
 }  // namespace
 
+// The system's part (fake_java_posix.cpp, fake_java_win32.cpp).
+// Standard input and output carry bytes: no line-end translation on the way in or out.
+void useBinaryStandardStreams();
+int currentProcessId();
+
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    // The pipes carry bytes: no line-end translation on the way in or out.
-    _setmode(0, _O_BINARY);
-    _setmode(1, _O_BINARY);
-#endif
+    useBinaryStandardStreams();
     // The program's name is the last word; it is missing when the program has none.
     if (argc < 3 || argc > 4 || std::string(argv[1]) != "-jar" ||
         std::string(argv[2]) != "pym.jar") {
@@ -61,12 +54,7 @@ int main(int argc, char** argv) {
     }
     std::string processIdFile = environment("CELLVANE_PID_FILE");
     if (!processIdFile.empty()) {
-#ifdef _WIN32
-        int id = _getpid();
-#else
-        int id = static_cast<int>(getpid());
-#endif
-        std::ofstream(processIdFile, std::ios::binary) << id << '\n';
+        std::ofstream(processIdFile, std::ios::binary) << currentProcessId() << '\n';
     }
     BackEndScript script;
     std::string scriptPath = environment("CELLVANE_SCRIPT");

@@ -1,22 +1,8 @@
 #include "tests/support/in_process_back_end.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <io.h>
-#include <windows.h>
-#else
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
+#include <string>
 
-#include <chrono>
-
+#include "platform/platform.h"
 #include "platform/transport.h"
 #include "tests/support/test_helpers.h"
 
@@ -24,67 +10,28 @@ using test_helpers::writeAll;
 
 namespace {
 
+// A guard against a stand-in that never reads what was sent (a hang), not a measure.
+const double DRAIN_SECONDS = 60;
+
 void throwFailure(const std::string& message) {
     throw BackEndFailure(message);
 }
 
-#ifdef _WIN32
-// An anonymous pipe whose ends are C runtime descriptors over the pipe's handles, as the
-// program's own pipes are; neither end is inherited by a child.
-void makePipe(int& readEnd, int& writeEnd) {
-    HANDLE readHandle = nullptr;
-    HANDLE writeHandle = nullptr;
-    // As large as a POSIX pipe, so that replies nobody reads yet fit as they do there.
-    if (!CreatePipe(&readHandle, &writeHandle, nullptr, 65536))
-        throw std::runtime_error("in-process back end: no pipe");
-    readEnd = _open_osfhandle(reinterpret_cast<intptr_t>(readHandle), _O_BINARY);
-    writeEnd = _open_osfhandle(reinterpret_cast<intptr_t>(writeHandle), _O_BINARY);
-    if (readEnd < 0 || writeEnd < 0)
-        throw std::runtime_error("in-process back end: no descriptor for a pipe");
+// A number as a reply writes it: no trailing zeros, no point for a whole number.
+std::string replyNumber(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
 }
-
-HANDLE handleOf(int fd) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-}
-
-// The bytes waiting in the pipe; -1 once its writer has gone (or the pipe is unusable).
-long pendingBytes(int fd) {
-    DWORD available = 0;
-    if (!PeekNamedPipe(handleOf(fd), nullptr, 0, nullptr, &available, nullptr))
-        return -1;
-    return static_cast<long>(available);
-}
-
-void closeFd(int& fd) {
-    if (fd >= 0)
-        _close(fd);
-    fd = -1;
-}
-#else
-void makePipe(int& readEnd, int& writeEnd) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("in-process back end: no pipe");
-    readEnd = fds[0];
-    writeEnd = fds[1];
-}
-
-void closeFd(int& fd) {
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
-}
-#endif
 
 }  // namespace
 
 InProcessBackEnd::InProcessBackEnd(BackEndScript script) : engine(std::move(script)) {
     makePipe(fromBackEndRead, fromBackEndWrite);
     makePipe(toBackEndRead, toBackEndWrite);
-#ifndef _WIN32
-    makePipe(wakeRead, wakeWrite);
-    fcntl(toBackEndRead, F_SETFL, O_NONBLOCK);
-#endif
+    prepareWorker();
     connectBackEnd(fromBackEndRead, toBackEndWrite);
     setFatalHandler(throwFailure);
     writeAll(fromBackEndWrite, engine.start());
@@ -114,19 +61,11 @@ void InProcessBackEnd::closeBackEndEnds() {
     closeFd(toBackEndRead);
 }
 
-#ifdef _WIN32
-void InProcessBackEnd::stopWorker() {
-    stopping = true;
-}
-
-// Anonymous pipes cannot be waited on together with anything else, so the thread asks what
-// is in the request pipe every millisecond and takes exactly that much, which never blocks.
 void InProcessBackEnd::run() {
     std::string partial;
-    while (!stopping) {
+    while (awaitRequestBytes()) {
         std::string out;
         bool ended = false;
-        bool handled = false;
         {
             // Reading and handling under the lock: once the pipe is empty while the lock is
             // held, every line sent so far has been recorded.
@@ -135,93 +74,13 @@ void InProcessBackEnd::run() {
                 return;
             char buffer[4096];
             while (!engine.isDead()) {
-                long pending = pendingBytes(toBackEndRead);
-                if (pending < 0) {
-                    ended = true;
-                    break;
-                }
-                if (pending == 0)
-                    break;
-                DWORD wanted = pending < static_cast<long>(sizeof buffer)
-                                   ? static_cast<DWORD>(pending)
-                                   : static_cast<DWORD>(sizeof buffer);
-                DWORD got = 0;
-                if (!ReadFile(handleOf(toBackEndRead), buffer, wanted, &got, nullptr) ||
-                    got == 0) {
-                    ended = true;
-                    break;
-                }
-                handled = true;
-                for (DWORD i = 0; i < got && !engine.isDead(); i++) {
-                    if (buffer[i] == '\n') {
-                        out += engine.handle(partial);
-                        partial.clear();
-                    } else {
-                        partial += buffer[i];
-                    }
-                }
-            }
-        }
-        writeAll(fromBackEndWrite, out);
-        if (engine.isDead()) {
-            closeBackEndEnds();
-            return;
-        }
-        if (ended)
-            return;
-        if (!handled)
-            Sleep(1);
-    }
-}
-
-void InProcessBackEnd::waitUntilDrained() {
-    while (true) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (backEndClosed || pendingBytes(toBackEndRead) <= 0)
-                return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-#else
-void InProcessBackEnd::stopWorker() {
-    writeAll(wakeWrite, "x");
-}
-
-void InProcessBackEnd::run() {
-    std::string partial;
-    while (true) {
-        struct pollfd fds[2] = {{toBackEndRead, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (backEndClosed)
-                return;
-        }
-        int ready = poll(fds, 2, -1);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || (fds[1].revents & POLLIN))
-            return;
-
-        std::string out;
-        bool ended = false;
-        {
-            // Reading and handling under the lock: once the pipe is empty while the lock is
-            // held, every line sent so far has been recorded.
-            std::lock_guard<std::mutex> guard(lock);
-            char buffer[4096];
-            while (true) {
-                ssize_t n = read(toBackEndRead, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR)
-                    continue;
+                long n = readRequestBytes(buffer, sizeof buffer);
                 if (n < 0)
-                    break;  // nothing more for now
-                if (n == 0) {
                     ended = true;
+                if (n <= 0)
                     break;
-                }
-                for (ssize_t i = 0; i < n && !engine.isDead(); i++) {
+                received.append(buffer, static_cast<size_t>(n));
+                for (long i = 0; i < n && !engine.isDead(); i++) {
                     if (buffer[i] == '\n') {
                         out += engine.handle(partial);
                         partial.clear();
@@ -229,8 +88,6 @@ void InProcessBackEnd::run() {
                         partial += buffer[i];
                     }
                 }
-                if (engine.isDead())
-                    break;
             }
         }
         writeAll(fromBackEndWrite, out);
@@ -244,18 +101,13 @@ void InProcessBackEnd::run() {
 }
 
 void InProcessBackEnd::waitUntilDrained() {
-    while (true) {
-        {
+    test_helpers::waitUntil(
+        [this] {
             std::lock_guard<std::mutex> guard(lock);
-            int pending = 0;
-            if (backEndClosed || ioctl(toBackEndRead, FIONREAD, &pending) != 0 || pending == 0) {
-                return;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+            return backEndClosed || unreadRequestBytes() <= 0;
+        },
+        DRAIN_SECONDS, 1);
 }
-#endif
 
 std::vector<std::string> InProcessBackEnd::requests() {
     waitUntilDrained();
@@ -269,6 +121,12 @@ std::vector<std::string> InProcessBackEnd::takeRequests() {
     std::lock_guard<std::mutex> guard(lock);
     taken = engine.requests().size();
     return lines;
+}
+
+std::string InProcessBackEnd::sentBytes() {
+    waitUntilDrained();
+    std::lock_guard<std::mutex> guard(lock);
+    return received;
 }
 
 std::string InProcessBackEnd::transcript() {
@@ -288,4 +146,43 @@ void InProcessBackEnd::injectReply(const std::string& bytes) {
     std::lock_guard<std::mutex> guard(lock);
     if (!backEndClosed)
         writeAll(fromBackEndWrite, bytes);
+}
+
+SilentBackEnd::SilentBackEnd()
+    : InProcessBackEnd(BackEndScript().on("start", {ScriptStep::HOLD, ""})) {}
+
+void SilentBackEnd::replyLabelMetrics(double width, double height, double ascent,
+                                      double descent) {
+    reply("result:GDimension(" + replyNumber(width) + ", " + replyNumber(height) + ")");
+    reply("result:" + replyNumber(ascent));
+    reply("result:" + replyNumber(descent));
+}
+
+void SilentBackEnd::replyNewLabel(double width, double height, double ascent, double descent) {
+    replyLabelMetrics(width, height, ascent, descent);
+    replyLabelMetrics(width, height, ascent, descent);
+}
+
+std::string SilentBackEnd::id(const void* object) {
+    return "\"" + idText(object) + "\"";
+}
+
+std::vector<std::string> SilentBackEnd::withIds(
+    std::vector<std::string> lines, std::initializer_list<std::pair<std::string, const void*>> ids) {
+    for (std::string& line : lines) {
+        for (const auto& [name, object] : ids) {
+            std::string::size_type at;
+            while ((at = line.find(name)) != std::string::npos)
+                line.replace(at, name.size(), id(object));
+        }
+    }
+    return lines;
+}
+
+std::string SilentBackEnd::firstId(const std::string& line) {
+    std::string::size_type open = line.find('"');
+    if (open == std::string::npos)
+        return "";
+    std::string::size_type close = line.find('"', open + 1);
+    return close == std::string::npos ? "" : line.substr(open, close - open + 1);
 }

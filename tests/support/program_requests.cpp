@@ -1,8 +1,5 @@
 #include "tests/support/program_requests.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -11,8 +8,8 @@
 #include "lib/error.h"
 #include "platform/platform.h"
 #include "platform/transport.h"
+#include "tests/support/in_process_back_end.h"
 #include "tests/support/stand_in_objects.h"
-#include "tests/support/test_helpers.h"
 
 namespace {
 
@@ -70,245 +67,229 @@ struct Call {
 
 struct Operation {
     const char* name;
-    const char* request;  // the name of the request it sends
     std::function<void(Platform&)> call;
 };
 
 const std::vector<Operation>& operations() {
     static const std::vector<Operation> all = {
-        {"createWindow", "GWindow.create",
+        {"createWindow",
          [](Platform& p) {
              Call{&Platform::createWindow, id(WINDOW), real(300), real(200.5), id(OBJ)}.on(p);
          }},
-        {"closeWindow", "GWindow.close", [](Platform& p) { p.closeWindow(id(WINDOW)); }},
-        {"requestFocus", "GWindow.requestFocus", [](Platform& p) { p.requestFocus(id(WINDOW)); }},
-        {"clearWindow", "GWindow.clear", [](Platform& p) { p.clearWindow(id(WINDOW)); }},
-        {"repaintWindow", "GWindow.repaint", [](Platform& p) { p.repaintWindow(id(WINDOW)); }},
-        {"setWindowTitle", "GWindow.setTitle",
+        {"closeWindow", [](Platform& p) { p.closeWindow(id(WINDOW)); }},
+        {"requestFocus", [](Platform& p) { p.requestFocus(id(WINDOW)); }},
+        {"clearWindow", [](Platform& p) { p.clearWindow(id(WINDOW)); }},
+        {"repaintWindow", [](Platform& p) { p.repaintWindow(id(WINDOW)); }},
+        {"setWindowTitle",
          [](Platform& p) {
              Call{&Platform::setWindowTitle, id(WINDOW), text("t \"q\"\n")}.on(p);
          }},
-        {"getScreenWidth", "GWindow.getScreenWidth", [](Platform& p) { p.getScreenWidth(); }},
-        {"getScreenHeight", "GWindow.getScreenHeight", [](Platform& p) { p.getScreenHeight(); }},
-        {"setRegionAlignment", "GWindow.setRegionAlignment",
+        {"getScreenWidth", [](Platform& p) { p.getScreenWidth(); }},
+        {"getScreenHeight", [](Platform& p) { p.getScreenHeight(); }},
+        {"setRegionAlignment",
          [](Platform& p) {
              Call{&Platform::setRegionAlignment, id(WINDOW), text("SOUTH"), text("LEFT")}.on(p);
          }},
-        {"addToRegion", "GWindow.addToRegion",
+        {"addToRegion",
          [](Platform& p) {
              Call{&Platform::addToRegion, id(WINDOW), id(OBJ), text("NORTH")}.on(p);
          }},
-        {"draw", "GWindow.draw",
+        {"draw",
          [](Platform& p) {
              Call{&Platform::draw, id(WINDOW), id(OBJ)}.on(p);
          }},
-        {"pause", "GTimer.pause", [](Platform& p) { p.pause(real(1.5)); }},
-        {"createTimer", "GTimer.create",
+        {"pause", [](Platform& p) { p.pause(real(1.5)); }},
+        {"createTimer",
          [](Platform& p) {
              Call{&Platform::createTimer, id(TIMER), real(5)}.on(p);
          }},
-        {"startTimer", "GTimer.startTimer", [](Platform& p) { p.startTimer(id(TIMER)); }},
-        {"createSound", "Sound.create",
+        {"startTimer", [](Platform& p) { p.startTimer(id(TIMER)); }},
+        {"createSound",
          [](Platform& p) {
              Call{&Platform::createSound, id(SOUND), text("no-such-sound.wav")}.on(p);
          }},
-        {"deleteSound", "Sound.delete", [](Platform& p) { p.deleteSound(id(SOUND)); }},
-        {"playSound", "Sound.play", [](Platform& p) { p.playSound(id(SOUND)); }},
-        {"startSound", "startSound", [](Platform& p) { p.startSound(id(SOUND)); }},
-        {"stopSound", "stopSound", [](Platform& p) { p.stopSound(id(SOUND)); }},
-        {"createGRect", "GRect.create",
+        {"deleteSound", [](Platform& p) { p.deleteSound(id(SOUND)); }},
+        {"playSound", [](Platform& p) { p.playSound(id(SOUND)); }},
+        {"startSound", [](Platform& p) { p.startSound(id(SOUND)); }},
+        {"stopSound", [](Platform& p) { p.stopSound(id(SOUND)); }},
+        {"createGRect",
          [](Platform& p) {
              Call{&Platform::createGRect, id(OBJ), real(10), real(20)}.on(p);
          }},
-        {"createGCompound", "GCompound.create", [](Platform& p) { p.createGCompound(id(OTHER)); }},
-        {"addToCompound", "GCompound.add",
+        {"createGCompound", [](Platform& p) { p.createGCompound(id(OTHER)); }},
+        {"addToCompound",
          [](Platform& p) {
              Call{&Platform::addToCompound, id(OTHER), id(OBJ)}.on(p);
          }},
-        {"removeFromCompound", "GCompound.remove",
-         [](Platform& p) { p.removeFromCompound(id(OBJ)); }},
-        {"sendForward", "GObject.sendForward", [](Platform& p) { p.sendForward(id(OBJ)); }},
-        {"sendToFront", "GObject.sendToFront", [](Platform& p) { p.sendToFront(id(OBJ)); }},
-        {"sendBackward", "GObject.sendBackward", [](Platform& p) { p.sendBackward(id(OBJ)); }},
-        {"sendToBack", "GObject.sendToBack", [](Platform& p) { p.sendToBack(id(OBJ)); }},
-        {"setVisible", "GObject.setVisible",
+        {"removeFromCompound", [](Platform& p) { p.removeFromCompound(id(OBJ)); }},
+        {"sendForward", [](Platform& p) { p.sendForward(id(OBJ)); }},
+        {"sendToFront", [](Platform& p) { p.sendToFront(id(OBJ)); }},
+        {"sendBackward", [](Platform& p) { p.sendBackward(id(OBJ)); }},
+        {"sendToBack", [](Platform& p) { p.sendToBack(id(OBJ)); }},
+        {"setVisible",
          [](Platform& p) {
              Call{&Platform::setVisible, id(OBJ), flag(false)}.on(p);
          }},
-        {"setColor", "GObject.setColor",
+        {"setColor",
          [](Platform& p) {
              Call{&Platform::setColor, id(OBJ), text("#FF0000")}.on(p);
          }},
-        {"setLocation", "GObject.setLocation",
+        {"setLocation",
          [](Platform& p) {
              Call{&Platform::setLocation, id(OBJ), real(1.0 / 3), real(-2)}.on(p);
          }},
-        {"setSize", "GObject.setSize",
+        {"setSize",
          [](Platform& p) {
              Call{&Platform::setSize, id(OBJ), real(0.00001), real(123456.7)}.on(p);
          }},
-        {"setFilled", "GObject.setFilled",
+        {"setFilled",
          [](Platform& p) {
              Call{&Platform::setFilled, id(OBJ), flag(true)}.on(p);
          }},
-        {"setFillColor", "GObject.setFillColor",
+        {"setFillColor",
          [](Platform& p) {
              Call{&Platform::setFillColor, id(OBJ), text("#00FF00")}.on(p);
          }},
-        {"deleteObject", "GObject.delete", [](Platform& p) { p.deleteObject(id(OBJ)); }},
-        {"createGRoundRect", "GRoundRect.create",
+        {"deleteObject", [](Platform& p) { p.deleteObject(id(OBJ)); }},
+        {"createGRoundRect",
          [](Platform& p) {
              Call{&Platform::createGRoundRect, id(OBJ), real(10), real(20), real(3.5)}.on(p);
          }},
-        {"createG3DRect", "G3DRect.create",
+        {"createG3DRect",
          [](Platform& p) {
              Call{&Platform::createG3DRect, id(OBJ), real(10), real(20), flag(true)}.on(p);
          }},
-        {"setRaised", "G3DRect.setRaised",
+        {"setRaised",
          [](Platform& p) {
              Call{&Platform::setRaised, id(OBJ), flag(false)}.on(p);
          }},
-        {"createGOval", "GOval.create",
+        {"createGOval",
          [](Platform& p) {
              Call{&Platform::createGOval, id(OBJ), real(10), real(20)}.on(p);
          }},
-        {"createGLine", "GLine.create",
+        {"createGLine",
          [](Platform& p) {
              Call{&Platform::createGLine, id(OBJ), real(0), real(-1), real(2.5), real(3)}.on(p);
          }},
-        {"setStartPoint", "GLine.setStartPoint",
+        {"setStartPoint",
          [](Platform& p) {
              Call{&Platform::setStartPoint, id(OBJ), real(4), real(5)}.on(p);
          }},
-        {"setEndPoint", "GLine.setEndPoint",
+        {"setEndPoint",
          [](Platform& p) {
              Call{&Platform::setEndPoint, id(OBJ), real(6), real(7)}.on(p);
          }},
-        {"createGArc", "GArc.create",
+        {"createGArc",
          [](Platform& p) {
              Call{&Platform::createGArc, id(OBJ), real(10), real(20), real(45), real(90)}.on(p);
          }},
-        {"setStartAngle", "GArc.setStartAngle",
+        {"setStartAngle",
          [](Platform& p) {
              Call{&Platform::setStartAngle, id(OBJ), real(30)}.on(p);
          }},
-        {"setSweepAngle", "GArc.setSweepAngle",
+        {"setSweepAngle",
          [](Platform& p) {
              Call{&Platform::setSweepAngle, id(OBJ), real(60)}.on(p);
          }},
-        {"setFrameRectangle", "GArc.setFrameRectangle",
+        {"setFrameRectangle",
          [](Platform& p) {
              Call{&Platform::setFrameRectangle, id(OBJ), real(1), real(2), real(3), real(1e6)}.on(
                  p);
          }},
-        {"createGPolygon", "GPolygon.create", [](Platform& p) { p.createGPolygon(id(OBJ)); }},
-        {"addVertex", "GPolygon.addVertex",
+        {"createGPolygon", [](Platform& p) { p.createGPolygon(id(OBJ)); }},
+        {"addVertex",
          [](Platform& p) {
              Call{&Platform::addVertex, id(OBJ), real(-1), real(0.5)}.on(p);
          }},
-        {"createGImage", "GImage.create",
+        {"createGImage",
          [](Platform& p) {
              Call{&Platform::createGImage, id(OBJ), text("no-such-image.png")}.on(p);
          }},
-        {"createGLabel", "GLabel.create",
+        {"createGLabel",
          [](Platform& p) {
              Call{&Platform::createGLabel, id(OBJ), text("label \"x\"\n")}.on(p);
          }},
-        {"setFont", "GLabel.setFont",
+        {"setFont",
          [](Platform& p) {
              Call{&Platform::setFont, id(OBJ), text("Courier-PLAIN-12")}.on(p);
          }},
-        {"setLabel", "GLabel.setLabel",
+        {"setLabel",
          [](Platform& p) {
              Call{&Platform::setLabel, id(OBJ), text("other \"y\"\n")}.on(p);
          }},
-        {"getFontAscent", "GLabel.getFontAscent", [](Platform& p) { p.getFontAscent(id(OBJ)); }},
-        {"getFontDescent", "GLabel.getFontDescent", [](Platform& p) { p.getFontDescent(id(OBJ)); }},
-        {"getGLabelSize", "GLabel.getGLabelSize", [](Platform& p) { p.getGLabelSize(id(OBJ)); }},
-        {"createGButton", "GButton.create",
+        {"getFontAscent", [](Platform& p) { p.getFontAscent(id(OBJ)); }},
+        {"getFontDescent", [](Platform& p) { p.getFontDescent(id(OBJ)); }},
+        {"getGLabelSize", [](Platform& p) { p.getGLabelSize(id(OBJ)); }},
+        {"createGButton",
          [](Platform& p) {
              Call{&Platform::createGButton, id(OBJ), text("Go \"now\"\n")}.on(p);
          }},
-        {"setActionCommand", "GInteractor.setActionCommand",
+        {"setActionCommand",
          [](Platform& p) {
              Call{&Platform::setActionCommand, id(OBJ), text("go \"on\"\n")}.on(p);
          }},
-        {"getSize", "GInteractor.getSize", [](Platform& p) { p.getSize(id(OBJ)); }},
-        {"createGCheckBox", "GCheckBox.create",
+        {"getSize", [](Platform& p) { p.getSize(id(OBJ)); }},
+        {"createGCheckBox",
          [](Platform& p) {
              Call{&Platform::createGCheckBox, id(OBJ), text("Box \"b\"\n")}.on(p);
          }},
-        {"setSelected", "GCheckBox.setSelected",
+        {"setSelected",
          [](Platform& p) {
              Call{&Platform::setSelected, id(OBJ), flag(true)}.on(p);
          }},
-        {"isSelected", "GCheckBox.isSelected", [](Platform& p) { p.isSelected(id(OBJ)); }},
-        {"createGSlider", "GSlider.create",
+        {"isSelected", [](Platform& p) { p.isSelected(id(OBJ)); }},
+        {"createGSlider",
          [](Platform& p) {
              Call{&Platform::createGSlider, id(OBJ), integer(-5), integer(100), integer(50)}.on(p);
          }},
-        {"setValue", "GSlider.setValue",
+        {"setValue",
          [](Platform& p) {
              Call{&Platform::setValue, id(OBJ), integer(7)}.on(p);
          }},
-        {"getValue", "GSlider.getValue", [](Platform& p) { p.getValue(id(OBJ)); }},
-        {"createGTextField", "GTextField.create",
+        {"getValue", [](Platform& p) { p.getValue(id(OBJ)); }},
+        {"createGTextField",
          [](Platform& p) {
              Call{&Platform::createGTextField, id(OBJ), integer(10)}.on(p);
          }},
-        {"setText", "GTextField.setText",
+        {"setText",
          [](Platform& p) {
              Call{&Platform::setText, id(OBJ), text("typed \"t\"\n")}.on(p);
          }},
-        {"getText", "GTextField.getText", [](Platform& p) { p.getText(id(OBJ)); }},
-        {"createGChooser", "GChooser.create", [](Platform& p) { p.createGChooser(id(OBJ)); }},
-        {"addItem", "GChooser.addItem",
+        {"getText", [](Platform& p) { p.getText(id(OBJ)); }},
+        {"createGChooser", [](Platform& p) { p.createGChooser(id(OBJ)); }},
+        {"addItem",
          [](Platform& p) {
              Call{&Platform::addItem, id(OBJ), text("one \"1\"\n")}.on(p);
          }},
-        {"setSelectedItem", "GChooser.setSelectedItem",
+        {"setSelectedItem",
          [](Platform& p) {
              Call{&Platform::setSelectedItem, id(OBJ), text("one \"1\"\n")}.on(p);
          }},
-        {"getSelectedItem", "GChooser.getSelectedItem",
-         [](Platform& p) { p.getSelectedItem(id(OBJ)); }},
-        {"openFileDialog", "File.openFileDialog",
+        {"getSelectedItem", [](Platform& p) { p.getSelectedItem(id(OBJ)); }},
+        {"openFileDialog",
          [](Platform& p) {
              // The member is overloaded; one declaration takes its texts in order instead.
              std::string title = text("Open \"o\"\n"), mode = text("load"), path = text("");
              p.openFileDialog(title, mode, path);
          }},
-        {"clearConsole", "PYMConsole.clear", [](Platform& p) { p.clearConsole(); }},
-        {"setConsoleFont", "PYMConsole.setFont",
-         [](Platform& p) { p.setConsoleFont(text("Courier-PLAIN-12")); }},
-        {"setConsoleSize", "PYMConsole.setSize",
+        {"clearConsole", [](Platform& p) { p.clearConsole(); }},
+        {"setConsoleFont", [](Platform& p) { p.setConsoleFont(text("Courier-PLAIN-12")); }},
+        {"setConsoleSize",
          [](Platform& p) {
              Call{&Platform::setConsoleSize, real(400), real(300)}.on(p);
          }},
-        {"printToConsole", "PYMConsole.print",
-         [](Platform&) { printToConsole(text("text \"q\"\n")); }},
-        {"endConsoleLine", "PYMConsole.println", [](Platform&) { endConsoleLine(); }},
-        {"getConsoleLine", "PYMConsole.getLine", [](Platform&) { getConsoleLine(); }},
-        {"requestNextEvent", "GEvent.getNextEvent", [](Platform& p) { p.requestNextEvent(); }},
-        {"requestWaitForEvent", "GEvent.waitForEvent",
-         [](Platform& p) { p.requestWaitForEvent(); }},
-        {"stopTimer", "GTimer.stopTimer", [](Platform& p) { p.stopTimer(id(TIMER)); }},
-        {"deleteTimer", "GTimer.deleteTimer", [](Platform& p) { p.deleteTimer(id(TIMER)); }},
-        {"deleteWindow", "GWindow.delete", [](Platform& p) { p.deleteWindow(id(WINDOW)); }},
-        {"requestWaitForClick", "GEvent.waitForClick",
-         [](Platform& p) { p.requestWaitForClick(); }},
-        {"exitGraphics", "GWindow.exitGraphics", [](Platform& p) { p.exitGraphics(); }},
+        {"printToConsole", [](Platform&) { printToConsole(text("text \"q\"\n")); }},
+        {"endConsoleLine", [](Platform&) { endConsoleLine(); }},
+        {"getConsoleLine", [](Platform&) { getConsoleLine(); }},
+        {"requestNextEvent", [](Platform& p) { p.requestNextEvent(); }},
+        {"requestWaitForEvent", [](Platform& p) { p.requestWaitForEvent(); }},
+        {"stopTimer", [](Platform& p) { p.stopTimer(id(TIMER)); }},
+        {"deleteTimer", [](Platform& p) { p.deleteTimer(id(TIMER)); }},
+        {"deleteWindow", [](Platform& p) { p.deleteWindow(id(WINDOW)); }},
+        {"requestWaitForClick", [](Platform& p) { p.requestWaitForClick(); }},
+        {"exitGraphics", [](Platform& p) { p.exitGraphics(); }},
     };
     return all;
-}
-
-void throwFatal(const std::string& message) {
-    throw std::runtime_error(message);
-}
-
-// The bytes written so far to the request pipe (its read end is non-blocking).
-std::string drain(int fd) {
-    return test_helpers::readAll(fd);
 }
 
 }  // namespace
@@ -318,41 +299,35 @@ std::string requestName(const std::string& line) {
 }
 
 std::vector<ProgramRequest> everyProgramRequest() {
-    int replies[2], requests[2];
-    if (pipe2(replies, O_CLOEXEC) != 0 || pipe2(requests, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error("pipe");
-    connectBackEnd(replies[0], requests[1]);
-    setFatalHandler(throwFatal);
+    SilentBackEnd backEnd;
     setEventLineHandler(nullptr);
     std::vector<ProgramRequest> found;
+    size_t seen = 0;  // bytes of the calls before this one
     Platform& platform = *getPlatform();
     for (const Operation& op : operations()) {
         // One result is ready before the call; a call that waits takes it. The marker after
         // it tells the two cases apart: it comes first exactly when the call did not wait.
-        test_helpers::writeAll(replies[1], "result:ok\n");
+        backEnd.reply("result:ok");
         passed.clear();
         try {
             op.call(platform);
         } catch (const ErrorException&) {
             // "ok" does not convert to a number or a size: the call has read it all the same.
         }
-        test_helpers::writeAll(replies[1], "result:marker\n");
+        backEnd.reply("result:marker");
         ProgramRequest request;
         request.operation = op.name;
-        request.request = op.request;
         request.arguments = passed;
         request.waits = awaitResult() == "marker";
         if (!request.waits)
             awaitResult();  // the marker
-        std::string sent = drain(requests[0]);
+        std::string all = backEnd.sentBytes();
+        std::string sent = all.substr(seen);
+        seen = all.size();
         if (!sent.empty() && sent.back() == '\n')
             sent.pop_back();
         request.line = sent;
         found.push_back(request);
     }
-    connectBackEnd(-1, -1);
-    setFatalHandler(nullptr);
-    for (int fd : {replies[0], replies[1], requests[0], requests[1]})
-        close(fd);
     return found;
 }

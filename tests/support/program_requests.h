@@ -1,11 +1,13 @@
 #pragma once
 
 // Every request the program can send, as the program itself sends it: each operation of the
-// catalogue (the Platform members and the three console functions) is called once against
-// pipes of this harness, which record the line it wrote and whether it then waited for a
-// result. Each operation is listed with the name of the request it must send, and each call
-// records the arguments it was given, so that tests can check the lines against the calls and
-// the back end against what the program really sends, without restating how a line is built.
+// catalogue (the Platform members and the three console functions) is called once against a
+// back end that answers nothing (SilentBackEnd, in_process_back_end.h), which records the line
+// it wrote and whether it then waited for a result. Each call records the arguments it was
+// given, so that tests can check the lines against the calls and the back end against what the
+// program really sends, without restating how a line is built. Which names those lines carry is
+// the program's own table (programRequestNames, platform.h): tests require that the calls here
+// send each of its names once, so an operation missing here does not go unnoticed.
 
 #include <string>
 #include <vector>
@@ -20,7 +22,6 @@ struct PassedArgument {
 
 struct ProgramRequest {
     std::string operation;                  // the member or function called, "getGLabelSize"
-    std::string request;                    // the request it must send, "GLabel.getGLabelSize"
     std::string line;                       // the request line it sent, without the line end
     bool waits = false;                     // whether it read one result line after sending
     std::vector<PassedArgument> arguments;  // what the call was given, in order

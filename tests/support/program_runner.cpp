@@ -62,19 +62,6 @@ std::vector<std::string> ProgramRun::requests() const {
 std::string ProgramRun::standardOutput() const {
     return readFile(own / "stdout");
 }
-std::string ProgramRun::standardError() const {
-    std::string text = readFile(own / "stderr");
-#ifdef _WIN32
-    // Standard error is a text stream there: its lines end in "\r\n".
-    std::string lines;
-    for (size_t i = 0; i < text.size(); i++) {
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            lines += text[i];
-    }
-    text = lines;
-#endif
-    return text;
-}
 std::string ProgramRun::backEndCommandLine() const {
     return readFile(own / "command-line");
 }

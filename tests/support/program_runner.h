@@ -46,12 +46,9 @@ std::string replyTo(const std::string& transcript, const std::string& command);
 // Lines of text that contain needle.
 int countLinesWith(const std::string& text, const std::string& needle);
 
-// How long a whole run may take before it counts as hung: a guard, not a measure of speed.
-#ifdef _WIN32
-const double RUN_TIMEOUT_SECONDS = 300;  // under Wine every flushed request is a round trip
-#else
-const double RUN_TIMEOUT_SECONDS = 60;
-#endif
+// How long a whole run may take before it counts as hung: a guard, not a measure of speed
+// (defined for each system beside its runner).
+extern const double RUN_TIMEOUT_SECONDS;
 
 // Seconds on a steady clock.
 double now();

@@ -19,6 +19,8 @@
 
 namespace harness {
 
+const double RUN_TIMEOUT_SECONDS = 60;
+
 using test_helpers::readFile;
 using test_helpers::writeFile;
 
@@ -274,23 +276,16 @@ void ProgramRun::start() {
 bool ProgramRun::waitForExit(double limit) {
     if (done)
         return true;
-    double deadline = now() + limit;
-    while (true) {
-        int raw = 0;
-        pid_t pid = waitpid(child, &raw, WNOHANG);
-        if (pid == child) {
-            done = true;
-            seconds = now() - startTime;
-            if (WIFEXITED(raw))
-                status = WEXITSTATUS(raw);
-            if (WIFSIGNALED(raw))
-                signalNumber = WTERMSIG(raw);
-            return true;
-        }
-        if (now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    int raw = 0;
+    if (!test_helpers::waitUntil([&] { return waitpid(child, &raw, WNOHANG) == child; }, limit))
+        return false;
+    done = true;
+    seconds = now() - startTime;
+    if (WIFEXITED(raw))
+        status = WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw))
+        signalNumber = WTERMSIG(raw);
+    return true;
 }
 
 std::vector<pid_t> ProgramRun::holdersOfTheRun() const {
@@ -348,9 +343,11 @@ void ProgramRun::killScriptedBackEnd() {
         return;
     ::kill(id, SIGKILL);
     // Gone once it is no longer there or only a zombie waiting for the program.
-    double deadline = now() + 10;
-    while (processAlive(id) && now() < deadline)
-        usleep(1000);
+    test_helpers::waitUntil([&] { return !processAlive(id); }, 10, 1);
+}
+
+std::string ProgramRun::standardError() const {
+    return readFile(own / "stderr");
 }
 
 void ProgramRun::signal(int sig) {

@@ -11,6 +11,8 @@
 
 namespace harness {
 
+const double RUN_TIMEOUT_SECONDS = 300;  // under Wine every flushed request is a round trip
+
 using test_helpers::readFile;
 using test_helpers::writeFile;
 
@@ -131,14 +133,25 @@ bool ProgramRun::waitForExit(double limit) {
 int ProgramRun::waitForBackEnd(double limit) {
     if (goneRead == nullptr)
         return 0;
-    double deadline = now() + limit;
-    while (now() < deadline) {
-        DWORD available = 0;
-        if (!PeekNamedPipe(goneRead, nullptr, 0, nullptr, &available, nullptr))
-            return 0;  // every writer has gone
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The pipe fails to be peeked once every writer has gone.
+    bool gone = test_helpers::waitUntil(
+        [&] {
+            DWORD available = 0;
+            return !PeekNamedPipe(goneRead, nullptr, 0, nullptr, &available, nullptr);
+        },
+        limit);
+    return gone ? 0 : 1;
+}
+
+// Standard error is a text stream there: its lines end in "\r\n".
+std::string ProgramRun::standardError() const {
+    std::string text = readFile(own / "stderr");
+    std::string lines;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            lines += text[i];
     }
-    return 1;
+    return lines;
 }
 
 void ProgramRun::kill() {

@@ -1,23 +1,20 @@
 #pragma once
 
-// Small helpers that tests of every layer share: the one temporary-folder class and the one
-// set of file helpers. Header only, so that test folders that do not link test_support can use
-// them too.
+// Small helpers that tests of every layer share: the one temporary-folder class, the one set of
+// file helpers and the one wait for a condition. Library test_helpers, which every test links;
+// the system's parts are in test_helpers_posix.cpp and test_helpers_win32.cpp.
 
 #include <errno.h>
-#include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>  // read and write; on Windows the C runtime's, over its descriptors
-#ifdef _WIN32
-#include <io.h>
-#endif
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "lib/error.h"
@@ -36,15 +33,26 @@ std::string failureOf(Action&& action) {
     return "(no failure)";
 }
 
+// Calls the condition until it holds or the time is up, pausing between calls (pauseMs
+// milliseconds): true when it held. The time is a guard against a hang, never a measure of
+// speed; the condition is asked once more when the time is up, so that a wait that was slow
+// to be scheduled still sees what happened meanwhile.
+template <typename Condition>
+bool waitUntil(Condition&& condition, double seconds, int pauseMs = 5) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                          std::chrono::duration<double>(seconds));
+    while (!condition()) {
+        if (Clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    return true;
+}
+
 // A pipe whose two ends (fds[0] reads, fds[1] writes) a child does not inherit; on Windows an
 // anonymous pipe in binary mode. False when none can be made.
-inline bool openPipe(int fds[2]) {
-#ifdef _WIN32
-    return _pipe(fds, 65536, _O_BINARY | _O_NOINHERIT) == 0;
-#else
-    return pipe2(fds, O_CLOEXEC) == 0;
-#endif
-}
+bool openPipe(int fds[2]);
 
 // Writes all of the data, going on after interruptions. False when the descriptor refuses
 // (its reader has gone, for one).
@@ -106,35 +114,17 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+// Makes a fresh, empty folder under the temporary folder, named the prefix, a dash and six
+// random characters. Throws std::system_error when it cannot.
+std::filesystem::path makeTempFolder(const std::string& prefix);
+
 // A fresh, empty folder under the temporary folder, removed with all it holds when the object
 // goes (the permissions of its folders restored first, for tests that take them away).
 class TempFolder {
   public:
     // The folder's name is the prefix, a dash and six random characters.
-    explicit TempFolder(const std::string& prefix = "cellvane-test") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-#ifdef _WIN32
-        // The runtime has no mkdtemp: a fresh name from _mktemp_s, made as the folder, tried
-        // again should another program take the name first.
-        std::error_code failure;
-        for (int attempt = 0; attempt < 100; attempt++) {
-            std::vector<char> name = buffer;
-            if (_mktemp_s(name.data(), name.size()) == 0 &&
-                std::filesystem::create_directory(name.data(), failure)) {
-                path = name.data();
-                return;
-            }
-        }
-        throw std::system_error(failure, "no temporary folder " + pattern);
-#else
-        if (mkdtemp(buffer.data()) == nullptr)
-            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
-        path = buffer.data();
-#endif
-    }
+    explicit TempFolder(const std::string& prefix = "cellvane-test")
+        : path(makeTempFolder(prefix)) {}
     ~TempFolder() {
         namespace fs = std::filesystem;
         std::error_code ignored;

@@ -28,6 +28,14 @@ final class Catalogue {
         console();
     }
 
+    /** Prints the name of every request the catalogue defines, one a line, in ascending order. */
+    static void list(java.io.PrintStream out) {
+        install();
+        for (String name : Dispatcher.names()) {
+            out.println(name);
+        }
+    }
+
     private static void windows() {
         define("GWindow.create", "IDDI", 0, RUN);
         define("GWindow.delete", "I", 0, RUN);

@@ -7,7 +7,9 @@ import java.io.InputStream;
 import java.util.ArrayDeque;
 import java.util.Arrays;
 import java.util.HashMap;
+import java.util.List;
 import java.util.Map;
+import java.util.TreeSet;
 
 /**
  * Reads request lines from standard input and carries them out in order. Requests are run on
@@ -76,6 +78,11 @@ final class Dispatcher {
 
     static boolean known(String name) {
         return TABLE.containsKey(name);
+    }
+
+    /** The names of the requests defined so far, in ascending order. */
+    static List<String> names() {
+        return List.copyOf(new TreeSet<>(TABLE.keySet()));
     }
 
     /** Reads standard input to its end. */

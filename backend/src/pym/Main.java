@@ -28,7 +28,12 @@ import javax.imageio.ImageIO;
  * (typed lines come from FILE; once they are used up, the user is taken to have closed the
  * last window), pym.transcript=FILE (the console text as shown, written at the end),
  * pym.snapshot=DIR (each window's picture as DIR/window-N.png, written at the end),
- * pym.trace=FILE (every line in and out with its time, for finding where time goes).
+ * pym.trace=FILE (every line in and out with its time, for finding where time goes),
+ * pym.terminal=true (on a terminal, the terminal is the front end even with a display) or
+ * pym.terminal=false (on a terminal, never the full-screen picture: only line editing).
+ *
+ * <p>"java -jar pym.jar --list-requests" prints the name of every request the catalogue
+ * defines, one a line; "--screenshot FILE.png" writes a picture of the whole screen.
  *
  * When the program hands on its own standard input and output (see Handover) and no script
  * is given, a pipe, file or socket there supplies the typed lines and the session text goes
@@ -51,6 +56,10 @@ public final class Main {
     public static void main(String[] args) {
         if (args.length > 0 && args[0].equals("--screenshot")) {
             Screenshot.main(java.util.Arrays.copyOfRange(args, 1, args.length));
+            return;
+        }
+        if (args.length > 0 && args[0].equals("--list-requests")) {
+            Catalogue.list(System.out);
             return;
         }
         if (args.length > 0 && !args[0].isEmpty()) {
