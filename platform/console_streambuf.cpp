@@ -6,6 +6,7 @@
 
 #include "lib/error.h"
 #include "platform/platform.h"
+#include "platform/transport.h"
 
 ConsoleStreambuf::ConsoleStreambuf() {
     setg(inBuffer, inBuffer, inBuffer);
@@ -70,8 +71,13 @@ ConsoleStreambuf::int_type ConsoleStreambuf::underflow() {
     }
 }
 
+// A flush of the console is a flush of the connection: what was drawn and printed reaches the
+// back end now. Writing to standard error flushes the console first (it is tied to it), so a
+// failure shown there, or in a message box that waits for the user, comes after everything
+// the program sent before it.
 int ConsoleStreambuf::sync() {
     overflow(traits_type::eof());
+    flushRequests();
     return 0;
 }
 

@@ -36,10 +36,18 @@ bool handlerInstalled[ENDING_SIGNAL_COUNT];
 const char TEMP_NAME[] = ".cvXXXXXX";  // short enough to fit wherever the target's name fits
 const int MAX_LINKS_FOLLOWED = 40;
 
+// The signal then goes on as it would have without the save: to the handler that was there
+// before (the transport's last words, say), or with its default action.
 extern "C" void removeTempAndEnd(int sig) {
     if (tempActive)
         unlink(tempPath);
-    signal(sig, SIG_DFL);
+    bool restored = false;
+    for (int i = 0; i < ENDING_SIGNAL_COUNT; i++) {
+        if (ENDING_SIGNALS[i] == sig && handlerInstalled[i])
+            restored = sigaction(sig, &previousActions[i], nullptr) == 0;
+    }
+    if (!restored)
+        signal(sig, SIG_DFL);
     raise(sig);
 }
 

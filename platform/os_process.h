@@ -45,6 +45,18 @@ void osIgnoreBrokenPipe();
 // Writes every byte of data (retrying after interrupts and partial writes). Fails with the
 // system's description of the cause.
 void osWriteAll(int fd, const std::string& data);
+void osWriteAll(int fd, const char* data, size_t size);
+
+// The same for the program's last moments: stops at the first failure, never fails, allocates
+// nothing and may be called from a signal handler.
+void osWriteAllQuietly(int fd, const char* data, size_t size);
+
+// From now on, when SIGTERM, SIGINT, SIGHUP, SIGQUIT or SIGABRT is about to end the program,
+// lastWords (which must be safe to call from a signal handler) is called first, and then the
+// signal ends the program as it would have. A signal the program ignores stays ignored. On
+// Windows only SIGTERM and SIGABRT, which the C runtime delivers on the thread that raised
+// them. Installs the handlers once; later calls change nothing.
+void osCallBeforeEndingSignals(void (*lastWords)());
 
 // Reads whatever is there, at least one byte and at most size bytes, waiting until something
 // comes. Returns the number of bytes read, 0 at the end of the pipe. Fails with the system's

@@ -170,15 +170,66 @@ void osIgnoreBrokenPipe() {
 }
 
 void osWriteAll(int fd, const std::string& data) {
+    osWriteAll(fd, data.data(), data.size());
+}
+
+void osWriteAll(int fd, const char* data, size_t size) {
     size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
+    while (done < size) {
+        ssize_t n = write(fd, data + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             error(systemMessage(errno));
         }
         done += static_cast<size_t>(n);
+    }
+}
+
+void osWriteAllQuietly(int fd, const char* data, size_t size) {
+    int saved = errno;  // a signal handler leaves errno as it found it
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    errno = saved;
+}
+
+namespace {
+
+const int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT};
+void (*volatile lastWordsBeforeSignal)() = nullptr;
+
+extern "C" void sayLastWordsAndEnd(int sig) {
+    void (*lastWords)() = lastWordsBeforeSignal;
+    if (lastWords != nullptr)
+        lastWords();
+    // Held until this handler returns, then delivered with its default action.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+}  // namespace
+
+void osCallBeforeEndingSignals(void (*lastWords)()) {
+    bool installed = lastWordsBeforeSignal != nullptr;
+    lastWordsBeforeSignal = lastWords;
+    if (installed)
+        return;
+    for (int sig : ENDING_SIGNALS) {
+        struct sigaction previous;
+        if (sigaction(sig, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = sayLastWordsAndEnd;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
     }
 }
 

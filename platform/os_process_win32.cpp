@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <signal.h>
 #include <windows.h>
 
 #include "lib/error.h"
@@ -131,12 +132,16 @@ void osClose(int fd) {
 void osIgnoreBrokenPipe() {}
 
 void osWriteAll(int fd, const std::string& data) {
+    osWriteAll(fd, data.data(), data.size());
+}
+
+void osWriteAll(int fd, const char* data, size_t size) {
     HANDLE handle = handleOf(fd);
     size_t done = 0;
-    while (done < data.size()) {
+    while (done < size) {
         DWORD written = 0;
-        DWORD count = static_cast<DWORD>(data.size() - done);
-        if (!WriteFile(handle, data.data() + done, count, &written, nullptr))
+        DWORD count = static_cast<DWORD>(size - done);
+        if (!WriteFile(handle, data + done, count, &written, nullptr))
             error(systemMessage(GetLastError()));
         done += written;
     }
@@ -145,6 +150,48 @@ void osWriteAll(int fd, const std::string& data) {
         // A handle that cannot be flushed (a console, say) has still taken the bytes.
         if (code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA)
             error(systemMessage(code));
+    }
+}
+
+void osWriteAllQuietly(int fd, const char* data, size_t size) {
+    HANDLE handle = handleOf(fd);
+    size_t done = 0;
+    while (done < size) {
+        DWORD written = 0;
+        DWORD count = static_cast<DWORD>(size - done);
+        if (!WriteFile(handle, data + done, count, &written, nullptr) || written == 0)
+            return;
+        done += written;
+    }
+    FlushFileBuffers(handle);
+}
+
+namespace {
+
+// SIGINT comes from the console on a thread of its own, so it is left as it is: the handler
+// must never run beside the program's own writes.
+const int ENDING_SIGNALS[] = {SIGTERM, SIGABRT};
+void (*volatile lastWordsBeforeSignal)() = nullptr;
+
+extern "C" void sayLastWordsAndEnd(int sig) {
+    void (*lastWords)() = lastWordsBeforeSignal;
+    if (lastWords != nullptr)
+        lastWords();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+}  // namespace
+
+void osCallBeforeEndingSignals(void (*lastWords)()) {
+    bool installed = lastWordsBeforeSignal != nullptr;
+    lastWordsBeforeSignal = lastWords;
+    if (installed)
+        return;
+    for (int sig : ENDING_SIGNALS) {
+        void (*previous)(int) = signal(sig, sayLastWordsAndEnd);
+        if (previous == SIG_IGN)
+            signal(sig, SIG_IGN);
     }
 }
 

@@ -1,9 +1,12 @@
 #include "platform/transport.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "lib/error.h"
@@ -48,6 +51,38 @@ struct Connection {
 Connection& connection() {
     static Connection state;
     return state;
+}
+
+// Requests that wait for no reply are held here and written together, with the next request
+// that waits or before the program waits for anything else or ends: the same bytes in the same
+// order, in far fewer system calls. The signal handlers of the program's end write what is held
+// (sayLastWords), so the buffer is a fixed array whose length grows only once a whole line is
+// in it, and heldWriting says when the program itself is writing it.
+const size_t HELD_CAPACITY = 16384;
+char heldBytes[HELD_CAPACITY];
+volatile std::sig_atomic_t heldLength = 0;
+volatile std::sig_atomic_t heldWriting = 0;
+volatile std::sig_atomic_t heldTarget = -1;  // the request pipe the held bytes are for
+
+// Writes what is held as the program ends (a signal, the exit handlers), ignoring failures:
+// nothing may fail or allocate here. While the program is writing the held bytes itself, they
+// are on their way already.
+void sayLastWords() {
+    if (heldWriting || heldTarget < 0 || heldLength == 0)
+        return;
+    osWriteAllQuietly(heldTarget, heldBytes, static_cast<size_t>(heldLength));
+    heldLength = 0;
+}
+
+// From the first connection on, every way of ending that runs code writes the held requests
+// first: exit, a return from main, abort, and the signals that end the program.
+void callLastWordsAtTheEnd() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    std::atexit(sayLastWords);
+    osCallBeforeEndingSignals(sayLastWords);
 }
 
 std::string& programNameStorage() {
@@ -108,8 +143,10 @@ void noteOtherLines(const std::string& bytes) {
         fatalHandler(message);  // a test's handler may throw; the connection stays usable
     }
     // With failed set, requests made from here on (the exit handlers' flush of the console
-    // streams) are dropped instead of failing again.
+    // streams) are dropped instead of failing again; so is whatever is held, which the dead
+    // connection cannot take (before any read and any write the held requests were written).
     state.failed = true;
+    heldLength = 0;
     exiting = true;
     // Shown as the top-level handler shows a failure: on standard error and, where the
     // program's own console is hidden, in the system's message box, closed by the user.
@@ -118,9 +155,13 @@ void noteOtherLines(const std::string& bytes) {
     std::exit(1);
 }
 
-// Forgets the current connection, closing the descriptors that startBackEnd opened.
+// Forgets the current connection, closing the descriptors that startBackEnd opened. What is
+// held goes to it first, as it would at the end of the program.
 void dropConnection() {
     Connection& state = connection();
+    sayLastWords();
+    heldLength = 0;
+    heldTarget = -1;
     if (state.owned) {
         osClose(state.fromBackEnd);
         osClose(state.toBackEnd);
@@ -173,6 +214,8 @@ void startBackEnd() {
     state.fromBackEnd = fromPYM.readEnd;
     state.toBackEnd = toPYM.writeEnd;
     state.owned = true;
+    heldTarget = state.toBackEnd;
+    callLastWordsAtTheEnd();
     std::string failure;
     try {
         state.pid =
@@ -200,16 +243,21 @@ void connectBackEnd(int fromBackEndFd, int toBackEndFd) {
     dropConnection();
     state.fromBackEnd = fromBackEndFd;
     state.toBackEnd = toBackEndFd;
+    heldTarget = toBackEndFd;
+    if (toBackEndFd >= 0)
+        callLastWordsAtTheEnd();
     if (fromBackEndFd >= 0)
         installEventDecoder();
 }
 
 void awaitBackEndEnd(int timeoutMs) {
+    flushRequests();
     Connection& state = connection();
     if (!state.owned)
         return;
     osClose(state.toBackEnd);
     state.toBackEnd = -1;
+    heldTarget = -1;
     state.failed = true;  // nothing more is sent
     std::string last(state.replyBuffer + state.replyStart, state.replyBuffer + state.replyEnd);
     if (!osAwaitEnd(state.fromBackEnd, timeoutMs, &last))
@@ -229,18 +277,14 @@ void sendRequest(const std::string& text) {
     sendRequestLine(line);
 }
 
-void sendRequestLine(std::string& text) {
+namespace {
+
+// Writes the bytes to the back end; a failed write goes to the fatal handler.
+void writeToBackEnd(const char* data, size_t size) {
     Connection& state = connection();
-    if (state.failed)
-        return;
-    if (state.toBackEnd < 0)
-        fail("The graphics back end is not started (no request can be sent)");
-    text += '\n';
     try {
-        osWriteAll(state.toBackEnd, text);
-        text.pop_back();
+        osWriteAll(state.toBackEnd, data, size);
     } catch (const ErrorException& ex) {
-        text.pop_back();
         // The back end is most likely gone; whatever it wrote before going explains why.
         std::string pending(state.replyBuffer + state.replyStart,
                             state.replyBuffer + state.replyEnd);
@@ -251,6 +295,56 @@ void sendRequestLine(std::string& text) {
     }
 }
 
+}  // namespace
+
+void sendRequestLine(std::string& text) {
+    Connection& state = connection();
+    if (state.failed)
+        return;
+    if (state.toBackEnd < 0)
+        fail("The graphics back end is not started (no request can be sent)");
+    size_t size = text.size() + 1;
+    if (static_cast<size_t>(heldLength) + size > HELD_CAPACITY)
+        flushRequests();
+    if (size > HELD_CAPACITY) {
+        // A line longer than the whole buffer goes out on its own, after what was held.
+        text += '\n';
+        struct Restore {
+            std::string& text;
+            ~Restore() { text.pop_back(); }
+        } restore{text};
+        writeToBackEnd(text.data(), text.size());
+        return;
+    }
+    size_t length = static_cast<size_t>(heldLength);
+    std::memcpy(heldBytes + length, text.data(), text.size());
+    heldBytes[length + text.size()] = '\n';
+    // The line is whole before a signal handler may see it.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    heldLength = static_cast<std::sig_atomic_t>(length + size);
+}
+
+void flushRequests() {
+    Connection& state = connection();
+    if (heldLength == 0)
+        return;
+    if (state.failed || state.toBackEnd < 0) {
+        heldLength = 0;
+        return;
+    }
+    size_t length = static_cast<size_t>(heldLength);
+    heldWriting = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    struct Done {
+        ~Done() {
+            heldLength = 0;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            heldWriting = 0;
+        }
+    } done;
+    writeToBackEnd(heldBytes, length);
+}
+
 std::string readReplyLine() {
     Connection& state = connection();
     if (state.fromBackEnd < 0)
@@ -258,6 +352,8 @@ std::string readReplyLine() {
     std::string line;
     while (true) {
         if (state.replyStart == state.replyEnd) {
+            // The program is about to wait: the back end must have every request first.
+            flushRequests();
             size_t got = 0;
             try {
                 got = osReadSome(state.fromBackEnd, state.replyBuffer, REPLY_BUFFER_SIZE);

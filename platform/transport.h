@@ -42,22 +42,34 @@ int backEndProcessId();
 // startBackEnd does; a test that wants other handling of event lines sets its handler after.
 void connectBackEnd(int fromBackEndFd, int toBackEndFd);
 
-// For the program's last moments: closes the request pipe (so the back end sees its input end)
-// and waits up to timeoutMs milliseconds for the back end to close its reply pipe, so that it
-// has given the terminal back before the program's own end does. Replies that arrive meanwhile
-// are dropped. A back end that then ends with a failure status (it could not write a piped
-// session's text) goes to the fatal handler, with its last message. Does nothing without a
-// back end started by startBackEnd.
+// For the program's last moments: writes the held requests (with any connection), then, for a
+// back end started by startBackEnd, closes the request pipe (so the back end sees its input
+// end) and waits up to timeoutMs milliseconds for the back end to close its reply pipe, so that
+// it has given the terminal back before the program's own end does. Replies that arrive
+// meanwhile are dropped. A back end that then ends with a failure status (it could not write a
+// piped session's text) goes to the fatal handler, with its last message.
 void awaitBackEndEnd(int timeoutMs);
 const int BACK_END_END_WAIT_MS = 2000;
 
-// Writes the text followed by exactly one "\n" as one line; nothing is escaped here.
-// A failed write goes to the fatal handler.
+// Sends the text followed by exactly one "\n" as one line; nothing is escaped here.
+//
+// The line is held, with the lines sent before it, and written when the program is about to
+// wait: before every read of a reply (so a request that waits goes out together with those
+// before it), when the held lines fill the buffer, when the console stream is flushed
+// (flushRequests), and as the program ends, whichever way that is (the graphics library's
+// exit, awaitBackEndEnd, exit or a return from main, abort, SIGTERM, SIGINT, SIGHUP, SIGQUIT).
+// So the bytes and their order are those of one write per line, and the back end has every
+// request before the program waits for anything. A failed write goes to the fatal handler when
+// it happens, which is at one of those moments.
 void sendRequest(const std::string& text);
 
-// The same for a line built in a buffer that the caller keeps: the "\n" is added for the write
-// and taken off again, so the buffer is handed back as it was given.
+// The same for a line built in a buffer that the caller keeps; the buffer is handed back as it
+// was given.
 void sendRequestLine(std::string& text);
+
+// Writes the held request lines now. A failed write goes to the fatal handler; without a
+// connection, or once it has failed, what is held is dropped.
+void flushRequests();
 
 // Reads one line. "\n" or "\r" ends the line and is not part of it, so "\r\n" gives the line
 // and then an empty line. No length limit. The pipe is read in blocks; the bytes after the

@@ -14,6 +14,10 @@
 #   - the same 420-cell load and a session of 100 `set` commands as piped sessions
 #     (`cellvane < commands`), each timed from the start to the program's exit, against the
 #     launch of the same run: a piped session answers its pauses at once;
+#   - the program's processor time (user and system, its own thread alone) per shown cell: that
+#     of the piped 420-cell load less that of an empty piped session, over 420; beside it the
+#     floor, a minimal client's processor time for the load's round trips (the same request
+#     lines replayed as the same piped session, written as the program writes them);
 #   - the back end's resident size and threads after the start and after the load;
 #   - the same timings pinned to two cores (taskset -c 0,1), without a verdict;
 #   - the machine's load average before and after, so that a miss can be told from a busy
@@ -48,6 +52,7 @@ writeFullSheet "$dir/spreadsheets/full.txt"
 sets=50
 for i in $(seq 1 $sets); do echo "set A1 = $i"; done > "$dir/sets.txt"
 echo "load full.txt" > "$dir/load.txt"
+: > "$dir/empty.txt"
 for i in $(seq 1 100); do echo "set A1 = $i"; done > "$dir/sets100.txt"
 
 cat > "$dir/trivial/Trivial.java" <<'EOF'
@@ -143,6 +148,22 @@ piped() {
   sleep 0.3
 }
 
+# The program's own processor time in milliseconds for a piped session typing the file's lines.
+programCpu() {
+  local script=$1 prefix=${2:-}
+  (cd "$dir" && "$replayer" cpu "$script" $(prefixed "$prefix") ./cellvane 2>/dev/null)
+  sleep 0.3
+}
+
+# A minimal client's processor time in milliseconds for the first command of a recorded session,
+# replayed as a piped session typing the file's lines.
+replayedCpu() {
+  local script=$1 prefix=${2:-}
+  (cd "$dir" && $prefix "$replayer" replay-cpu "$dir/$script.log" "$script" "$java" -jar pym.jar \
+    cellvane 2>/dev/null)
+  sleep 0.3
+}
+
 # Milliseconds from a trivial Java program's start to its output, measured the same way.
 trivial() {
   local prefix=${1:-}
@@ -184,7 +205,7 @@ EOF
 record load.txt
 
 # All figures of one configuration, one line per run: java launch set load floor label
-# pipedLoad pipedSets. The figures
+# pipedLoad pipedSets cpuLoad cpuEmpty cpuFloor. The figures
 # of a run are taken one right after the other (paired runs), so that the ratio of the load to
 # its floor compares two runs under the same load of the machine.
 figures() {
@@ -193,7 +214,9 @@ figures() {
   for i in $(seq 1 "$runs"); do
     echo "$(trivial "$prefix") $(launch "$prefix") $(tracedSession sets.txt "$prefix")" \
       "$(tracedSession load.txt "$prefix") $(replayed load.txt "$prefix") $(firstLabel "$prefix")" \
-      "$(piped load.txt "$prefix") $(piped sets100.txt "$prefix")"
+      "$(piped load.txt "$prefix") $(piped sets100.txt "$prefix")" \
+      "$(programCpu load.txt "$prefix") $(programCpu empty.txt "$prefix")" \
+      "$(replayedCpu load.txt "$prefix")"
   done
 }
 
@@ -217,6 +240,7 @@ report() {
   function range(a) { return sprintf("(runs %.0f..%.0f ms)", low(a, NR), high(a, NR)) }
   { java[NR] = $1; launch[NR] = $2; set[NR] = $3; load[NR] = $4; floor[NR] = $5; label[NR] = $6
     pipedLoad[NR] = $7; pipedSets[NR] = $8
+    cpuCell[NR] = ($9 - $10) / 420; cpuFloorCell[NR] = $11 / 420
     startRatio[NR] = $2 / $1; floorRatio[NR] = $4 / $5; labelRatio[NR] = $6 / $1
     pipedLoadRatio[NR] = $7 / $2; pipedSetsRatio[NR] = $8 / $2 }
   END {
@@ -237,6 +261,8 @@ report() {
     printf "    times the launch:          %7.2f     (paired runs %.2f..%.2f) %s\n", median(pipedLoadRatio, n), low(pipedLoadRatio, n), high(pipedLoadRatio, n), verdict(median(pipedLoadRatio, n), 5)
     printf "  piped 100 set commands:      %7.0f ms  %s to the exit\n", median(pipedSets, n), range(pipedSets)
     printf "    times the launch:          %7.2f     (paired runs %.2f..%.2f) %s\n", median(pipedSetsRatio, n), low(pipedSetsRatio, n), high(pipedSetsRatio, n), verdict(median(pipedSetsRatio, n), 2)
+    printf "  program CPU per shown cell:  %7.3f ms  (runs %.3f..%.3f ms; the piped load less an empty piped session, / 420) %s\n", median(cpuCell, n), low(cpuCell, n), high(cpuCell, n), verdict(median(cpuCell, n), 0.15)
+    printf "    floor, a minimal client:   %7.3f ms  (runs %.3f..%.3f ms; the load'"'"'s lines replayed, written as the program writes them)\n", median(cpuFloorCell, n), low(cpuFloorCell, n), high(cpuFloorCell, n)
   }' "$1"
 }
 

@@ -21,16 +21,30 @@
 //     would, and prints the milliseconds from before the start until its exit. Fails with
 //     status 1 when it ends with another status than 0.
 //
+//   bench_replay cpu INPUT PROGRAM ARGS...
+//     The same, but prints the processor time the program itself used (user and system, in
+//     milliseconds with a fraction), read from /proc once it has ended and before it is
+//     reaped: the time of its one thread, without that of the back end it started.
+//
 //   bench_replay replay LOG REAL_JAVA ARGS...
 //     Starts the back end the same way and sends it the recorded lines as a client that does
 //     nothing else would: each line in one write, and after a line marked "w" buffered reads
 //     until its result. Stops at "event:lastWindowClosed" or the end of the log, and prints
 //     the milliseconds from before the start to the last line sent, and those from the first
 //     typed line's arrival to the last line sent (the first command's time alone).
+//
+//   bench_replay replay-cpu LOG INPUT REAL_JAVA ARGS...
+//     The same replay as a piped session typing the lines of the file INPUT (the back end gets
+//     them as a piped session of the program hands them on, and answers its pauses at once),
+//     with the lines written as the program writes them (those that wait for nothing together
+//     with the next one that waits), and prints the processor time this client used (user and
+//     system, milliseconds with a fraction) from the first typed line's arrival to the last
+//     line sent: the least a program needs for the first command's round trips.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,7 +67,11 @@ struct Child {
     int fromChild = -1;
 };
 
-Child start(char** argv) {
+// Starts the back end with its own pipes. With typedLines, it also gets the descriptors a piped
+// session of the program hands on (3: the typed lines, the file typedLines; 4: the session's
+// text, /dev/null; 5: its standard input once more, which says that 3 and 4 are meant), so that
+// it runs the session as it runs a piped one: pauses answered at once.
+Child start(char** argv, const char* typedLines = nullptr) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
         std::perror("bench_replay: pipe");
@@ -64,6 +82,12 @@ Child start(char** argv) {
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    if (typedLines != nullptr) {
+        // From descriptor 0 (the pipes' own numbers may be among 3 to 5).
+        posix_spawn_file_actions_adddup2(&actions, 0, 5);
+        posix_spawn_file_actions_addopen(&actions, 3, typedLines, O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 4, "/dev/null", O_WRONLY, 0);
+    }
     Child child;
     if (posix_spawn(&child.pid, argv[0], &actions, nullptr, argv, environ) != 0) {
         std::perror("bench_replay: spawn");
@@ -186,16 +210,65 @@ int record(const char* logPath, const char* memoryPath, char** javaArgv) {
     return 0;
 }
 
-int replay(const char* logPath, char** javaArgv) {
+// The lines of a log of record mode, each with its line end and whether a result answered it.
+std::vector<std::pair<std::string, bool>> readLog(const char* logPath) {
     std::vector<std::pair<std::string, bool>> lines;
-    {
-        std::ifstream log(logPath);
-        std::string line;
-        while (std::getline(log, line)) {
-            if (line.size() >= 2)
-                lines.emplace_back(line.substr(2) + "\n", line[0] == 'w');
+    std::ifstream log(logPath);
+    std::string line;
+    while (std::getline(log, line)) {
+        if (line.size() >= 2)
+            lines.emplace_back(line.substr(2) + "\n", line[0] == 'w');
+    }
+    return lines;
+}
+
+// The processor time this process has used so far, in milliseconds.
+double ownProcessorMs() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+int replayCpu(const char* logPath, const char* input, char** javaArgv) {
+    std::vector<std::pair<std::string, bool>> lines = readLog(logPath);
+    Child child = start(javaArgv, input);
+    LineReader reader(child.fromChild);
+    std::string reply, batch;
+    bool closed = false;
+    double firstCommand = -1;
+    for (const auto& entry : lines) {
+        batch += entry.first;
+        if (!entry.second)
+            continue;
+        if (closed || !writeAll(child.toChild, batch.data(), batch.size()))
+            break;
+        batch.clear();
+        while (reader.next(reply)) {
+            if (reply.compare(0, 7, "result:") == 0) {
+                if (firstCommand < 0 && entry.first == "PYMConsole.getLine()\n")
+                    firstCommand = ownProcessorMs();
+                break;
+            }
+            if (reply.compare(0, 22, "event:lastWindowClosed") == 0) {
+                closed = true;
+                break;
+            }
         }
     }
+    if (!closed && !batch.empty())
+        writeAll(child.toChild, batch.data(), batch.size());
+    double finished = ownProcessorMs();
+    std::printf("%.3f\n", firstCommand < 0 ? 0.0 : finished - firstCommand);
+    std::fflush(stdout);
+    close(child.toChild);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    return 0;
+}
+
+int replay(const char* logPath, char** javaArgv) {
+    std::vector<std::pair<std::string, bool>> lines = readLog(logPath);
     auto begin = std::chrono::steady_clock::now();
     Child child = start(javaArgv);
     LineReader reader(child.fromChild);
@@ -226,7 +299,8 @@ int replay(const char* logPath, char** javaArgv) {
     if (!typed)
         firstCommand = finished;
     auto ms = [](std::chrono::steady_clock::duration d) {
-        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
     };
     std::printf("%lld %lld\n", ms(finished - begin), ms(finished - firstCommand));
     std::fflush(stdout);
@@ -257,12 +331,24 @@ int firstOutput(const char* text, char** argv) {
         std::fprintf(stderr, "bench_replay: %s never wrote \"%s\"\n", argv[0], text);
         return 1;
     }
-    std::printf("%lld\n", static_cast<long long>(
-                              std::chrono::duration_cast<std::chrono::milliseconds>(at - begin).count()));
+    std::printf("%lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(at - begin).count()));
     return 0;
 }
 
-int untilExit(const char* input, char** argv) {
+// The processor time in nanoseconds that the process's main thread has run, from
+// /proc/PID/schedstat (which a process that has ended but is not yet reaped still has); -1
+// when it cannot be read.
+long long runNanoseconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    long long ns = -1;
+    if (!(in >> ns))
+        return -1;
+    return ns;
+}
+
+int untilExit(const char* input, char** argv, bool cpu) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
@@ -275,16 +361,31 @@ int untilExit(const char* input, char** argv) {
         return 2;
     }
     posix_spawn_file_actions_destroy(&actions);
+    // Waited for without reaping, so that its figures can still be read.
+    siginfo_t info;
+    std::memset(&info, 0, sizeof info);
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+    }
+    auto at = std::chrono::steady_clock::now();
+    long long ns = runNanoseconds(pid);
     int status = 0;
     waitpid(pid, &status, 0);
-    auto at = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "bench_replay: %s < %s ended with status %d\n", argv[0], input,
                      status);
         return 1;
     }
-    std::printf("%lld\n", static_cast<long long>(
-                              std::chrono::duration_cast<std::chrono::milliseconds>(at - begin).count()));
+    if (cpu) {
+        if (ns < 0) {
+            std::fprintf(stderr, "bench_replay: no processor time for %s\n", argv[0]);
+            return 1;
+        }
+        std::printf("%.3f\n", ns / 1e6);
+        return 0;
+    }
+    std::printf("%lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(at - begin).count()));
     return 0;
 }
 
@@ -297,12 +398,18 @@ int main(int argc, char** argv) {
         return record(argv[2], argv[3], argv + 4);
     if (mode == "replay" && argc > 3)
         return replay(argv[2], argv + 3);
+    if (mode == "replay-cpu" && argc > 4)
+        return replayCpu(argv[2], argv[3], argv + 4);
     if (mode == "first" && argc > 3)
         return firstOutput(argv[2], argv + 3);
     if (mode == "exit" && argc > 3)
-        return untilExit(argv[2], argv + 3);
+        return untilExit(argv[2], argv + 3, false);
+    if (mode == "cpu" && argc > 3)
+        return untilExit(argv[2], argv + 3, true);
     std::fprintf(stderr,
                  "usage: bench_replay record LOG MEMORY JAVA ARGS... | replay LOG JAVA ARGS... | "
-                 "first TEXT PROGRAM ARGS... | exit INPUT PROGRAM ARGS...\n");
+                 "replay-cpu LOG INPUT JAVA ARGS... | first TEXT PROGRAM ARGS... | exit INPUT "
+                 "PROGRAM ARGS... | "
+                 "cpu INPUT PROGRAM ARGS...\n");
     return 2;
 }

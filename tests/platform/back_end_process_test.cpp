@@ -159,7 +159,8 @@ TEST_F(BackEndProcess, KilledBackEndMakesTheNextWriteFail) {
             startBackEnd();
             kill(backEndProcessId(), SIGKILL);
             waitpid(backEndProcessId(), nullptr, 0);
-            getPlatform()->clearConsole();
+            getPlatform()->clearConsole();  // held until the wait that follows
+            getPlatform()->pause(1);
         },
         ::testing::ExitedWithCode(1), "^Writing to the graphics back end failed: Broken pipe\n$");
 }
@@ -175,6 +176,7 @@ TEST_F(BackEndProcess, KilledBackEndEndsAWaitWithStatusOne) {
             int pid = backEndProcessId();
             getPlatform()->pause(1);
             sendRequest("PYMConsole.getLine()");
+            flushRequests();  // as the wait for the line begins
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             awaitResult();

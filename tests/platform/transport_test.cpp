@@ -28,6 +28,17 @@ void expectWriteFailure(const std::string& message, const std::string& lastWords
     EXPECT_EQ(message.substr(message.size() - tail.size()), tail) << message;
 }
 
+// The message of the BackEndFailure the action throws, or "(no failure)".
+template <typename Action>
+std::string backEndFailureOf(Action action) {
+    try {
+        action();
+    } catch (const BackEndFailure& failure) {
+        return failure.what();
+    }
+    return "(no failure)";
+}
+
 // The transport over a back end that answers nothing (SilentBackEnd): a test writes the reply
 // bytes up front and reads the request bytes afterwards.
 class RawPipes : public ::testing::Test {
@@ -57,6 +68,7 @@ class RawPipes : public ::testing::Test {
         closeReplies();
         try {
             sendRequest("GWindow.clear(\"0x1\")");
+            flushRequests();
         } catch (const BackEndFailure& failure) {
             return failure.what();
         }
@@ -71,7 +83,8 @@ TEST_F(RawPipes, RequestIsSentByteForByteWithOneLineFeed) {
     sendRequest("GWindow.draw(\"0x1\", \"0x2\")");
     sendRequest("");
     sendRequest("raw \"quote\" \\ stays\ttab");
-    EXPECT_EQ(backEnd.sentBytes(), "GWindow.draw(\"0x1\", \"0x2\")\n\nraw \"quote\" \\ stays\ttab\n");
+    EXPECT_EQ(backEnd.sentBytes(),
+              "GWindow.draw(\"0x1\", \"0x2\")\n\nraw \"quote\" \\ stays\ttab\n");
 }
 
 TEST_F(RawPipes, ReadReplyLineEndsAtLineFeedOrCarriageReturn) {
@@ -207,7 +220,8 @@ TEST(ReplyPipeEnd, TheLastOtherLineIsCutToAReadableLength) {
         } catch (const BackEndFailure& failure) {
             EXPECT_EQ(std::string(failure.what()),
                       "The graphics back end has ended (its reply pipe is closed); its last "
-                      "message was: " + c.shown);
+                      "message was: " +
+                          c.shown);
         }
     }
 }
@@ -218,7 +232,8 @@ TEST_F(RawPipes, EndOfPipeWithoutMessageSaysOnlyWhatHappened) {
         readReplyLine();
         FAIL() << "no failure";
     } catch (const BackEndFailure& failure) {
-        EXPECT_EQ(std::string(failure.what()), "The graphics back end has ended (its reply pipe is closed)");
+        EXPECT_EQ(std::string(failure.what()),
+                  "The graphics back end has ended (its reply pipe is closed)");
     }
 }
 
@@ -243,8 +258,12 @@ TEST(DeadBackEnd, EveryLaterRequestFailsUntilReconnected) {
         backEnd.kill();
         for (int round = 0; round < 2; round++) {
             SCOPED_TRACE(round);
-            EXPECT_THROW(getPlatform()->clearConsole(), BackEndFailure);
-            EXPECT_THROW(awaitResult(), BackEndFailure);
+            // Held until the program waits; writing it then fails, and so does the read after.
+            EXPECT_NO_THROW(getPlatform()->clearConsole());
+            EXPECT_EQ(backEndFailureOf([] { awaitResult(); }).rfind("Writing to the graphics", 0),
+                      0u);
+            EXPECT_EQ(backEndFailureOf([] { awaitResult(); }),
+                      "The graphics back end has ended (its reply pipe is closed)");
         }
     }
     InProcessBackEnd backEnd;

@@ -100,7 +100,20 @@ void InProcessBackEnd::run() {
     }
 }
 
+// What the program holds back until it waits is what the test waits for here, so it goes out
+// first (unless the back end is dead: then nothing more can reach it).
 void InProcessBackEnd::waitUntilDrained() {
+    bool alive;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        alive = !backEndClosed;
+    }
+    if (alive)
+        flushRequests();
+    waitUntilPipeDrained();
+}
+
+void InProcessBackEnd::waitUntilPipeDrained() {
     test_helpers::waitUntil(
         [this] {
             std::lock_guard<std::mutex> guard(lock);
@@ -114,6 +127,12 @@ std::vector<std::string> InProcessBackEnd::requests() {
     std::lock_guard<std::mutex> guard(lock);
     const std::vector<std::string>& all = engine.requests();
     return std::vector<std::string>(all.begin() + static_cast<long>(taken), all.end());
+}
+
+std::vector<std::string> InProcessBackEnd::arrivedRequests() {
+    waitUntilPipeDrained();
+    std::lock_guard<std::mutex> guard(lock);
+    return engine.requests();
 }
 
 std::vector<std::string> InProcessBackEnd::takeRequests() {

@@ -42,11 +42,18 @@ class InProcessBackEnd {
     InProcessBackEnd& operator=(const InProcessBackEnd&) = delete;
 
     // Every request line received since the last takeRequests (since the start at first),
-    // after every line already sent has been handled.
+    // after every line already sent has been handled. Like every look at what the back end
+    // got, it first writes what the program holds (flushRequests), as a wait of the program
+    // would.
     std::vector<std::string> requests();
 
     // The same, and later calls return only lines that arrive after this one.
     std::vector<std::string> takeRequests();
+
+    // Every request line that has reached the back end so far (since the start), once what is
+    // in the pipe has been handled, without making the program write what it still holds: for
+    // tests of when held requests go out.
+    std::vector<std::string> arrivedRequests();
 
     // Every byte received on the request pipe so far, line ends included, once every byte
     // already sent has been read.
@@ -67,6 +74,7 @@ class InProcessBackEnd {
   private:
     void run();
     void waitUntilDrained();
+    void waitUntilPipeDrained();
     void closeBackEndEnds();
 
     // The system's part, in in_process_back_end_posix.cpp and in_process_back_end_win32.cpp.

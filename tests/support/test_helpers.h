@@ -8,8 +8,12 @@
 #include <unistd.h>  // read and write; on Windows the C runtime's, over its descriptors
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -49,6 +53,39 @@ bool waitUntil(Condition&& condition, double seconds, int pauseMs = 5) {
     }
     return true;
 }
+
+// Ends the test process with a message when it is still alive after the given seconds: the guard
+// of a test whose failure would be a hang (a wait for a reply to a request that was never
+// written, say). Gone with the object.
+class HangGuard {
+  public:
+    HangGuard(double seconds, std::string what)
+        : watcher([this, seconds, what] {
+              std::unique_lock<std::mutex> hold(lock);
+              if (!ended.wait_for(hold, std::chrono::duration<double>(seconds),
+                                  [this] { return done; })) {
+                  std::fprintf(stderr, "hung for %g s: %s\n", seconds, what.c_str());
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~HangGuard() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            done = true;
+        }
+        ended.notify_all();
+        watcher.join();
+    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+  private:
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watcher;
+};
 
 // A pipe whose two ends (fds[0] reads, fds[1] writes) a child does not inherit; on Windows an
 // anonymous pipe in binary mode. False when none can be made.
