@@ -51,24 +51,15 @@ abstract class Console {
     protected final BlockingQueue<byte[]> typed = new LinkedBlockingQueue<>();
 
     void useScript(Path file) throws IOException {
-        script = new ArrayDeque<>();
-        byte[] all = Files.readAllBytes(file);
-        int start = 0;
-        for (int i = 0; i <= all.length; i++) {
-            if (i == all.length || all[i] == '\n') {
-                if (i == all.length && start == i) {
-                    break;
-                }
-                int end = i;
-                if (end > start && all[end - 1] == '\r') {
-                    end--;
-                }
-                byte[] line = new byte[end - start];
-                System.arraycopy(all, start, line, 0, line.length);
-                script.add(line);
-                start = i + 1;
+        ArrayDeque<byte[]> lines = new ArrayDeque<>();
+        try (java.io.InputStream in = Files.newInputStream(file)) {
+            LineReader reader = new LineReader(in, 1 << 16);
+            byte[] line;
+            while ((line = reader.next()) != null) {
+                lines.add(line);
             }
         }
+        script = lines;
     }
 
     /** A script that could not be read: nothing will be typed. */

@@ -3,9 +3,7 @@ package pym;
 import java.io.FileDescriptor;
 import java.io.FileInputStream;
 import java.io.IOException;
-import java.io.InputStream;
 import java.util.ArrayDeque;
-import java.util.Arrays;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
@@ -87,36 +85,14 @@ final class Dispatcher {
 
     /** Reads standard input to its end. */
     static void readInput() {
-        InputStream in = new FileInputStream(FileDescriptor.in);
-        byte[] buf = new byte[1 << 16];
-        byte[] line = new byte[256];
-        int len = 0;
+        LineReader in = new LineReader(new FileInputStream(FileDescriptor.in), 1 << 16);
         try {
-            int n;
-            while ((n = in.read(buf)) > 0) {
-                long arrived = System.nanoTime();
-                for (int i = 0; i < n; i++) {
-                    byte b = buf[i];
-                    if (b == '\n') {
-                        int end = len;
-                        if (end > 0 && line[end - 1] == '\r') {
-                            end--;
-                        }
-                        submit(Arrays.copyOf(line, end), arrived);
-                        len = 0;
-                    } else {
-                        if (len == line.length) {
-                            line = Arrays.copyOf(line, len * 2);
-                        }
-                        line[len++] = b;
-                    }
-                }
+            byte[] line;
+            while ((line = in.next()) != null) {
+                submit(line, in.readAt());
             }
         } catch (IOException e) {
             Wire.warn("reading requests failed: " + e.getMessage());
-        }
-        if (len > 0) {
-            submit(Arrays.copyOf(line, len), System.nanoTime());
         }
         synchronized (QUEUE_LOCK) {
             Main.markInputEnded();

@@ -1,7 +1,6 @@
 package pym;
 
 import java.io.BufferedOutputStream;
-import java.io.ByteArrayOutputStream;
 import java.io.FileInputStream;
 import java.io.FileOutputStream;
 import java.io.IOException;
@@ -53,20 +52,10 @@ final class PipedConsole extends Console {
     /** Whether the line read last was longer than LONGEST; one line is read at a time. */
     private volatile boolean cut;
 
-    /**
-     * Whether a pipe or socket may be read in blocks: nobody but the program and this back end
-     * has it, so nobody can read what is left of it after the session. Found out only when a
-     * long line makes reading byte by byte slow.
-     */
-    private boolean unshared;
-    private boolean sharingChecked;
-    // What has been read in blocks: block[0, filled) holds the bytes from blockStart on (the
-    // offset in a file), and block[taken, filled) the ones not handed on yet.
-    private byte[] block;
-    private long blockStart;
-    private int taken;
-    private int filled;
-    private final ByteArrayOutputStream line = new ByteArrayOutputStream();
+    /** Where the file's lines start: its offset when the session began. */
+    private final long startOffset;
+    /** The typed lines, null without an input. */
+    private final LineReader lines;
 
     private PipedConsole(InputStream in, FileChannel file, long offset, OutputStream out,
             String failure) {
@@ -74,9 +63,61 @@ final class PipedConsole extends Console {
         this.file = file;
         this.out = out;
         this.failure = failure;
-        blockStart = offset;
+        startOffset = offset;
+        if (in == null) {
+            lines = null;
+        } else if (file != null) {
+            lines = new LineReader(new FileBlocks(file, offset), BLOCK, LONGEST);
+        } else {
+            lines = new LineReader(new PipeBytes(in), BLOCK, LONGEST);
+            // A pipe or socket cannot give back what was read past a line's end.
+            lines.oneByteAtATime(true);
+            lines.onLongLine(new Runnable() {
+                @Override
+                public void run() {
+                    // Byte by byte, a long line takes about a second per megabyte: blocks
+                    // are read when nobody else can read what is left of the input.
+                    if (!Handover.inputShared()) {
+                        lines.oneByteAtATime(false);
+                    }
+                }
+            });
+        }
         if (failure != null) {
             Wire.warn(failure);
+        }
+    }
+
+    /** A file read at explicit offsets, which leaves the file's own offset alone. */
+    private static final class FileBlocks implements LineReader.Source {
+        private final FileChannel file;
+        private long position;
+
+        FileBlocks(FileChannel file, long position) {
+            this.file = file;
+            this.position = position;
+        }
+
+        @Override
+        public int read(byte[] into, int offset, int length) throws IOException {
+            int n = file.read(ByteBuffer.wrap(into, offset, length), position);
+            if (n > 0) {
+                position += n;
+            }
+            return n;
+        }
+    }
+
+    private static final class PipeBytes implements LineReader.Source {
+        private final InputStream in;
+
+        PipeBytes(InputStream in) {
+            this.in = in;
+        }
+
+        @Override
+        public int read(byte[] into, int offset, int length) throws IOException {
+            return in.read(into, offset, length);
         }
     }
 
@@ -211,8 +252,9 @@ final class PipedConsole extends Console {
     /** The next line of the file, its offset left right after it; null at its end. */
     private byte[] nextFromFile() {
         try {
-            byte[] l = nextLine();
-            file.position(blockStart + taken);
+            byte[] l = lines.next();
+            cut = lines.cut();
+            file.position(startOffset + lines.consumed());
             return l;
         } catch (IOException e) {
             failedReading(e);
@@ -232,10 +274,11 @@ final class PipedConsole extends Console {
                 try {
                     while (true) {
                         asked.acquire();
-                        byte[] l = nextLine();
+                        byte[] l = lines.next();
                         if (l == null) {
                             break;
                         }
+                        cut = lines.cut();
                         typed.add(l);
                     }
                 } catch (IOException e) {
@@ -248,88 +291,6 @@ final class PipedConsole extends Console {
         };
         t.setDaemon(true);
         t.start();
-    }
-
-    /**
-     * The next line without its line end (and without a carriage return before it), kept to
-     * LONGEST bytes (cut tells whether it was longer); the last line may lack its line end.
-     * Null at the end of the input. From a file, read in blocks; otherwise byte by byte, up
-     * to the line end and no further, unless nobody else can read the input (see unshared).
-     */
-    private byte[] nextLine() throws IOException {
-        line.reset();
-        boolean dropped = false;
-        boolean any = false;
-        boolean ended = false;
-        while (!ended) {
-            if (file != null || unshared) {
-                if (taken == filled && !fill()) {
-                    break;
-                }
-                int i = taken;
-                while (i < filled && block[i] != '\n') {
-                    i++;
-                }
-                dropped |= !keep(block, taken, i - taken);
-                ended = i < filled;
-                any = true;
-                taken = ended ? i + 1 : i;
-            } else {
-                int b = in.read();
-                if (b < 0) {
-                    break;
-                }
-                any = true;
-                if (b == '\n') {
-                    ended = true;
-                } else if (line.size() < LONGEST) {
-                    line.write(b);
-                } else {
-                    dropped = true;
-                    if (!sharingChecked) {
-                        // Byte by byte, a long line takes about a second per megabyte.
-                        sharingChecked = true;
-                        unshared = !Handover.inputShared();
-                    }
-                }
-            }
-        }
-        if (!any) {
-            return null;
-        }
-        cut = dropped;
-        byte[] l = line.toByteArray();
-        int n = l.length;
-        if (!dropped && n > 0 && l[n - 1] == '\r') {
-            return java.util.Arrays.copyOf(l, n - 1);
-        }
-        return l;
-    }
-
-    /** Adds what fits of a line's bytes to the line being read; false when some did not. */
-    private boolean keep(byte[] b, int from, int count) {
-        int kept = Math.min(LONGEST - line.size(), count);
-        line.write(b, from, kept);
-        return kept == count;
-    }
-
-    /**
-     * Reads the next block: from a file at the offset after the last one, which leaves the
-     * file's own offset alone; false at the end of the input.
-     */
-    private boolean fill() throws IOException {
-        blockStart += filled;
-        taken = 0;
-        filled = 0;
-        if (block == null) {
-            block = new byte[BLOCK];
-        }
-        int n = file != null ? file.read(ByteBuffer.wrap(block), blockStart) : in.read(block);
-        if (n <= 0) {
-            return false;
-        }
-        filled = n;
-        return true;
     }
 
     /** A cut line without the start of a character that the cut split. */

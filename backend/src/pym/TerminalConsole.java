@@ -1,6 +1,5 @@
 package pym;
 
-import java.io.ByteArrayOutputStream;
 import java.io.FileInputStream;
 import java.io.FileOutputStream;
 import java.io.IOException;
@@ -312,21 +311,11 @@ final class TerminalConsole extends Console {
     }
 
     private void readLines(InputStream in) {
-        ByteArrayOutputStream line = new ByteArrayOutputStream();
         try {
-            int b;
-            while ((b = in.read()) >= 0) {
-                if (b == '\n') {
-                    byte[] l = line.toByteArray();
-                    int n = l.length;
-                    if (n > 0 && l[n - 1] == '\r') {
-                        l = java.util.Arrays.copyOf(l, n - 1);
-                    }
-                    typed.add(l);
-                    line.reset();
-                } else {
-                    line.write(b);
-                }
+            LineReader lines = new LineReader(in, 1 << 12);
+            byte[] line;
+            while ((line = lines.next()) != null) {
+                typed.add(line);
             }
         } catch (IOException e) {
             // Treated as the end of typing.
