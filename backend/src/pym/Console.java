@@ -7,7 +7,6 @@ import java.nio.file.Path;
 import java.util.ArrayDeque;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
-import java.util.concurrent.TimeUnit;
 
 /**
  * The console the program prints to and reads typed lines from. Where something needs it (a
@@ -119,19 +118,20 @@ abstract class Console {
 
     /** Waits for a line in the typed queue; null at its end or when the program has gone. */
     protected byte[] nextTyped() throws InterruptedException {
-        while (true) {
-            byte[] line = typed.poll(200, TimeUnit.MILLISECONDS);
-            if (line == END) {
-                typed.add(END);
-                return null;
-            }
-            if (line != null) {
-                return line;
-            }
-            if (Main.inputEnded()) {
-                return null;
-            }
+        byte[] line = typed.take();
+        if (line == END) {
+            typed.add(END);
+            return null;
         }
+        return line;
+    }
+
+    /**
+     * The program's requests have ended: nobody waits for typed lines any more. The lines
+     * typed so far are still handed out, then none.
+     */
+    void inputEnded() {
+        typed.add(END);
     }
 
     /** The text as shown; empty unless keepShown was called. */

@@ -11,65 +11,84 @@ import java.util.List;
  */
 final class EventHub {
     static final int LIMIT = 1000;
-    private static final ArrayDeque<String> HELD = new ArrayDeque<>();
+    private final Wire wire;
+    private final ArrayDeque<String> held = new ArrayDeque<>();
+    /** Set once the program's requests have ended: nobody waits for events any more. */
+    private boolean inputEnded;
 
     enum Wait { NONE, ANY, CLICK }
 
-    private EventHub() {}
+    EventHub(Wire wire) {
+        this.wire = wire;
+    }
 
     static double now() {
         return System.currentTimeMillis();
     }
 
-    static synchronized void hold(String payload) {
-        if (HELD.size() >= LIMIT) {
-            HELD.removeFirst();
+    synchronized void hold(String payload) {
+        if (held.size() >= LIMIT) {
+            held.removeFirst();
         }
-        HELD.addLast(payload);
-        EventHub.class.notifyAll();
+        held.addLast(payload);
+        notifyAll();
     }
 
     /** Drops the held events whose payload starts with the prefix. */
-    static synchronized void withdraw(String prefix) {
-        HELD.removeIf(e -> e.startsWith(prefix));
+    synchronized void withdraw(String prefix) {
+        held.removeIf(e -> e.startsWith(prefix));
     }
 
     /** Sends an event at once (window closing). */
-    static void sendNow(String payload) {
-        Wire.event(payload);
+    void sendNow(String payload) {
+        wire.event(payload);
     }
 
-    /** Wakes waiters so they notice that the input has ended. */
-    static synchronized void wake() {
-        EventHub.class.notifyAll();
+    /** The program's requests have ended: waiters give up. */
+    synchronized void inputEnded() {
+        inputEnded = true;
+        notifyAll();
+    }
+
+    /**
+     * Waits until the input has ended, at most ms milliseconds; false when the time ran out
+     * first.
+     */
+    synchronized boolean awaitInputEnd(long ms) throws InterruptedException {
+        long end = System.nanoTime() + ms * 1000000L;
+        long left;
+        while (!inputEnded && (left = (end - System.nanoTime()) / 1000000L) > 0) {
+            wait(left);
+        }
+        return inputEnded;
     }
 
     /**
      * Answers a "GEvent." request: waits as the mode says, then writes every held event and one
      * result line. Returns false when the input ended while waiting (nothing was written).
      */
-    static boolean handOut(Wait mode) throws InterruptedException {
+    boolean handOut(Wait mode) throws InterruptedException {
         List<String> out;
-        synchronized (EventHub.class) {
+        synchronized (this) {
             while (!ready(mode)) {
-                if (Main.inputEnded()) {
+                if (inputEnded) {
                     return false;
                 }
-                EventHub.class.wait(200);
+                wait();
             }
-            out = new ArrayList<>(HELD);
-            HELD.clear();
+            out = new ArrayList<>(held);
+            held.clear();
         }
-        Wire.eventsThenResult(out, "");
+        wire.eventsThenResult(out, "");
         return true;
     }
 
-    private static boolean ready(Wait mode) {
+    private boolean ready(Wait mode) {
         switch (mode) {
             case ANY:
-                return !HELD.isEmpty();
+                return !held.isEmpty();
             case CLICK:
-                for (String e : HELD) {
+                for (String e : held) {
                     if (e.startsWith("mouseClicked(") || e.startsWith("actionPerformed(")) {
                         return true;
                     }

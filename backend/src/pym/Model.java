@@ -8,45 +8,39 @@ import java.util.List;
 import java.util.Map;
 
 /**
- * Everything the program has created, by id.
+ * Everything the program has created in one session, by id.
  *
  * <p>Only requests change it, and they run one at a time (see Dispatcher); every request that
- * changes it runs under LOCK. The lock keeps a request and the end of the back end apart: the
- * transcript and the snapshots (Main.finish) are taken under LOCK too, so they never show half
- * a request. Requests that may wait long (a pause, a typed line, events, the file dialog) run
- * without the lock and only read the model.
+ * changes it runs under lock. The lock keeps a request and the end of the back end apart: the
+ * transcript and the snapshots (Session.finish) are taken under the lock too, so they never
+ * show half a request. Requests that may wait long (a pause, a typed line, events, the file
+ * dialog) run without the lock and only read the model.
  *
- * <p>The terminal's picture is read under LOCK (TerminalScreen): no request waits for the
+ * <p>The terminal's picture is read under the lock (TerminalScreen): no request waits for the
  * threads that read it. A real window's screen does not take the lock when it paints
- * (WinFrame.Canvas): a request may hold LOCK while it waits for the event thread (Gui.run,
- * Gui.call), so the event thread must never wait for LOCK. Painting reads the model unlocked,
- * which is safe because the maps and child lists here are concurrent collections, and because
- * every change that alters a window's picture marks the window afterwards (Win.touch); the
- * paint that follows sees the finished change (see WinFrame.Canvas.paintComponent).
- *
- * <p>Where one lock is taken while another is held, it is in this order and never the other
- * way round: LOCK, Main's finishing lock, the dispatcher's queue lock, Timers' lock, the event
- * hub's lock, a console's own locks, a Win's own lock, the terminal's write queue and device
- * (Tty), the Wire's lock, the trace's lock.
+ * (WinFrame.Canvas): a request may hold the lock while it waits for the event thread
+ * (Desktop.run, Desktop.call), so the event thread must never wait for it. Painting reads the
+ * model unlocked, which is safe because the maps and child lists here are concurrent
+ * collections, and because every change that alters a window's picture marks the window
+ * afterwards (Win.touch); the paint that follows sees the finished change (see
+ * WinFrame.Canvas.paintComponent).
  */
 final class Model {
-    static final Object LOCK = new Object();
-    static final Map<String, Shape> OBJECTS = new ConcurrentHashMap<>();
-    static final Map<String, Win> WINDOWS = new ConcurrentHashMap<>();
+    final Object lock = new Object();
+    final Map<String, Shape> objects = new ConcurrentHashMap<>();
+    final Map<String, Win> windows = new ConcurrentHashMap<>();
     /** Every window in creation order, deleted ones included, for the snapshots. */
-    static final List<Win> CREATED = new CopyOnWriteArrayList<>();
+    final List<Win> created = new CopyOnWriteArrayList<>();
 
-    private Model() {}
-
-    static Shape object(String id) throws Failure {
-        Shape s = OBJECTS.get(id);
+    Shape object(String id) throws Failure {
+        Shape s = objects.get(id);
         if (s == null) {
             throw new Failure("no object with id \"" + id + "\"");
         }
         return s;
     }
 
-    static Shape object(String id, Shape.Kind... kinds) throws Failure {
+    Shape object(String id, Shape.Kind... kinds) throws Failure {
         Shape s = object(id);
         for (Shape.Kind k : kinds) {
             if (s.kind == k) {
@@ -56,18 +50,18 @@ final class Model {
         throw new Failure("the object \"" + id + "\" is not of the right kind for this request");
     }
 
-    static Win window(String id) throws Failure {
-        Win w = WINDOWS.get(id);
+    Win window(String id) throws Failure {
+        Win w = windows.get(id);
         if (w == null) {
             throw new Failure("no window with id \"" + id + "\"");
         }
         return w;
     }
 
-    static void add(Shape s) {
-        Shape old = OBJECTS.put(s.id, s);
+    void add(Shape s) {
+        Shape old = objects.put(s.id, s);
         if (old != null && old.parent != null) {
-            // The window is marked after the old object has gone, as in Catalogue.detach.
+            // The window is marked after the old object has gone, as in detach.
             Win shown = windowShowing(old);
             old.parent.children.remove(old);
             if (shown != null) {
@@ -77,7 +71,7 @@ final class Model {
     }
 
     /** The window whose top compound holds the object, directly or through compounds. */
-    static Win windowShowing(Shape s) {
+    Win windowShowing(Shape s) {
         Shape top = s;
         while (top.parent != null) {
             top = top.parent;
@@ -85,7 +79,7 @@ final class Model {
         if (top == s && s.kind != Shape.Kind.COMPOUND) {
             return null;
         }
-        for (Win w : WINDOWS.values()) {
+        for (Win w : windows.values()) {
             if (top.id.equals(w.topId)) {
                 return w;
             }

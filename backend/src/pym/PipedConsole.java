@@ -38,6 +38,8 @@ final class PipedConsole extends Console {
     static final int LONGEST = 1 << 16;
     private static final int BLOCK = 1 << 16;
 
+    private final Wire wire;
+    private final SessionPictures pictures;
     private final InputStream in;
     /** The input's channel when it is a file, whose offset can be set; else null. */
     private final FileChannel file;
@@ -57,8 +59,10 @@ final class PipedConsole extends Console {
     /** The typed lines, null without an input. */
     private final LineReader lines;
 
-    private PipedConsole(InputStream in, FileChannel file, long offset, OutputStream out,
-            String failure) {
+    private PipedConsole(Wire wire, SessionPictures pictures, InputStream in, FileChannel file,
+            long offset, OutputStream out, String failure) {
+        this.wire = wire;
+        this.pictures = pictures;
         this.in = in;
         this.file = file;
         this.out = out;
@@ -84,7 +88,7 @@ final class PipedConsole extends Console {
             });
         }
         if (failure != null) {
-            Wire.warn(failure);
+            wire.warn(failure);
         }
     }
 
@@ -121,8 +125,11 @@ final class PipedConsole extends Console {
         }
     }
 
-    /** The console over the handed-on descriptors; one that cannot use them has failed. */
-    static PipedConsole open() {
+    /**
+     * The console over the handed-on descriptors, warning on the wire, with the windows'
+     * pictures to write at the end; one that cannot use the descriptors has failed.
+     */
+    static PipedConsole open(Wire wire, SessionPictures pictures) {
         FileInputStream in;
         OutputStream out;
         try {
@@ -130,7 +137,7 @@ final class PipedConsole extends Console {
             out = new BufferedOutputStream(
                     new FileOutputStream(Handover.descriptor(Handover.OUT)), 1 << 14);
         } catch (IOException e) {
-            return new PipedConsole(null, null, 0, null,
+            return new PipedConsole(wire, pictures, null, null, 0, null,
                     "cannot use the program's standard input and output: " + e.getMessage());
         }
         FileChannel channel = in.getChannel();
@@ -139,9 +146,9 @@ final class PipedConsole extends Console {
             offset = channel.position();
         } catch (IOException e) {
             // A pipe or a socket: no offset to go back to.
-            return new PipedConsole(in, null, 0, out, null);
+            return new PipedConsole(wire, pictures, in, null, 0, out, null);
         }
-        return new PipedConsole(in, channel, offset, out, null);
+        return new PipedConsole(wire, pictures, in, channel, offset, out, null);
     }
 
     @Override
@@ -152,7 +159,7 @@ final class PipedConsole extends Console {
     private void fail(String message) {
         if (failure == null) {
             failure = message;
-            Wire.warn(message);
+            wire.warn(message);
         }
     }
 
@@ -175,7 +182,7 @@ final class PipedConsole extends Console {
     @Override
     protected byte[] nextTyped() throws InterruptedException {
         // The program is ready for its commands: the session picture may be drawn from now on.
-        SessionPicture.startDrawing();
+        pictures.startDrawing();
         flush();
         if (failure != null) {
             return null;
@@ -211,7 +218,7 @@ final class PipedConsole extends Console {
             if (!endsLine) {
                 write("\n");
             }
-            write(SessionPicture.ofWindows());
+            write(pictures.ofWindows());
         }
         flush();
     }

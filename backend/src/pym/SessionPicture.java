@@ -2,7 +2,6 @@ package pym;
 
 import java.util.ArrayDeque;
 import java.util.ArrayList;
-import java.util.concurrent.LinkedBlockingQueue;
 
 /**
  * A window's picture as plain text, for the end of a piped session: its character cells as
@@ -14,72 +13,37 @@ import java.util.concurrent.LinkedBlockingQueue;
  * and every column of the sheet shows.
  *
  * <p>Nobody looks at the picture before the end, so the shapes that show in it (labels and
- * filled shapes) are held as copies and drawn on it in batches by a thread of its own: the
- * start does not wait for the drawing machinery that the picture needs, the requests do not
- * wait for the drawing, and little is left to draw when the session ends. The drawing starts
- * once the program has asked for its first typed line, since the start needs every processor
- * it can get (or once HELD_LIMIT shapes wait).
+ * filled shapes) are held as copies and drawn on it in batches by the session's drawing
+ * thread (see SessionPictures): the start does not wait for the drawing machinery that the
+ * picture needs, the requests do not wait for the drawing, and little is left to draw when
+ * the session ends.
  *
- * <p>held belongs to the requests (which run under Model.LOCK); the picture and the batches
- * handed over are guarded by the object's own lock, taken after Model.LOCK, never before it.
+ * <p>held belongs to the requests (which run under the model's lock); the picture and the
+ * batches handed over are guarded by the object's own lock, taken after the model's lock,
+ * never before it.
  */
-final class SessionPicture {
+final class SessionPicture implements Picture {
     private static final String CELL_FONT = "Courier-PLAIN-12";
     /** Shapes held before they are handed to the drawing thread. */
     private static final int BATCH = 128;
     /** Shapes held at most before the drawing starts. */
     private static final int HELD_LIMIT = 4096;
-    private static volatile boolean wanted;
-    private static volatile boolean drawing;
-    /** Pictures with batches to draw, in the order they were handed over. */
-    private static final LinkedBlockingQueue<SessionPicture> WORK = new LinkedBlockingQueue<>();
 
+    private final SessionPictures drawer;
     private final int width;
     private final int height;
     private ArrayList<Shape> held = new ArrayList<>();
     private final ArrayDeque<ArrayList<Shape>> batches = new ArrayDeque<>();
     private TextPicture text;
 
-    private SessionPicture(int width, int height) {
+    SessionPicture(SessionPictures drawer, int width, int height) {
+        this.drawer = drawer;
         this.width = width;
         this.height = height;
     }
 
-    /** From now on every new window keeps a picture for the end of the session. */
-    static void want() {
-        wanted = true;
-    }
-
-    /** Starts the thread that draws the held shapes; later calls do nothing. */
-    static void startDrawing() {
-        synchronized (SessionPicture.class) {
-            if (drawing) {
-                return;
-            }
-            drawing = true;
-        }
-        Thread t = new Thread("session picture") {
-            @Override
-            public void run() {
-                try {
-                    while (true) {
-                        WORK.take().drawBatches();
-                    }
-                } catch (InterruptedException e) {
-                    // The back end is ending.
-                }
-            }
-        };
-        t.setDaemon(true);
-        t.start();
-    }
-
-    /** A new window's picture, or null when no session picture is wanted. */
-    static SessionPicture forWindow(int width, int height) {
-        return wanted ? new SessionPicture(width, height) : null;
-    }
-
-    void clear() {
+    @Override
+    public void clear() {
         held.clear();
         synchronized (this) {
             batches.clear();
@@ -89,8 +53,8 @@ final class SessionPicture {
         }
     }
 
-    /** Draws one object onto the picture for good. */
-    void draw(Shape s) {
+    @Override
+    public void draw(Shape s) {
         if (!s.paintsAlone()) {
             // A compound's parts may change later: drawn as they are now.
             synchronized (this) {
@@ -98,8 +62,8 @@ final class SessionPicture {
             }
         } else if (s.visible && (s.filled || s.kind == Shape.Kind.LABEL)) {
             held.add(s.paintedCopy());
-            if (held.size() >= (drawing ? BATCH : HELD_LIMIT)) {
-                startDrawing();
+            if (held.size() >= (drawer.drawing() ? BATCH : HELD_LIMIT)) {
+                drawer.startDrawing();
                 handOver();
             }
         }
@@ -111,11 +75,11 @@ final class SessionPicture {
             batches.add(held);
         }
         held = new ArrayList<>();
-        WORK.add(this);
+        drawer.queue(this);
     }
 
     /** Draws the batches handed over so far. */
-    private synchronized void drawBatches() {
+    synchronized void drawBatches() {
         ArrayList<Shape> batch;
         while ((batch = batches.poll()) != null) {
             TextPicture p = made();
@@ -134,34 +98,16 @@ final class SessionPicture {
     }
 
     /** The text picture with everything drawn so far on it. Called with the model locked. */
-    private synchronized TextPicture picture() {
+    synchronized TextPicture picture() {
         batches.add(held);
         held = new ArrayList<>();
         drawBatches();
         return made();
     }
 
-    /**
-     * For each open window in creation order, a blank line and then its picture, each line
-     * ended by a line end; empty when there is none. Called with the model locked.
-     */
-    static String ofWindows() {
-        StringBuilder sb = new StringBuilder();
-        for (Win w : Model.CREATED) {
-            if (w.closed || w.deleted || w.plain == null) {
-                continue;
-            }
-            sb.append('\n');
-            TextPicture p = w.plain.picture();
-            synchronized (w.plain) {
-                append(sb, p);
-            }
-        }
-        return sb.toString();
-    }
-
     /** The picture's rows, each without its trailing blanks and with its line end. */
-    private static void append(StringBuilder sb, TextPicture p) {
+    synchronized void appendTo(StringBuilder sb) {
+        TextPicture p = picture();
         int columns = p.columns();
         for (int r = 0; r < p.rows(); r++) {
             int end = columns;

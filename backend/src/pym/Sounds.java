@@ -10,8 +10,55 @@ import javax.sound.sampled.Clip;
 import javax.sound.sampled.LineUnavailableException;
 import javax.sound.sampled.UnsupportedAudioFileException;
 
-/** Sounds loaded from files; played where the machine has an audio device. */
+/** A session's sounds, loaded from files; played where the machine has an audio device. */
 final class Sounds {
+    /** The sound requests. */
+    enum Requests implements RequestType<Session> {
+        CREATE("Sound.create", "IW", WAITS),
+        DELETE("Sound.delete", "I", 0),
+        PLAY("Sound.play", "I", 0),
+        START("startSound", "I", 0),
+        STOP("stopSound", "I", 0);
+
+        private final Form form;
+
+        Requests(String name, String kinds, int flags) {
+            form = new Form(name, kinds, flags);
+        }
+
+        @Override
+        public Form form() {
+            return form;
+        }
+
+        @Override
+        public String handle(Session session, Request r) throws Failure {
+            Sounds s = session.sounds;
+            return switch (this) {
+                case CREATE -> s.create(r.id(0), r.raw(1));
+                case DELETE -> {
+                    close(s.sounds.remove(r.id(0)));
+                    yield null;
+                }
+                case PLAY -> {
+                    play(s.sound(r.id(0)), false);
+                    yield null;
+                }
+                case START -> {
+                    play(s.sound(r.id(0)), true);
+                    yield null;
+                }
+                case STOP -> {
+                    Sound sound = s.sound(r.id(0));
+                    if (sound.clip != null) {
+                        sound.clip.stop();
+                    }
+                    yield null;
+                }
+            };
+        }
+    }
+
     private static final class Sound {
         final File file;
         Clip clip;
@@ -21,12 +68,10 @@ final class Sounds {
         }
     }
 
-    private static final Map<String, Sound> SOUNDS = new ConcurrentHashMap<>();
+    private final Map<String, Sound> sounds = new ConcurrentHashMap<>();
 
-    private Sounds() {}
-
-    private static Sound sound(String id) throws Failure {
-        Sound s = SOUNDS.get(id);
+    private Sound sound(String id) throws Failure {
+        Sound s = sounds.get(id);
         if (s == null) {
             throw new Failure("no sound with id \"" + id + "\"");
         }
@@ -62,51 +107,25 @@ final class Sounds {
         }
     }
 
-    /** Carries out one request of the catalogue's sounds, chosen by its name. */
-    static String run(Request r) throws Failure, InterruptedException {
-        switch (r.name) {
-            case "Sound.create": {
-                String name = r.raw(1);
-                File f = new File(name);
-                if (!f.isFile()) {
-                    File alt = new File("sounds", name);
-                    if (alt.isFile()) {
-                        f = alt;
-                    } else {
-                        throw new Failure("cannot find the sound file " + name);
-                    }
-                }
-                try (AudioInputStream in = AudioSystem.getAudioInputStream(f)) {
-                    in.getFormat();
-                } catch (UnsupportedAudioFileException e) {
-                    throw new Failure("the sound file " + name + " is not in a known audio format");
-                } catch (IOException e) {
-                    throw new Failure("cannot read the sound file " + name + ": " + e.getMessage());
-                }
-                close(SOUNDS.put(r.id(0), new Sound(f)));
-                return "ok";
+    /** Loads the sound file (as given, or in the folder "sounds"): "ok", or a failure. */
+    private String create(String id, String name) throws Failure {
+        File f = new File(name);
+        if (!f.isFile()) {
+            File alt = new File("sounds", name);
+            if (alt.isFile()) {
+                f = alt;
+            } else {
+                throw new Failure("cannot find the sound file " + name);
             }
-            case "Sound.delete": {
-                close(SOUNDS.remove(r.id(0)));
-                return null;
-            }
-            case "Sound.play": {
-                play(sound(r.id(0)), false);
-                return null;
-            }
-            case "startSound": {
-                play(sound(r.id(0)), true);
-                return null;
-            }
-            case "stopSound": {
-                Sound s = sound(r.id(0));
-                if (s.clip != null) {
-                    s.clip.stop();
-                }
-                return null;
-            }
-            default:
-                throw new Failure("no handler for " + r.name);
         }
+        try (AudioInputStream in = AudioSystem.getAudioInputStream(f)) {
+            in.getFormat();
+        } catch (UnsupportedAudioFileException e) {
+            throw new Failure("the sound file " + name + " is not in a known audio format");
+        } catch (IOException e) {
+            throw new Failure("cannot read the sound file " + name + ": " + e.getMessage());
+        }
+        close(sounds.put(id, new Sound(f)));
+        return "ok";
     }
 }

@@ -37,7 +37,7 @@ import javax.swing.text.DocumentFilter;
  * terminal's console (Ctrl-A, Ctrl-E, Ctrl-K, Ctrl-U, Ctrl-W, Home, End); Up and Down walk
  * through earlier lines; copy and paste work as usual (a pasted line break ends a line).
  */
-final class SwingConsole extends Console {
+final class SwingConsole extends Console implements Desktop.ConsoleWindow {
     /**
      * Columns of the console's font that fit across the window: 80, so that the program's own
      * lines (the longest of help is 73 characters) are never wrapped. Longer lines wrap at
@@ -46,8 +46,6 @@ final class SwingConsole extends Console {
     static final int COLUMNS = 80;
     /** What belongs to a word for Ctrl-W besides letters and digits, as on the terminal. */
     private static final String WORD_CHARS = "*?_-.[]~=/&;!#$%^(){}<>";
-
-    private static SwingConsole instance;
 
     private final JFrame frame;
     private final JTextArea area;
@@ -63,7 +61,7 @@ final class SwingConsole extends Console {
     private boolean closedByUser;
     private boolean placed;
 
-    private SwingConsole(String title) {
+    private SwingConsole(String title, Runnable lastWindowClosed) {
         frame = new JFrame(title);
         area = new JTextArea(24, COLUMNS);
         area.setFont(new Font(Font.MONOSPACED, Font.PLAIN, 14));
@@ -86,7 +84,7 @@ final class SwingConsole extends Console {
             @Override public void windowClosing(WindowEvent e) {
                 closedByUser = true;
                 frame.setVisible(false);
-                Main.lastWindowClosed();
+                lastWindowClosed.run();
             }
         });
         frame.pack();
@@ -98,17 +96,17 @@ final class SwingConsole extends Console {
     /**
      * Builds the console window of the program of that name, titled after it ("Cellvane
      * console" for "cellvane"), so that it is told apart from the windows the program titles.
-     * It stays hidden until it is first used or the first window opens.
+     * It stays hidden until it is first used or the first window opens; closing it is as
+     * closing the last window.
      */
-    static SwingConsole open(String programName) throws Exception {
+    static SwingConsole open(String programName, Runnable lastWindowClosed) throws Exception {
         if (GraphicsEnvironment.isHeadless()) {
             throw new IllegalStateException("no display");
         }
         String title = title(programName);
         SwingConsole[] made = new SwingConsole[1];
-        SwingUtilities.invokeAndWait(() -> made[0] = new SwingConsole(title));
-        instance = made[0];
-        return instance;
+        SwingUtilities.invokeAndWait(() -> made[0] = new SwingConsole(title, lastWindowClosed));
+        return made[0];
     }
 
     static String title(String programName) {
@@ -121,9 +119,9 @@ final class SwingConsole extends Console {
                 .append(" console").toString();
     }
 
-    static boolean isOpen() {
-        SwingConsole c = instance;
-        return c != null && c.revealed && !c.closedByUser;
+    @Override
+    public boolean isOpen() {
+        return revealed && !closedByUser;
     }
 
     private static Rectangle usable(GraphicsConfiguration gc) {
@@ -139,18 +137,15 @@ final class SwingConsole extends Console {
      * fits there, else below it, else over the screen's bottom right corner. The console is
      * never narrower than its COLUMNS, unless the screen is.
      */
-    static void arrangeBeside(Rectangle window) {
-        SwingConsole c = instance;
-        if (c == null) {
-            return;
-        }
-        if (!c.placed) {
-            c.placed = true;
-            c.frame.setBounds(c.besides(window));
+    @Override
+    public void arrangeBeside(Rectangle window) {
+        if (!placed) {
+            placed = true;
+            frame.setBounds(besides(window));
         }
         // Shown with the window rather than at the program's first line, which comes only
         // once the window's whole first picture has been drawn.
-        c.reveal();
+        reveal();
     }
 
     private Rectangle besides(Rectangle window) {

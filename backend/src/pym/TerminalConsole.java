@@ -38,17 +38,18 @@ final class TerminalConsole extends Console {
     private static final int SESSION_KEPT = 1 << 20;
 
     TerminalConsole() {
-        this(null, null);
+        this(null, null, null);
     }
 
-    TerminalConsole(Tty tty, TerminalScreen screen) {
+    /** The console on the terminal; Ctrl-C or the end of typing is as closing the last window. */
+    TerminalConsole(Tty tty, TerminalScreen screen, Runnable lastWindowClosed) {
         this.tty = tty;
         this.screen = screen;
         if (tty != null) {
             org.jline.terminal.Terminal t = tty.reader().getTerminal();
             // Ctrl-C while no line is being typed ends the session at once (while a line is
             // typed, the line reader reports it as the end of typing).
-            t.handle(org.jline.terminal.Terminal.Signal.INT, signal -> Main.lastWindowClosed());
+            t.handle(org.jline.terminal.Terminal.Signal.INT, signal -> lastWindowClosed.run());
             // Ctrl-Z, and the signal itself (sent to this process, or passed on by the
             // program, which gets it when it is the one named).
             t.handle(org.jline.terminal.Terminal.Signal.TSTP, signal -> suspendLater());
@@ -228,6 +229,14 @@ final class TerminalConsole extends Console {
     }
 
     @Override
+    void inputEnded() {
+        super.inputEnded();
+        if (tty != null) {
+            tty.inputEnded();
+        }
+    }
+
+    @Override
     void end() {
         if (screen != null) {
             screen.end();
@@ -261,7 +270,7 @@ final class TerminalConsole extends Console {
         } else {
             tty.giveBack(tty.editing() ? "\r\n" : "");
         }
-        Tty.stopSession("TSTP");
+        tty.stopSession("TSTP");
     }
 
     /**
@@ -276,7 +285,7 @@ final class TerminalConsole extends Console {
             }
         }
         if (!Tty.inForeground()) {
-            Thread t = new Thread(() -> Tty.stopSession("TTIN"), "suspension");
+            Thread t = new Thread(() -> tty.stopSession("TTIN"), "suspension");
             t.setDaemon(true);
             t.start();
             return;

@@ -2,6 +2,7 @@ package pym;
 
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.CopyOnWriteArrayList;
 import org.jline.keymap.KeyMap;
 import org.jline.reader.Binding;
 import org.jline.reader.LineReader;
@@ -42,9 +43,22 @@ final class TerminalScreen {
 
     enum ColorDepth { NONE, BASIC, PALETTE, TRUE }
 
-    private static volatile TerminalScreen current;
+    /** A window and its text picture, in creation order. */
+    private static final class Shown {
+        final Win win;
+        final int number;
+        final TextPicture text;
+
+        Shown(Win win, TextPicture text) {
+            this.win = win;
+            this.number = win.number;
+            this.text = text;
+        }
+    }
 
     private final Tty tty;
+    private final Model model;
+    private final List<Shown> all = new CopyOnWriteArrayList<>();
     private final ColorDepth colors;
     /** The console whose text the screen shows; null until attached. */
     private TerminalConsole console;
@@ -75,30 +89,26 @@ final class TerminalScreen {
     private String shownWindows = "";
     private boolean ended;
 
-    private TerminalScreen(Tty tty, int rows, int columns) {
+    private TerminalScreen(Tty tty, Model model, int rows, int columns) {
         this.tty = tty;
+        this.model = model;
         this.colors = colorsOf(tty);
         this.rows = rows;
         this.columns = columns;
     }
 
-    /** Whether windows get a text picture. */
-    static boolean active() {
-        return current != null;
+    /**
+     * A new window's text picture, its columns the width in pixels of a character of the font,
+     * or more, up to MAX_STRETCH times that, so that the window fits the terminal's width;
+     * add shows it once the window exists.
+     */
+    TextPicture pictureFor(int width, int height) {
+        return new TextPicture(width, height, scale(width, columns, TextPicture.fontCellWidth()));
     }
 
-    /**
-     * The width in pixels of a column of the text picture for a window of the given width: the
-     * font's character width, or more, up to MAX_STRETCH times that, so that the window fits
-     * the terminal's width.
-     */
-    static double cellWidthFor(int width) {
-        TerminalScreen s = current;
-        double base = TextPicture.fontCellWidth();
-        if (s == null) {
-            return base;
-        }
-        return scale(width, s.columns, base);
+    /** Shows the window's picture from now on, below those of the windows made before it. */
+    void add(Win win, TextPicture text) {
+        all.add(new Shown(win, text));
     }
 
     static double scale(int width, int columns, double base) {
@@ -111,14 +121,13 @@ final class TerminalScreen {
      * too small for a useful view, line editing only until it is made larger. Null when the
      * terminal's size is unknown (the console then stays a plain line console).
      */
-    static TerminalScreen start(Tty tty) {
+    static TerminalScreen start(Tty tty, Model model) {
         int[] size = tty.openedSize;
         if (size == null) {
             return null;
         }
-        TerminalScreen s = new TerminalScreen(tty, size[0], size[1]);
+        TerminalScreen s = new TerminalScreen(tty, model, size[0], size[1]);
         s.bindKeys();
-        current = s;
         Thread t = new Thread(s::refreshLoop, "terminal picture");
         t.setDaemon(true);
         t.start();
@@ -164,7 +173,7 @@ final class TerminalScreen {
      */
     private void arrange(boolean clear) {
         int editRows;
-        synchronized (Model.LOCK) {
+        synchronized (model.lock) {
             if (ended || suspended) {
                 return;
             }
@@ -220,7 +229,7 @@ final class TerminalScreen {
     }
 
     /**
-     * Leaves the alternate screen (under Model.LOCK) with the text the normal screen lacks
+     * Leaves the alternate screen (under the model's lock) with the text the normal screen lacks
      * written there. The line being edited is drawn again by the reader, which edits on the
      * normal screen from now on.
      */
@@ -260,7 +269,7 @@ final class TerminalScreen {
      * one, so that one row stays in view), left and right by half the scrolled columns.
      */
     private void scroll(int down, int right) {
-        synchronized (Model.LOCK) {
+        synchronized (model.lock) {
             viewTop += down * Math.max(1, pictureRows - topBand - 1);
             viewLeft += right * Math.max(1, (columns - leftBand) / 2);
             everything = true;
@@ -273,7 +282,7 @@ final class TerminalScreen {
         if (size == null) {
             return;
         }
-        synchronized (Model.LOCK) {
+        synchronized (model.lock) {
             if (ended) {
                 return;
             }
@@ -284,12 +293,9 @@ final class TerminalScreen {
     }
 
     /** Brings the picture up to date before returning. */
-    static void showNow() {
-        TerminalScreen s = current;
-        if (s != null) {
-            synchronized (Model.LOCK) {
-                s.render();
-            }
+    void showNow() {
+        synchronized (model.lock) {
+            render();
         }
     }
 
@@ -302,7 +308,7 @@ final class TerminalScreen {
                 return;
             }
             boolean layout;
-            synchronized (Model.LOCK) {
+            synchronized (model.lock) {
                 if (ended) {
                     return;
                 }
@@ -319,19 +325,19 @@ final class TerminalScreen {
     }
 
     /** The windows shown: open ones with a picture, in the order they were created. */
-    private static List<Win> shownWindows() {
-        List<Win> out = new ArrayList<>();
-        for (Win w : Model.CREATED) {
-            if (!w.closed && !w.deleted && w.text != null) {
+    private List<Shown> shownWindows() {
+        List<Shown> out = new ArrayList<>();
+        for (Shown w : all) {
+            if (!w.win.closed && !w.win.deleted) {
                 out.add(w);
             }
         }
         return out;
     }
 
-    private static long signature() {
+    private long signature() {
         long sig = 17;
-        for (Win w : shownWindows()) {
+        for (Shown w : shownWindows()) {
             sig = sig * 31 + w.number;
             sig = sig * 31 + w.text.version();
         }
@@ -342,12 +348,12 @@ final class TerminalScreen {
      * Brings the pictures to the terminal's scale and measures them: the height and width of
      * the windows stacked (a blank row between two), and the bands of a single window.
      */
-    private List<Win> measure() {
-        List<Win> windows = shownWindows();
+    private List<Shown> measure() {
+        List<Shown> windows = shownWindows();
         double base = TextPicture.fontCellWidth();
         pictureHeight = 0;
         pictureWidth = 0;
-        for (Win w : windows) {
+        for (Shown w : windows) {
             w.text.rescale(scale(w.text.pixelWidth(), columns, base));
             pictureHeight += (pictureHeight > 0 ? 1 : 0) + w.text.rows();
             pictureWidth = Math.max(pictureWidth, w.text.columns());
@@ -366,7 +372,7 @@ final class TerminalScreen {
         if (ended || !showing) {
             return;
         }
-        List<Win> windows = measure();
+        List<Shown> windows = measure();
         shownSignature = signature();
         if (wantedPictureRows() > pictureRows) {
             grown = true;
@@ -379,7 +385,7 @@ final class TerminalScreen {
             leftBand = 0;
         }
         StringBuilder names = new StringBuilder();
-        for (Win w : windows) {
+        for (Shown w : windows) {
             names.append(w.number).append(' ');
         }
         int oldTop = viewTop;
@@ -669,7 +675,7 @@ final class TerminalScreen {
 
     /** Gives the terminal back for a suspension: the normal screen with the session's text. */
     void suspend() {
-        synchronized (Model.LOCK) {
+        synchronized (model.lock) {
             if (ended || suspended) {
                 return;
             }
@@ -695,7 +701,7 @@ final class TerminalScreen {
     /** Takes the terminal over again after a suspension, the picture drawn anew. */
     void resume() {
         int[] size = Tty.size();
-        synchronized (Model.LOCK) {
+        synchronized (model.lock) {
             suspended = false;
             if (size != null) {
                 rows = size[0];
@@ -722,12 +728,11 @@ final class TerminalScreen {
      * text written to the normal screen, and the terminal's settings are given back.
      */
     void end() {
-        synchronized (Model.LOCK) {
+        synchronized (model.lock) {
             if (ended) {
                 return;
             }
             ended = true;
-            current = null;
             if (!showing) {
                 // A line still being edited (the program has gone) is ended for the shell.
                 tty.end(tty.editing() ? "\r\n" : "");

@@ -33,7 +33,7 @@ import java.util.List;
  * top and the columns at the left whose every cell has the filled colour of the top-left cell,
  * as a sheet's column letters and row numbers have.
  */
-final class TextPicture {
+final class TextPicture implements Picture {
     /** The background of a cell where nothing was filled. */
     static final int WHITE = 0xFFFFFF;
 
@@ -208,7 +208,8 @@ final class TextPicture {
         changedTo = Math.max(changedTo, to);
     }
 
-    void clear() {
+    @Override
+    public void clear() {
         // Every row shown so far is gone.
         changed(0, Integer.MAX_VALUE);
         rows.clear();
@@ -220,7 +221,8 @@ final class TextPicture {
     }
 
     /** Adds what one drawn object shows. */
-    void draw(Shape s) {
+    @Override
+    public void draw(Shape s) {
         draw(s, 0, 0);
         version++;
     }

@@ -1,7 +1,5 @@
 package pym;
 
-import static pym.Dispatcher.define;
-
 import java.util.Map;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.Executors;
@@ -12,12 +10,76 @@ import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicLong;
 
 /**
- * Timers that tick at their delay; each tick is an event held for the program. Also whether
- * the program's pauses are waited out: they let the user see a flash or the last picture
- * before the windows close, so a session whose pictures nobody sees (a piped one) answers
- * them at once. The program sends the same pauses either way; only their timing differs.
+ * A session's timers, which tick at their delay; each tick is an event held for the program.
+ * Also the program's pauses, and whether they are waited out: they let the user see a flash
+ * or the last picture before the windows close, so a session whose pictures nobody sees (a
+ * piped one) answers them at once. The program sends the same pauses either way; only their
+ * timing differs.
  */
 final class Timers {
+    /** The requests of timers and pauses. */
+    enum Requests implements RequestType<Session> {
+        CREATE("GTimer.create", "ID", 0),
+        DELETE("GTimer.deleteTimer", "I", 0),
+        START("GTimer.startTimer", "I", 0),
+        STOP("GTimer.stopTimer", "I", 0),
+        PAUSE("GTimer.pause", "D", WAITS | MAY_BLOCK);
+
+        private final Form form;
+
+        Requests(String name, String kinds, int flags) {
+            form = new Form(name, kinds, flags);
+        }
+
+        @Override
+        public Form form() {
+            return form;
+        }
+
+        @Override
+        public boolean answersAtOnce(Session s, Request r) {
+            return r.real(0) <= 100;
+        }
+
+        @Override
+        public String handle(Session s, Request r) throws Failure, InterruptedException {
+            Timers t = s.timers;
+            return switch (this) {
+                case CREATE -> {
+                    double delay = r.real(1);
+                    if (!(delay >= 0)) {
+                        throw new Failure("the delay must not be negative");
+                    }
+                    t.stop(t.timers.put(r.id(0), new Timer(r.id(0), delay)));
+                    yield null;
+                }
+                case DELETE -> {
+                    t.stop(t.timers.remove(r.id(0)));
+                    yield null;
+                }
+                case START -> {
+                    t.start(t.timer(r.id(0)));
+                    yield null;
+                }
+                case STOP -> {
+                    t.stop(t.timer(r.id(0)));
+                    yield null;
+                }
+                case PAUSE -> {
+                    // Counted from when the request was read, which the program sent it before.
+                    long start = r.arrived;
+                    double ms = r.real(0);
+                    s.showPending();
+                    if (ms > 0 && !Double.isNaN(ms) && t.waitsOut()) {
+                        Pauses.until(start + (long) (Math.min(ms, 1e9) * 1e6),
+                                ms > 100 ? s : null);
+                    }
+                    yield "ok";
+                }
+            };
+        }
+    }
+
     private static final class Timer {
         final String id;
         final long delayMicros;
@@ -32,24 +94,27 @@ final class Timers {
 
     /**
      * One run of a timer. A tick that the clock thread has already begun when the run is
-     * stopped checks the flag under LOCK, so once stop has returned no tick of it is held.
+     * stopped checks the flag under the lock, so once stop has returned no tick of it is held.
      */
     private static final class Run {
         ScheduledFuture<?> future;
-        boolean ticking = true;  // guarded by LOCK
+        boolean ticking = true;  // guarded by lock
     }
 
     /** Orders ticks against stops; taken before the event hub's own lock, never after it. */
-    private static final Object LOCK = new Object();
-    private static final Map<String, Timer> TIMERS = new ConcurrentHashMap<>();
-    private static ScheduledExecutorService clock;
-    private static volatile boolean pausesSeen = true;
-    private static final AtomicLong SLEPT = new AtomicLong();
-    private static final AtomicLong AT_ONCE = new AtomicLong();
+    final Object lock = new Object();
+    private final EventHub events;
+    private final Map<String, Timer> timers = new ConcurrentHashMap<>();
+    private ScheduledExecutorService clock;
+    private volatile boolean pausesSeen = true;
+    private final AtomicLong slept = new AtomicLong();
+    private final AtomicLong atOnce = new AtomicLong();
 
-    private Timers() {}
+    Timers(EventHub events) {
+        this.events = events;
+    }
 
-    private static synchronized ScheduledExecutorService clock() {
+    private synchronized ScheduledExecutorService clock() {
         if (clock == null) {
             clock = Executors.newSingleThreadScheduledExecutor(new ThreadFactory() {
                 @Override
@@ -64,57 +129,22 @@ final class Timers {
     }
 
     /** From now on pauses are answered at once: nobody sees this session's pictures. */
-    static void answerPausesAtOnce() {
+    void answerPausesAtOnce() {
         pausesSeen = false;
     }
 
     /** Whether a pause of a positive length is to be waited out; counts it either way. */
-    static boolean waitsOut() {
-        (pausesSeen ? SLEPT : AT_ONCE).incrementAndGet();
+    boolean waitsOut() {
+        (pausesSeen ? slept : atOnce).incrementAndGet();
         return pausesSeen;
     }
 
     /** The pauses so far, for the trace. */
-    static String pauseCounts() {
-        return "pauses: " + SLEPT.get() + " waited out, " + AT_ONCE.get() + " answered at once";
+    String pauseCounts() {
+        return "pauses: " + slept.get() + " waited out, " + atOnce.get() + " answered at once";
     }
 
-    static void install() {
-        define("GTimer.create", "ID", 0, RUN);
-        define("GTimer.deleteTimer", "I", 0, RUN);
-        define("GTimer.startTimer", "I", 0, RUN);
-        define("GTimer.stopTimer", "I", 0, RUN);
-    }
-
-    /** The timer requests; one class for all, as in the catalogue. */
-    private static final Dispatcher.Handler RUN = new Dispatcher.Handler() {
-        @Override
-        public String handle(Request r) throws Failure {
-            switch (r.name) {
-                case "GTimer.create": {
-                    double delay = r.real(1);
-                    if (!(delay >= 0)) {
-                        throw new Failure("the delay must not be negative");
-                    }
-                    stop(TIMERS.put(r.id(0), new Timer(r.id(0), delay)));
-                    return null;
-                }
-                case "GTimer.deleteTimer":
-                    stop(TIMERS.remove(r.id(0)));
-                    return null;
-                case "GTimer.startTimer":
-                    start(timer(r.id(0)));
-                    return null;
-                case "GTimer.stopTimer":
-                    stop(timer(r.id(0)));
-                    return null;
-                default:
-                    throw new Failure("no handler for " + r.name);
-            }
-        }
-    };
-
-    private static void start(Timer t) {
+    private void start(Timer t) {
         if (t.running != null) {
             return;
         }
@@ -122,9 +152,9 @@ final class Timers {
         run.future = clock().scheduleAtFixedRate(new Runnable() {
             @Override
             public void run() {
-                synchronized (LOCK) {
+                synchronized (lock) {
                     if (run.ticking) {
-                        EventHub.hold(EventHub.simple("timerTicked", t.id));
+                        events.hold(EventHub.simple("timerTicked", t.id));
                     }
                 }
             }
@@ -132,8 +162,8 @@ final class Timers {
         t.running = run;
     }
 
-    private static Timer timer(String id) throws Failure {
-        Timer t = TIMERS.get(id);
+    private Timer timer(String id) throws Failure {
+        Timer t = timers.get(id);
         if (t == null) {
             throw new Failure("no timer with id \"" + id + "\"");
         }
@@ -145,16 +175,16 @@ final class Timers {
      * and none will be: ticks held but not yet handed out are withdrawn too, since the program
      * has said it wants no more of them.
      */
-    private static void stop(Timer t) {
+    private void stop(Timer t) {
         if (t == null || t.running == null) {
             return;
         }
         Run run = t.running;
         t.running = null;
-        synchronized (LOCK) {
+        synchronized (lock) {
             run.ticking = false;
             run.future.cancel(false);
         }
-        EventHub.withdraw("timerTicked(" + Wire.quote(t.id) + ", ");
+        events.withdraw("timerTicked(" + Wire.quote(t.id) + ", ");
     }
 }

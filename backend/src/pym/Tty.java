@@ -32,6 +32,7 @@ final class Tty {
     private static final File DEVICE = new File("/dev/tty");
 
     final Object lock = new Object();
+    private final Wire wire;
     /** Rows and columns when the terminal was opened; null when unknown. */
     int[] openedSize;
     private final OutputStream device;
@@ -48,6 +49,8 @@ final class Tty {
     private volatile boolean keysOpen;
     /** Run once, from the reading of keys, when the program has gone. */
     private volatile Runnable onInputEnd;
+    /** Set when the program's requests have ended. */
+    private volatile boolean inputEnded;
 
     /**
      * The terminal's keys, read only when there are some: a read that waits inside the system
@@ -73,7 +76,7 @@ final class Tty {
                 int n = toldEnd || ended || paused || !keysOpen ? 0 : device.available();
                 // The program gone (the end of its input seen, or this process handed to
                 // another parent, which may be noticed here first): no key is taken.
-                if (!toldEnd && (Main.inputEnded() || n > 0 && programGone())) {
+                if (!toldEnd && (inputEnded || n > 0 && programGone())) {
                     toldEnd = true;
                     Runnable r = onInputEnd;
                     if (r != null) {
@@ -126,8 +129,9 @@ final class Tty {
         }
     }
 
-    private Tty(FileInputStream in, OutputStream device, String type, String saved)
+    private Tty(Wire wire, FileInputStream in, OutputStream device, String type, String saved)
             throws IOException {
+        this.wire = wire;
         this.device = device;
         this.savedSettings = saved;
         terminal = new Settled("pym", type, new Keys(in), new Held(), "UTF-8");
@@ -197,7 +201,7 @@ final class Tty {
      * The terminal, raw, with a line reader; null when there is no usable terminal (none at
      * all, TERM unset or "dumb", or no stty).
      */
-    static Tty open() {
+    static Tty open(Wire wire) {
         String type = System.getenv("TERM");
         if (type == null || type.isEmpty() || type.equals("dumb")) {
             return null;
@@ -214,7 +218,7 @@ final class Tty {
             if (stty("raw", "-echo") == null) {
                 throw new IOException("stty raw failed");
             }
-            return new Tty(in, out, type, saved);
+            return new Tty(wire, in, out, type, saved);
         } catch (IOException | RuntimeException | Error e) {
             stty(saved);
             closeQuietly(in);
@@ -266,7 +270,7 @@ final class Tty {
      * for a session continued in the background), so that the program's shell sees the session
      * stopped and takes the terminal; returns once the process is continued.
      */
-    static void stopSession(String programSignal) {
+    void stopSession(String programSignal) {
         ProcessHandle self = ProcessHandle.current();
         StringBuilder command = new StringBuilder("kill -STOP ").append(self.pid());
         self.parent().ifPresent(p -> command.append("; kill -").append(programSignal)
@@ -279,7 +283,7 @@ final class Tty {
                     .start();
             p.waitFor();
         } catch (IOException e) {
-            Wire.warn("cannot stop the session: " + e.getMessage());
+            wire.warn("cannot stop the session: " + e.getMessage());
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         }
@@ -320,7 +324,7 @@ final class Tty {
             write("\r\n");
             return null;
         } catch (RuntimeException e) {
-            Wire.warn("reading the terminal failed: " + e);
+            wire.warn("reading the terminal failed: " + e);
             write("\r\n");
             return null;
         } finally {
@@ -346,6 +350,11 @@ final class Tty {
     /** Calls r, once, from the reading of keys as soon as the program has gone. */
     void onInputEnd(Runnable r) {
         onInputEnd = r;
+    }
+
+    /** The program's requests have ended: no key is taken from now on. */
+    void inputEnded() {
+        inputEnded = true;
     }
 
     /**

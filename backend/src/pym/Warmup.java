@@ -73,13 +73,14 @@ final class Warmup {
     }
 
     private static void run() {
-        Catalogue.measureSleepOvershoot();
+        Pauses.measureSleepOvershoot();
         try {
             byte[][] lines = new byte[CELL.length][];
             for (int i = 0; i < CELL.length; i++) {
                 lines[i] = CELL[i].getBytes(StandardCharsets.ISO_8859_1);
             }
-            Win win = new Win("warm-up", 0, 1200, 700, "");
+            Win win = new Win("warm-up", 0, 1200, 700, "",
+                    new OffscreenPicture(1200, 700, false));
             long end = System.nanoTime() + LIMIT_NS;
             for (int round = 0; round < ROUNDS && System.nanoTime() < end; round++) {
                 sink += round(lines, win, round);
@@ -110,12 +111,13 @@ final class Warmup {
         Shape label = null;
         for (byte[] line : lines) {
             String name = Request.nameOf(line);
-            Dispatcher.Entry e = Dispatcher.entry(name);
-            if (e == null) {
+            RequestType<Session> type = Catalogue.TABLE.get(name);
+            if (type == null) {
                 continue;
             }
-            Request r = Request.parse(line, name, e.kinds, System.nanoTime());
-            h += read(r, e.kinds);
+            String kinds = type.form().kinds;
+            Request r = Request.parse(line, name, kinds, System.nanoTime());
+            h += read(r, kinds);
             if (name.equals("GLabel.create")) {
                 label = new Shape(r.id(0), Shape.Kind.LABEL);
                 label.setLabel(r.bytes(1));

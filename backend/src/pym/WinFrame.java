@@ -6,10 +6,7 @@ import java.awt.Dimension;
 import java.awt.FlowLayout;
 import java.awt.Graphics;
 import java.awt.Graphics2D;
-import java.awt.GraphicsConfiguration;
-import java.awt.Insets;
 import java.awt.Rectangle;
-import java.awt.Toolkit;
 import java.awt.event.ComponentAdapter;
 import java.awt.event.ComponentEvent;
 import java.awt.event.KeyEvent;
@@ -19,14 +16,11 @@ import java.awt.event.MouseListener;
 import java.awt.event.MouseMotionListener;
 import java.awt.event.WindowAdapter;
 import java.awt.event.WindowEvent;
-import java.io.File;
 import java.util.HashMap;
-import java.util.Locale;
 import java.util.Map;
 import javax.swing.BorderFactory;
 import javax.swing.BoxLayout;
 import javax.swing.JComponent;
-import javax.swing.JFileChooser;
 import javax.swing.JFrame;
 import javax.swing.JPanel;
 import javax.swing.JScrollPane;
@@ -35,15 +29,19 @@ import javax.swing.SwingConstants;
 import javax.swing.WindowConstants;
 
 /**
- * The real window of a Win, when there is a display. Without one every operation here does
- * nothing, and the picture is only drawn off-screen. All methods are called by the request
- * thread; they hand their work to the event thread.
+ * The real window of a Win, when there is a display: its picture in a scroll pane, regions
+ * for interactors, and the user's mouse, keys and closing as events. Made and used on the
+ * event thread (see Desktop).
  */
 final class WinFrame extends JFrame {
     private static final long serialVersionUID = 1L;
     private static final int SHOW_DELAY_MS = 40;
 
-    private final Win win;
+    private final transient Desktop desktop;
+    private final transient Win win;
+    private final transient OffscreenPicture picture;
+    private final transient Model model;
+    private final transient EventHub events;
     private final Canvas canvas;
     private final JScrollPane scroll;
     private final Map<String, JPanel> regions = new HashMap<>();
@@ -91,7 +89,7 @@ final class WinFrame extends JFrame {
         }
 
         /**
-         * Runs on the event thread without Model.LOCK (which a request may hold while it waits
+         * Runs on the event thread without the model's lock (which a request may hold while it waits
          * for this thread), while the request thread may be changing what is painted. That is
          * safe: the object map and the child lists are concurrent collections (iterating one
          * sees a snapshot and never fails), fonts come from concurrent caches, and each field
@@ -106,8 +104,8 @@ final class WinFrame extends JFrame {
         @Override
         protected void paintComponent(Graphics g) {
             super.paintComponent(g);
-            g.drawImage(win.screenPicture(), 0, 0, null);
-            Shape top = Model.OBJECTS.get(win.topId);
+            g.drawImage(picture.screenPicture(), 0, 0, null);
+            Shape top = model.objects.get(win.topId);
             if (top != null && !top.children.isEmpty()) {
                 Graphics2D g2 = (Graphics2D) g.create();
                 Fonts.hint(g2);
@@ -121,9 +119,13 @@ final class WinFrame extends JFrame {
         }
     }
 
-    private WinFrame(Win win) {
+    WinFrame(Desktop desktop, Win win, OffscreenPicture picture, Model model, EventHub events) {
         super(win.title);
+        this.desktop = desktop;
         this.win = win;
+        this.picture = picture;
+        this.model = model;
+        this.events = events;
         canvas = new Canvas();
         scroll = new JScrollPane(canvas);
         // No border: the picture starts at the window's corner, as mouse positions say.
@@ -184,7 +186,7 @@ final class WinFrame extends JFrame {
                 Dimension now = scroll.getViewport().getSize();
                 if (!now.equals(last)) {
                     last = now;
-                    EventHub.hold(EventHub.simple("windowResized", win.id));
+                    events.hold(EventHub.simple("windowResized", win.id));
                 }
             }
         });
@@ -196,36 +198,17 @@ final class WinFrame extends JFrame {
     }
 
     private void mouseEvent(String type, MouseEvent e) {
-        EventHub.hold(EventHub.mouse(type, win.id, e.getModifiersEx(), e.getX(), e.getY()));
+        events.hold(EventHub.mouse(type, win.id, e.getModifiersEx(), e.getX(), e.getY()));
     }
 
     private void keyEvent(String type, KeyEvent e) {
         char c = e.getKeyChar();
         int ch = c == KeyEvent.CHAR_UNDEFINED ? 0 : c;
-        EventHub.hold(EventHub.key(type, win.id, e.getModifiersEx(), ch, e.getKeyCode()));
+        events.hold(EventHub.key(type, win.id, e.getModifiersEx(), ch, e.getKeyCode()));
     }
 
     private void userClosed() {
-        win.closed = true;
-        setVisible(false);
-        EventHub.sendNow(EventHub.simple("windowClosed", win.id));
-        checkLast();
-    }
-
-    /** Ends the back end when neither a graphics window nor the console is still open. */
-    static void checkLast() {
-        if (!Gui.windowsShown) {
-            return;
-        }
-        for (Win w : Model.WINDOWS.values()) {
-            if (!w.closed && w.frame != null && w.frame.isVisible()) {
-                return;
-            }
-        }
-        if (SwingConsole.isOpen()) {
-            return;
-        }
-        Main.lastWindowClosed();
+        desktop.userClosed(win, this);
     }
 
     private void flush() {
@@ -235,256 +218,82 @@ final class WinFrame extends JFrame {
         }
     }
 
-    // Operations used by the requests; each does nothing without a display.
-
-    static void open(Win w) {
-        if (!Gui.windowsShown) {
-            return;
-        }
-        Gui.run(() -> {
-            WinFrame f = new WinFrame(w);
-            w.frame = f;
-            boolean first = place(f);
-            f.setVisible(true);
-            f.canvas.requestFocusInWindow();
-            // The console comes with the first window, after it, so that it has the keyboard.
-            if (first) {
-                SwingConsole.arrangeBeside(f.getBounds());
-            }
-        });
+    void focusCanvas() {
+        canvas.requestFocusInWindow();
     }
 
-    private static int opened;
-
-    /**
-     * The first window goes to the top left of the screen, later ones a little lower; true
-     * for the first.
-     */
-    private static boolean place(WinFrame f) {
-        GraphicsConfiguration gc = f.getGraphicsConfiguration();
-        Rectangle screen = gc.getBounds();
-        Insets in = Toolkit.getDefaultToolkit().getScreenInsets(gc);
-        int x = screen.x + in.left + 24 * opened;
-        int y = screen.y + in.top + 24 * opened;
-        f.setLocation(x, y);
-        return opened++ == 0;
+    void repaintCanvas(Rectangle r) {
+        canvas.repaint(r);
     }
 
-    static void dispose(Win w) {
-        WinFrame f = w.frame;
-        if (f == null) {
-            return;
-        }
-        w.frame = null;
-        Gui.later(() -> {
-            f.refresher.stop();
-            f.dispose();
-        });
+    void paintCanvasNow(Rectangle r) {
+        canvas.paintImmediately(r);
     }
 
-    static void hide(Win w) {
-        WinFrame f = w.frame;
-        if (f != null) {
-            Gui.later(() -> {
-                f.setVisible(false);
-                checkLast();
-            });
-        }
+    /** Stops showing changes and lets the window go. */
+    void close() {
+        refresher.stop();
+        dispose();
     }
 
-    static void focus(Win w) {
-        WinFrame f = w.frame;
-        if (f != null) {
-            Gui.later(() -> {
-                f.toFront();
-                f.canvas.requestFocusInWindow();
-            });
-        }
+    static boolean isCanvas(Component c) {
+        return c instanceof Canvas;
     }
 
-    static void title(Win w) {
-        WinFrame f = w.frame;
-        if (f != null) {
-            String t = w.title;
-            Gui.later(() -> f.setTitle(t));
+    /** The panel of a region (NORTH, SOUTH, EAST, WEST), made when first asked for. */
+    JPanel region(String name) {
+        String where = Desktop.borderOf(name);
+        if (where == null) {
+            return null;
         }
-    }
-
-    /** Shows the changes now (coalesced by Swing with other repaints). */
-    static void repaint(Win w) {
-        WinFrame f = w.frame;
-        if (f != null) {
-            Rectangle r = w.takeDirty();
-            if (r != null) {
-                f.canvas.repaint(r);
-            }
-        }
-    }
-
-    /** Makes every change visible on the screen before returning. */
-    static void showPending() {
-        TerminalScreen.showNow();
-        if (!Gui.windowsShown) {
-            return;
-        }
-        boolean any = false;
-        for (Win w : Model.WINDOWS.values()) {
-            if (w.frame != null && w.dirty != null) {
-                any = true;
-            }
-        }
-        if (!any) {
-            return;
-        }
-        Gui.run(() -> {
-            for (Win w : Model.WINDOWS.values()) {
-                WinFrame f = w.frame;
-                Rectangle r = w.takeDirty();
-                if (f != null && r != null && f.isShowing()) {
-                    f.canvas.paintImmediately(r);
-                }
-            }
-            Toolkit.getDefaultToolkit().sync();
-        });
-    }
-
-    static void align(Win w, String region, String alignment) {
-        WinFrame f = w.frame;
-        if (f == null) {
-            return;
-        }
-        Gui.run(() -> {
-            JPanel p = f.region(region);
-            if (p != null && p.getLayout() instanceof FlowLayout) {
-                String a = alignment.trim().toUpperCase(Locale.ROOT);
-                int how = a.equals("LEFT") ? FlowLayout.LEFT
-                        : a.equals("RIGHT") ? FlowLayout.RIGHT : FlowLayout.CENTER;
-                ((FlowLayout) p.getLayout()).setAlignment(how);
-                p.revalidate();
-            }
-        });
-    }
-
-    private JPanel region(String name) {
-        String key = name.trim().toUpperCase(Locale.ROOT);
-        String where;
-        switch (key) {
-            case "NORTH": where = BorderLayout.NORTH; break;
-            case "SOUTH": where = BorderLayout.SOUTH; break;
-            case "EAST": where = BorderLayout.EAST; break;
-            case "WEST": where = BorderLayout.WEST; break;
-            default: return null;
-        }
-        return regions.computeIfAbsent(key, k -> {
+        return regions.computeIfAbsent(where, k -> {
             JPanel p = new JPanel();
-            if (k.equals("EAST") || k.equals("WEST")) {
+            if (k.equals(BorderLayout.EAST) || k.equals(BorderLayout.WEST)) {
                 p.setLayout(new BoxLayout(p, BoxLayout.Y_AXIS));
             } else {
                 p.setLayout(new FlowLayout(FlowLayout.CENTER));
             }
-            getContentPane().add(p, where);
+            getContentPane().add(p, k);
             return p;
         });
     }
 
-    static void addToRegion(Win w, Shape s, String region) {
-        WinFrame f = w.frame;
-        if (f == null) {
-            return;
+    void addToRegion(Shape s, String regionName) {
+        JPanel p = region(regionName);
+        JComponent c = s.component;
+        if (c.getParent() != null) {
+            c.getParent().remove(c);
         }
-        Gui.run(() -> {
-            JPanel p = f.region(region);
-            JComponent c = s.component;
+        if (p == null) {
+            canvas.add(c);
+            c.setBounds((int) Math.round(s.x), (int) Math.round(s.y), c.getWidth(),
+                    c.getHeight());
+        } else {
+            p.add(c);
+            pack();
+        }
+        getContentPane().revalidate();
+        repaint();
+    }
+
+    /** Puts the interactor on the canvas where its compounds place it. */
+    void putOnCanvas(Shape s) {
+        JComponent c = s.component;
+        if (c.getParent() != canvas) {
             if (c.getParent() != null) {
                 c.getParent().remove(c);
             }
-            if (p == null) {
-                f.canvas.add(c);
-                c.setBounds((int) Math.round(s.x), (int) Math.round(s.y), c.getWidth(),
-                        c.getHeight());
-            } else {
-                p.add(c);
-                f.pack();
-            }
-            f.getContentPane().revalidate();
-            f.repaint();
-        });
-    }
-
-    /** Puts an interactor on the canvas of the window whose top compound holds it. */
-    static void placeOnCanvas(Shape s) {
-        if (!Gui.windowsShown || s.component == null) {
-            return;
+            canvas.add(c);
         }
-        Win w = s.parent == null ? null : Model.windowShowing(s);
-        WinFrame f = w == null ? null : w.frame;
-        Gui.run(() -> {
-            JComponent c = s.component;
-            if (f == null) {
-                if (c.getParent() != null && !(c.getParent() instanceof WinFrame.Canvas)) {
-                    return;
-                }
-                if (c.getParent() != null) {
-                    Component p = c.getParent();
-                    c.getParent().remove(c);
-                    p.repaint();
-                }
-                return;
-            }
-            if (c.getParent() != f.canvas) {
-                if (c.getParent() != null) {
-                    c.getParent().remove(c);
-                }
-                f.canvas.add(c);
-            }
-            Shape top = s.parent;
-            double ox = 0;
-            double oy = 0;
-            while (top != null) {
-                ox += top.x;
-                oy += top.y;
-                top = top.parent;
-            }
-            c.setLocation((int) Math.round(s.x + ox), (int) Math.round(s.y + oy));
-            f.canvas.repaint();
-        });
-    }
-
-    static void removeComponent(Shape s) {
-        if (!Gui.windowsShown || s.component == null) {
-            return;
+        Shape top = s.parent;
+        double ox = 0;
+        double oy = 0;
+        while (top != null) {
+            ox += top.x;
+            oy += top.y;
+            top = top.parent;
         }
-        Gui.run(() -> {
-            JComponent c = s.component;
-            java.awt.Container p = c.getParent();
-            if (p != null) {
-                p.remove(c);
-                p.revalidate();
-                p.repaint();
-            }
-        });
-    }
-
-    /** A file chosen by the user, or the empty text; without a display nothing is chosen. */
-    static String chooseFile(String title, String mode, String path) throws Failure {
-        if (!Gui.windowsShown) {
-            return "";
-        }
-        return Gui.call(() -> {
-            JFileChooser ch = new JFileChooser();
-            ch.setDialogTitle(title);
-            File start = path.isEmpty() ? new File(".").getAbsoluteFile() : new File(path);
-            if (start.isDirectory()) {
-                ch.setCurrentDirectory(start);
-            } else {
-                ch.setSelectedFile(start.getAbsoluteFile());
-            }
-            int answer = mode.trim().equalsIgnoreCase("save") ? ch.showSaveDialog(null)
-                    : ch.showOpenDialog(null);
-            if (answer != JFileChooser.APPROVE_OPTION || ch.getSelectedFile() == null) {
-                return "";
-            }
-            return ch.getSelectedFile().getAbsolutePath();
-        });
+        c.setLocation((int) Math.round(s.x + ox), (int) Math.round(s.y + oy));
+        canvas.repaint();
     }
 }

@@ -8,27 +8,53 @@ import java.math.BigDecimal;
 import java.nio.charset.StandardCharsets;
 
 /**
- * The one writer of reply lines. Standard output and standard error usually share one pipe,
- * so both go through the same lock and every line leaves whole in a single write. Any thread
- * may write: the request threads (results, warnings), the event thread (a closed window's
- * event) and the thread that ends the back end (lastWindowClosed). Nothing else is locked
- * while the lock is held except the trace, so writing never waits for the model.
+ * The one writer of a session's reply lines. Standard output and standard error usually share
+ * one pipe, so both go through the same lock and every line leaves whole in a single write.
+ * Any thread may write: the request threads (results, warnings), the event thread (a closed
+ * window's event) and the thread that ends the back end (lastWindowClosed). Nothing else is
+ * locked while the lock is held except the trace, so writing never waits for the model.
  */
 final class Wire {
-    private static final Object LOCK = new Object();
-    private static final OutputStream OUT = new FileOutputStream(FileDescriptor.out);
-    private static final OutputStream ERR = new FileOutputStream(FileDescriptor.err);
-    private static volatile boolean broken;
+    private final Object lock = new Object();
+    private final OutputStream out;
+    private final OutputStream err;
+    private final Trace trace;
+    private volatile boolean broken;
 
-    private Wire() {}
+    /** The lines to the program go to out, warnings to err; both are noted in the trace. */
+    Wire(OutputStream out, OutputStream err, Trace trace) {
+        this.out = out;
+        this.err = err;
+        this.trace = trace;
+    }
+
+    /** The process's standard output and error. */
+    static Wire standard(Trace trace) {
+        return new Wire(new FileOutputStream(FileDescriptor.out),
+                new FileOutputStream(FileDescriptor.err), trace);
+    }
+
+    /** The lock every line is written under. */
+    Object lock() {
+        return lock;
+    }
+
+    Trace trace() {
+        return trace;
+    }
+
+    /** Notes a line read from the program in the trace. */
+    void noteRead(byte[] line) {
+        trace.note('>', line, line.length);
+    }
 
     /** Writes "result:" and the text; line breaks inside the text become blanks. */
-    static void result(String text) {
-        write(OUT, lineBytes("result:", text));
+    void result(String text) {
+        write(out, lineBytes("result:", text));
     }
 
     /** Writes "result:" followed by raw bytes (a typed line or a text field's text). */
-    static void resultBytes(byte[] text) {
+    void resultBytes(byte[] text) {
         byte[] head = "result:".getBytes(StandardCharsets.US_ASCII);
         byte[] all = new byte[head.length + text.length + 1];
         System.arraycopy(head, 0, all, 0, head.length);
@@ -37,17 +63,17 @@ final class Wire {
             all[head.length + i] = (b == '\n' || b == '\r') ? (byte) ' ' : b;
         }
         all[all.length - 1] = '\n';
-        write(OUT, all);
+        write(out, all);
     }
 
     /** Writes "event:" and the payload. */
-    static void event(String payload) {
-        write(OUT, lineBytes("event:", payload));
+    void event(String payload) {
+        write(out, lineBytes("event:", payload));
     }
 
     /** Writes several event lines and then one result line without anything in between. */
-    static void eventsThenResult(Iterable<String> events, String result) {
-        synchronized (LOCK) {
+    void eventsThenResult(Iterable<String> events, String result) {
+        synchronized (lock) {
             for (String e : events) {
                 event(e);
             }
@@ -56,8 +82,8 @@ final class Wire {
     }
 
     /** A diagnostic on standard error; never begins with "result:" or "event:". */
-    static void warn(String message) {
-        write(ERR, lineBytes("pym: ", message));
+    void warn(String message) {
+        write(err, lineBytes("pym: ", message));
     }
 
     /** The bytes of one whole line: the head, the text on one line, and the line end. */
@@ -65,15 +91,15 @@ final class Wire {
         return (head + oneLine(text) + "\n").getBytes(StandardCharsets.UTF_8);
     }
 
-    private static void write(OutputStream out, byte[] bytes) {
-        synchronized (LOCK) {
+    private void write(OutputStream to, byte[] bytes) {
+        synchronized (lock) {
             if (broken) {
                 return;
             }
             try {
-                out.write(bytes);
-                out.flush();
-                Trace.note(out == OUT ? '<' : '!', bytes, bytes.length);
+                to.write(bytes);
+                to.flush();
+                trace.note(to == out ? '<' : '!', bytes, bytes.length);
             } catch (IOException e) {
                 // The program has gone: nothing can be told to it any more.
                 broken = true;
