@@ -93,7 +93,7 @@ public final class Main {
             console = terminalConsole(session, !terminalChoice.equals("false"));
         }
         if (console == null) {
-            console = new TerminalConsole();
+            console = new LineConsole();
         }
         session.useConsole(console);
         if (script != null) {
@@ -137,11 +137,12 @@ public final class Main {
         if (tty == null) {
             return null;
         }
-        TerminalScreen screen = picture ? TerminalScreen.start(tty, session.model) : null;
+        SessionText text = new SessionText(tty.lock);
+        TerminalScreen screen = picture ? TerminalScreen.start(tty, session.model, text) : null;
         if (screen != null) {
             session.useScreen(screen);
         }
-        return new TerminalConsole(tty, screen, new LastWindow(session));
+        return new TerminalConsole(tty, screen, text, new LastWindow(session));
     }
 
     /**

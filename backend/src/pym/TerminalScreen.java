@@ -60,8 +60,8 @@ final class TerminalScreen {
     private final Model model;
     private final List<Shown> all = new CopyOnWriteArrayList<>();
     private final ColorDepth colors;
-    /** The console whose text the screen shows; null until attached. */
-    private TerminalConsole console;
+    /** The console's text, which the screen shows below the picture. */
+    private final SessionText consoleText;
     private int rows;
     private int columns;
     /** Picture rows on the screen (the hint follows them, then the console). */
@@ -89,9 +89,10 @@ final class TerminalScreen {
     private String shownWindows = "";
     private boolean ended;
 
-    private TerminalScreen(Tty tty, Model model, int rows, int columns) {
+    private TerminalScreen(Tty tty, Model model, SessionText consoleText, int rows, int columns) {
         this.tty = tty;
         this.model = model;
+        this.consoleText = consoleText;
         this.colors = colorsOf(tty);
         this.rows = rows;
         this.columns = columns;
@@ -121,12 +122,12 @@ final class TerminalScreen {
      * too small for a useful view, line editing only until it is made larger. Null when the
      * terminal's size is unknown (the console then stays a plain line console).
      */
-    static TerminalScreen start(Tty tty, Model model) {
+    static TerminalScreen start(Tty tty, Model model, SessionText consoleText) {
         int[] size = tty.openedSize;
         if (size == null) {
             return null;
         }
-        TerminalScreen s = new TerminalScreen(tty, model, size[0], size[1]);
+        TerminalScreen s = new TerminalScreen(tty, model, consoleText, size[0], size[1]);
         s.bindKeys();
         Thread t = new Thread(s::refreshLoop, "terminal picture");
         t.setDaemon(true);
@@ -134,10 +135,6 @@ final class TerminalScreen {
         Tty.onResize(s::resized);
         s.arrange(true);
         return s;
-    }
-
-    void attach(TerminalConsole c) {
-        console = c;
     }
 
     /** Whether text printed now lands on the alternate screen, not the normal one. */
@@ -201,13 +198,11 @@ final class TerminalScreen {
                     b.append(ESC).append("0m").append(ESC).append('J');
                 }
                 // The console's last lines again; the line being edited is drawn by the reader.
-                if (console != null) {
-                    String lines = console.lastLines(rows - first);
-                    if (!tty.editing()) {
-                        lines += console.lastPartial();
-                    }
-                    b.append(lines.replace("\n", "\r\n"));
+                String lines = consoleText.lastLines(rows - first);
+                if (!tty.editing()) {
+                    lines += consoleText.lastPartial();
                 }
+                b.append(lines.replace("\n", "\r\n"));
                 shownText = null;
                 shownStyle = null;
                 shownHint = null;
@@ -237,7 +232,7 @@ final class TerminalScreen {
         drainQuietly();
         synchronized (tty.lock) {
             showing = false;
-            String text = console == null ? "" : console.takeUnshown(!tty.editing());
+            String text = consoleText.takeUnshown(!tty.editing());
             tty.write(LEAVE + text);
         }
     }
@@ -688,10 +683,10 @@ final class TerminalScreen {
             drainQuietly();
             synchronized (tty.lock) {
                 showing = false;
-                String text = console == null ? "" : console.takeUnshown(false);
+                String text = consoleText.takeUnshown(false);
                 // The prompt (or a line not yet ended) is written out but still counts as not
                 // shown there: the whole line comes once it is typed.
-                String partial = console == null ? "" : console.lastPartial();
+                String partial = consoleText.lastPartial();
                 String shown = LEAVE + text + partial + (partial.isEmpty() ? "" : "\n");
                 tty.giveBack(shown.replace("\n", "\r\n"));
             }
@@ -707,9 +702,9 @@ final class TerminalScreen {
                 rows = size[0];
                 columns = size[1];
             }
-            if (!fits() && console != null) {
+            if (!fits()) {
                 // Whatever was printed meanwhile.
-                tty.write(console.takeUnshown(!tty.editing()));
+                tty.write(consoleText.takeUnshown(!tty.editing()));
             }
         }
         arrange(true);
@@ -741,8 +736,8 @@ final class TerminalScreen {
             drainQuietly();
             synchronized (tty.lock) {
                 showing = false;
-                String text = console == null ? "" : console.takeUnshown(true);
-                boolean open = console != null && !console.endsLine();
+                String text = consoleText.takeUnshown(true);
+                boolean open = !consoleText.endsLine();
                 tty.end(LEAVE + (text + (open ? "\n" : "")).replace("\n", "\r\n"));
             }
         }
