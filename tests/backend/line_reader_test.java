@@ -1,4 +1,4 @@
-package pym;
+package pym.wire;
 
 import java.io.ByteArrayInputStream;
 import java.io.IOException;

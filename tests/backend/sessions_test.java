@@ -1,10 +1,15 @@
-package pym;
+package pym.session;
 
 import java.io.ByteArrayOutputStream;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+import pym.console.Console;
+import pym.model.Fonts;
+import pym.wire.EventHub;
+import pym.wire.Trace;
+import pym.wire.Wire;
 
 /**
  * Two sessions of the back end in one process, each with its own wire and console, sent the

@@ -1,9 +1,13 @@
-package pym;
+package pym.terminal;
 
 import java.awt.Color;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
+import pym.model.Fonts;
+import pym.model.Shape;
+import pym.picture.TextPicture;
+import pym.wire.Text;
 
 /**
  * What the terminal front end computes without a terminal: the console's form of printed

@@ -11,6 +11,21 @@ import java.net.UnixDomainSocketAddress;
 import java.nio.channels.SocketChannel;
 import java.nio.file.Path;
 import java.nio.file.Paths;
+import pym.console.Console;
+import pym.console.Handover;
+import pym.console.LineConsole;
+import pym.console.PipedConsole;
+import pym.console.SwingConsole;
+import pym.console.TerminalConsole;
+import pym.model.Fonts;
+import pym.picture.SessionPictures;
+import pym.session.Catalogue;
+import pym.session.Session;
+import pym.terminal.SessionText;
+import pym.terminal.TerminalScreen;
+import pym.terminal.Tty;
+import pym.wire.Trace;
+import pym.wire.Wire;
 
 /**
  * The graphics back end. Started as "java -jar pym.jar NAME", it reads requests on standard
