@@ -170,22 +170,49 @@ final class SessionsTest {
         check("the second session's warnings", "", b.err.toString(StandardCharsets.UTF_8));
     }
 
-    private static void takingTheLocksOutOfOrderFails() {
+    private static void takingTheLocksOutOfOrderFails() throws Exception {
         Probe p = new Probe("locks", true);
         boolean enabled = false;
         assert enabled = true;
         check("assertions on (the lock order is checked only with -ea)", true, enabled);
+
+        // The end takes the model's lock, which comes before the wire's.
         String failure = "none";
         synchronized (p.session.wire.lock()) {
             try {
-                // The end takes the model's lock, which comes before the wire's.
                 p.session.finish();
             } catch (AssertionError e) {
                 failure = e.getMessage();
             }
         }
-        check("the model's lock taken while the wire's is held",
+        check("the end while the wire's lock is held",
                 "the MODEL lock taken while the WIRE lock is held", failure);
+
+        // A line read takes the dispatcher's queue lock, which comes before the event hub's.
+        failure = "none";
+        synchronized (p.session.events) {
+            try {
+                p.send("GRect.create(\"r\", 10, 10)");
+            } catch (AssertionError e) {
+                failure = e.getMessage();
+            }
+        }
+        check("a line read while the event hub's lock is held",
+                "the QUEUE lock taken while the EVENTS lock is held", failure);
+
+        // The event thread never takes the model's lock: a request may hold it while it waits
+        // for that thread.
+        String[] onEventThread = {"none"};
+        javax.swing.SwingUtilities.invokeAndWait(() -> {
+            try {
+                p.session.finish();
+            } catch (AssertionError e) {
+                onEventThread[0] = e.getMessage();
+            }
+        });
+        check("the end on the event thread", "the MODEL lock taken on the event thread",
+                onEventThread[0]);
+
         // In order, the same end goes through.
         p.session.finish();
         check("the end in order", List.of(), p.halts);

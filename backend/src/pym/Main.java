@@ -148,12 +148,12 @@ public final class Main {
      * edit lines (TERM unset or "dumb"), which leaves the plain line console.
      */
     private static Console terminalConsole(Session session, boolean picture) {
-        Tty tty = Tty.open(session.wire);
+        Tty tty = Tty.open(session.wire, session.locks);
         if (tty == null) {
             return null;
         }
         SessionText text = new SessionText(tty.lock);
-        TerminalScreen screen = picture ? TerminalScreen.start(tty, session.model, text) : null;
+        TerminalScreen screen = picture ? TerminalScreen.start(tty, session.model, session.locks, text) : null;
         if (screen != null) {
             session.useScreen(screen);
         }

@@ -64,7 +64,7 @@ public final class Session {
 
     final String programName;
     public final Wire wire;
-    final LockOrder locks;
+    public final LockOrder locks;
     public final Model model = new Model();
     final EventHub events;
     public final Desktop desktop;
@@ -96,12 +96,12 @@ public final class Session {
         this.transcript = transcript;
         this.snapshots = snapshots;
         this.ending = ending;
-        events = new EventHub(wire);
-        desktop = new Desktop(model, events, wire, new LastWindow());
-        timers = new Timers(events);
-        interactors = new Interactors(this);
-        dispatcher = new Dispatcher<>(this, Catalogue.TABLE, model.lock, wire, new Ends());
         locks = new LockOrder();
+        events = new EventHub(wire, locks);
+        desktop = new Desktop(model, events, wire, new LastWindow());
+        timers = new Timers(events, locks);
+        interactors = new Interactors(this);
+        dispatcher = new Dispatcher<>(this, Catalogue.TABLE, model.lock, wire, new Ends(), locks);
         locks.add(LockOrder.Rank.MODEL, model.lock);
         locks.add(LockOrder.Rank.END, finishing);
         locks.add(LockOrder.Rank.QUEUE, dispatcher.queueLock());

@@ -10,6 +10,7 @@ import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicLong;
 import pym.wire.EventHub;
 import pym.wire.Failure;
+import pym.wire.LockOrder;
 import pym.wire.Request;
 import pym.wire.RequestType;
 import pym.wire.Wire;
@@ -109,14 +110,16 @@ public final class Timers {
     /** Orders ticks against stops; taken before the event hub's own lock, never after it. */
     final Object lock = new Object();
     private final EventHub events;
+    private final LockOrder locks;
     private final Map<String, Timer> timers = new ConcurrentHashMap<>();
     private ScheduledExecutorService clock;
     private volatile boolean pausesSeen = true;
     private final AtomicLong slept = new AtomicLong();
     private final AtomicLong atOnce = new AtomicLong();
 
-    Timers(EventHub events) {
+    Timers(EventHub events, LockOrder locks) {
         this.events = events;
+        this.locks = locks;
     }
 
     private synchronized ScheduledExecutorService clock() {
@@ -157,6 +160,7 @@ public final class Timers {
         run.future = clock().scheduleAtFixedRate(new Runnable() {
             @Override
             public void run() {
+                assert locks.mayTake(lock);
                 synchronized (lock) {
                     if (run.ticking) {
                         events.hold(EventHub.simple("timerTicked", t.id));
@@ -186,6 +190,7 @@ public final class Timers {
         }
         Run run = t.running;
         t.running = null;
+        assert locks.mayTake(lock);
         synchronized (lock) {
             run.ticking = false;
             run.future.cancel(false);

@@ -10,6 +10,7 @@ import org.jline.reader.Reference;
 import org.jline.utils.InfoCmp;
 import pym.model.Model;
 import pym.model.Win;
+import pym.wire.LockOrder;
 import pym.picture.TextPicture;
 
 /**
@@ -61,6 +62,7 @@ public final class TerminalScreen {
 
     private final Tty tty;
     private final Model model;
+    private final LockOrder locks;
     private final List<Shown> all = new CopyOnWriteArrayList<>();
     private final ColorDepth colors;
     /** The console's text, which the screen shows below the picture. */
@@ -92,9 +94,11 @@ public final class TerminalScreen {
     private String shownWindows = "";
     private boolean ended;
 
-    private TerminalScreen(Tty tty, Model model, SessionText consoleText, int rows, int columns) {
+    private TerminalScreen(Tty tty, Model model, LockOrder locks, SessionText consoleText,
+            int rows, int columns) {
         this.tty = tty;
         this.model = model;
+        this.locks = locks;
         this.consoleText = consoleText;
         this.colors = colorsOf(tty);
         this.rows = rows;
@@ -125,12 +129,13 @@ public final class TerminalScreen {
      * too small for a useful view, line editing only until it is made larger. Null when the
      * terminal's size is unknown (the console then stays a plain line console).
      */
-    public static TerminalScreen start(Tty tty, Model model, SessionText consoleText) {
+    public static TerminalScreen start(Tty tty, Model model, LockOrder locks,
+            SessionText consoleText) {
         int[] size = tty.openedSize;
         if (size == null) {
             return null;
         }
-        TerminalScreen s = new TerminalScreen(tty, model, consoleText, size[0], size[1]);
+        TerminalScreen s = new TerminalScreen(tty, model, locks, consoleText, size[0], size[1]);
         s.bindKeys();
         Thread t = new Thread(s::refreshLoop, "terminal picture");
         t.setDaemon(true);
@@ -173,6 +178,7 @@ public final class TerminalScreen {
      */
     private void arrange(boolean clear) {
         int editRows;
+        assert locks.mayTake(model.lock);
         synchronized (model.lock) {
             if (ended || suspended) {
                 return;
@@ -267,6 +273,7 @@ public final class TerminalScreen {
      * one, so that one row stays in view), left and right by half the scrolled columns.
      */
     private void scroll(int down, int right) {
+        assert locks.mayTake(model.lock);
         synchronized (model.lock) {
             viewTop += down * Math.max(1, pictureRows - topBand - 1);
             viewLeft += right * Math.max(1, (columns - leftBand) / 2);
@@ -280,6 +287,7 @@ public final class TerminalScreen {
         if (size == null) {
             return;
         }
+        assert locks.mayTake(model.lock);
         synchronized (model.lock) {
             if (ended) {
                 return;
@@ -292,6 +300,7 @@ public final class TerminalScreen {
 
     /** Brings the picture up to date before returning. */
     public void showNow() {
+        assert locks.mayTake(model.lock);
         synchronized (model.lock) {
             render();
         }
@@ -306,6 +315,7 @@ public final class TerminalScreen {
                 return;
             }
             boolean layout;
+            assert locks.mayTake(model.lock);
             synchronized (model.lock) {
                 if (ended) {
                     return;
@@ -673,6 +683,7 @@ public final class TerminalScreen {
 
     /** Gives the terminal back for a suspension: the normal screen with the session's text. */
     public void suspend() {
+        assert locks.mayTake(model.lock);
         synchronized (model.lock) {
             if (ended || suspended) {
                 return;
@@ -699,6 +710,7 @@ public final class TerminalScreen {
     /** Takes the terminal over again after a suspension, the picture drawn anew. */
     public void resume() {
         int[] size = Tty.size();
+        assert locks.mayTake(model.lock);
         synchronized (model.lock) {
             suspended = false;
             if (size != null) {
@@ -726,6 +738,7 @@ public final class TerminalScreen {
      * text written to the normal screen, and the terminal's settings are given back.
      */
     public void end() {
+        assert locks.mayTake(model.lock);
         synchronized (model.lock) {
             if (ended) {
                 return;

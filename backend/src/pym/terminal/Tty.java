@@ -19,6 +19,7 @@ import org.jline.terminal.Attributes;
 import org.jline.terminal.Size;
 import org.jline.terminal.Terminal;
 import org.jline.terminal.impl.ExternalTerminal;
+import pym.wire.LockOrder;
 import pym.wire.Wire;
 
 /**
@@ -202,7 +203,7 @@ public final class Tty {
      * The terminal, raw, with a line reader; null when there is no usable terminal (none at
      * all, TERM unset or "dumb", or no stty).
      */
-    public static Tty open(Wire wire) {
+    public static Tty open(Wire wire, LockOrder locks) {
         String type = System.getenv("TERM");
         if (type == null || type.isEmpty() || type.equals("dumb")) {
             return null;
@@ -219,7 +220,10 @@ public final class Tty {
             if (stty("raw", "-echo") == null) {
                 throw new IOException("stty raw failed");
             }
-            return new Tty(wire, in, out, type, saved);
+            Tty tty = new Tty(wire, in, out, type, saved);
+            locks.add(LockOrder.Rank.TERMINAL, tty.queued);
+            locks.add(LockOrder.Rank.TERMINAL, tty.lock);
+            return tty;
         } catch (IOException | RuntimeException | Error e) {
             stty(saved);
             closeQuietly(in);

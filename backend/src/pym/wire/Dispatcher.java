@@ -32,6 +32,7 @@ public final class Dispatcher<S> {
     private final Object modelLock;
     private final Wire wire;
     private final Ends ends;
+    private final LockOrder locks;
     /** Guards pending and busy, between the reading thread and the request thread. */
     private final Object queueLock = new Object();
     private final ArrayDeque<byte[]> pending = new ArrayDeque<>();
@@ -41,12 +42,13 @@ public final class Dispatcher<S> {
     private ExecutorService requests;
 
     public Dispatcher(S session, Map<String, ? extends RequestType<S>> table, Object modelLock,
-            Wire wire, Ends ends) {
+            Wire wire, Ends ends, LockOrder locks) {
         this.session = session;
         this.table = table;
         this.modelLock = modelLock;
         this.wire = wire;
         this.ends = ends;
+        this.locks = locks;
     }
 
     public Object queueLock() {
@@ -64,6 +66,7 @@ public final class Dispatcher<S> {
         } catch (IOException e) {
             wire.warn("reading requests failed: " + e.getMessage());
         }
+        assert locks.mayTake(queueLock);
         synchronized (queueLock) {
             ends.inputEnded();
             // A request still running ends the back end once it is done.
@@ -87,6 +90,7 @@ public final class Dispatcher<S> {
      */
     public void submit(byte[] line, long arrived) {
         wire.noteRead(line);
+        assert locks.mayTake(queueLock);
         synchronized (queueLock) {
             if (busy) {
                 pending.add(line);
@@ -184,6 +188,7 @@ public final class Dispatcher<S> {
             if (form.mayBlock()) {
                 result = type.handle(session, r);
             } else {
+                assert locks.mayTake(modelLock);
                 synchronized (modelLock) {
                     result = type.handle(session, r);
                 }

@@ -12,14 +12,16 @@ import java.util.List;
 public final class EventHub {
     static final int LIMIT = 1000;
     private final Wire wire;
+    private final LockOrder locks;
     private final ArrayDeque<String> held = new ArrayDeque<>();
     /** Set once the program's requests have ended: nobody waits for events any more. */
     private boolean inputEnded;
 
     public enum Wait { NONE, ANY, CLICK }
 
-    public EventHub(Wire wire) {
+    public EventHub(Wire wire, LockOrder locks) {
         this.wire = wire;
+        this.locks = locks;
     }
 
     static double now() {
@@ -27,6 +29,7 @@ public final class EventHub {
     }
 
     public synchronized void hold(String payload) {
+        assert locks.mayTake(this);
         if (held.size() >= LIMIT) {
             held.removeFirst();
         }
@@ -36,6 +39,7 @@ public final class EventHub {
 
     /** Drops the held events whose payload starts with the prefix. */
     public synchronized void withdraw(String prefix) {
+        assert locks.mayTake(this);
         held.removeIf(e -> e.startsWith(prefix));
     }
 
@@ -69,6 +73,7 @@ public final class EventHub {
      */
     public boolean handOut(Wait mode) throws InterruptedException {
         List<String> out;
+        assert locks.mayTake(this);
         synchronized (this) {
             while (!ready(mode)) {
                 if (inputEnded) {

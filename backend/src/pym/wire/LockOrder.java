@@ -12,7 +12,9 @@ import java.util.concurrent.CopyOnWriteArrayList;
  * are taken last of all and hold no other.
  *
  * <p>Where a lock of the order is taken, an assertion asks mayTake first (run with -ea, as
- * the back end's own tests are), which fails when the thread holds a lock that comes later.
+ * the back end's own tests are), which fails when the thread holds a lock that comes later,
+ * or when the event thread takes the model's lock: a request may hold that lock while it
+ * waits for the event thread.
  */
 public final class LockOrder {
     /** The ranks, first to last. */
@@ -36,9 +38,9 @@ public final class LockOrder {
     }
 
     /**
-     * True when the current thread may take the lock now: it holds no lock that comes after
-     * it. Fails with an AssertionError naming both otherwise. A lock not in the order may
-     * always be taken.
+     * True when the current thread may take the lock now: it holds it already, or it holds
+     * no lock that comes after it. Fails with an AssertionError naming both otherwise. A lock
+     * not in the order may always be taken.
      */
     public boolean mayTake(Object lock) {
         Rank rank = null;
@@ -48,8 +50,13 @@ public final class LockOrder {
                 break;
             }
         }
-        if (rank == null) {
+        if (rank == null || Thread.holdsLock(lock)) {
+            // Taken again by the thread that holds it: nothing to wait for.
             return true;
+        }
+        if (rank == Rank.MODEL && java.awt.EventQueue.isDispatchThread()) {
+            // A request may hold it while it waits for the event thread.
+            throw new AssertionError("the MODEL lock taken on the event thread");
         }
         for (Ranked r : locks) {
             if (r.rank.compareTo(rank) > 0 && Thread.holdsLock(r.lock)) {
