@@ -21,7 +21,6 @@ import pym.picture.OffscreenPicture;
 import pym.picture.SessionPicture;
 import pym.picture.SessionPictures;
 import pym.picture.Snapshots;
-import pym.picture.TextPicture;
 import pym.terminal.TerminalScreen;
 import pym.wire.Dispatcher;
 import pym.wire.EventHub;
@@ -180,8 +179,10 @@ public final class Session {
         List<Picture> pictures = new ArrayList<>(3);
         pictures.add(pixels);
         TerminalScreen s = screen;
+        TerminalScreen.Drawn onScreen = null;
         if (s != null) {
-            pictures.add(s.pictureFor(width, height));
+            onScreen = s.pictureFor(width, height);
+            pictures.add(onScreen);
         }
         SessionPictures p = sessionPictures;
         Win win;
@@ -196,13 +197,21 @@ public final class Session {
                     pictures.toArray(new Picture[0]));
         }
         if (s != null) {
-            s.add(win, (TextPicture) pictures.get(1));
+            s.add(win, onScreen);
         }
         offscreen.put(win, pixels);
         model.windows.put(id, win);
         model.created.add(win);
         desktop.open(win, pixels);
         return win;
+    }
+
+    /** A window closed or gone: the terminal's screen no longer shows it. */
+    void windowGone() {
+        TerminalScreen s = screen;
+        if (s != null) {
+            s.changed();
+        }
     }
 
     /** Makes every change visible before returning (a pause lets the user see it). */

@@ -56,6 +56,7 @@ public enum WindowRequests implements RequestType<Session> {
                     w.deleted = true;
                     w.closed = true;
                     s.desktop.dispose(w);
+                    s.windowGone();
                 }
                 yield null;
             }
@@ -64,6 +65,7 @@ public enum WindowRequests implements RequestType<Session> {
                 if (w != null && !w.closed) {
                     w.closed = true;
                     s.desktop.hide(w);
+                    s.windowGone();
                 }
                 yield null;
             }

@@ -8,7 +8,10 @@ import org.jline.reader.Binding;
 import org.jline.reader.LineReader;
 import org.jline.reader.Reference;
 import org.jline.utils.InfoCmp;
+import pym.model.Colors;
 import pym.model.Model;
+import pym.model.Picture;
+import pym.model.Shape;
 import pym.model.Win;
 import pym.wire.LockOrder;
 import pym.picture.TextPicture;
@@ -45,8 +48,6 @@ public final class TerminalScreen {
     private static final String LEAVE = ESC + "r" + ESC + "0m" + ESC + "?25h" + ESC + "?1049l";
     private static final long REFRESH_MS = 40;
 
-    enum ColorDepth { NONE, BASIC, PALETTE, TRUE }
-
     /** A window and its text picture, in creation order. */
     private static final class Shown {
         final Win win;
@@ -60,11 +61,38 @@ public final class TerminalScreen {
         }
     }
 
+    /**
+     * What a window draws on the terminal: its text picture, and word to the refresh thread
+     * that the picture changed.
+     */
+    public final class Drawn implements Picture {
+        private final TextPicture text;
+
+        private Drawn(TextPicture text) {
+            this.text = text;
+        }
+
+        @Override
+        public void clear() {
+            text.clear();
+            changed();
+        }
+
+        @Override
+        public void draw(Shape s) {
+            text.draw(s);
+            changed();
+        }
+    }
+
     private final Tty tty;
     private final Model model;
     private final LockOrder locks;
     private final List<Shown> all = new CopyOnWriteArrayList<>();
-    private final ColorDepth colors;
+    /** Wakes the refresh thread; changePending is guarded by it. */
+    private final Object refresh = new Object();
+    private boolean changePending;
+    private final Colors.Depth colors;
     /** The console's text, which the screen shows below the picture. */
     private final SessionText consoleText;
     private int rows;
@@ -110,13 +138,28 @@ public final class TerminalScreen {
      * or more, up to MAX_STRETCH times that, so that the window fits the terminal's width;
      * add shows it once the window exists.
      */
-    public TextPicture pictureFor(int width, int height) {
-        return new TextPicture(width, height, scale(width, columns, TextPicture.fontCellWidth()));
+    public Drawn pictureFor(int width, int height) {
+        return new Drawn(new TextPicture(width, height,
+                scale(width, columns, TextPicture.fontCellWidth())));
     }
 
     /** Shows the window's picture from now on, below those of the windows made before it. */
-    public void add(Win win, TextPicture text) {
-        all.add(new Shown(win, text));
+    public void add(Win win, Drawn picture) {
+        all.add(new Shown(win, picture.text));
+        changed();
+    }
+
+    /**
+     * Something the screen shows has changed (a picture, a window closed or gone): the
+     * refresh thread brings the screen up to date within REFRESH_MS.
+     */
+    public void changed() {
+        synchronized (refresh) {
+            if (!changePending) {
+                changePending = true;
+                refresh.notifyAll();
+            }
+        }
     }
 
     static double scale(int width, int columns, double base) {
@@ -150,16 +193,16 @@ public final class TerminalScreen {
         return showing;
     }
 
-    private static ColorDepth colorsOf(Tty tty) {
+    private static Colors.Depth colorsOf(Tty tty) {
         String colorTerm = System.getenv("COLORTERM");
         if (colorTerm != null && (colorTerm.contains("truecolor") || colorTerm.contains("24bit"))) {
-            return ColorDepth.TRUE;
+            return Colors.Depth.TRUE;
         }
         Integer n = tty.reader().getTerminal().getNumericCapability(InfoCmp.Capability.max_colors);
         if (n == null || n < 8) {
-            return ColorDepth.NONE;
+            return Colors.Depth.NONE;
         }
-        return n >= 256 ? ColorDepth.PALETTE : ColorDepth.BASIC;
+        return n >= 256 ? Colors.Depth.PALETTE : Colors.Depth.BASIC;
     }
 
     private boolean fits() {
@@ -306,13 +349,25 @@ public final class TerminalScreen {
         }
     }
 
-    /** Shows changes within a moment: at most one update every REFRESH_MS, however many. */
+    /**
+     * Shows changes within a moment of their coming: waits for a change, then REFRESH_MS more,
+     * so that however many changes come meanwhile the screen is updated once. Without changes
+     * it does nothing at all.
+     */
     private void refreshLoop() {
         while (true) {
             try {
+                synchronized (refresh) {
+                    while (!changePending) {
+                        refresh.wait();
+                    }
+                }
                 Thread.sleep(REFRESH_MS);
             } catch (InterruptedException e) {
                 return;
+            }
+            synchronized (refresh) {
+                changePending = false;
             }
             boolean layout;
             assert locks.mayTake(model.lock);
@@ -589,96 +644,7 @@ public final class TerminalScreen {
     }
 
     private String sgr(long st) {
-        int fg = (int) (st >> 32);
-        int bg = (int) st;
-        StringBuilder sb = new StringBuilder(ESC).append('0');
-        switch (colors) {
-            case NONE:
-                // Without colours any filled background stands out in reverse video.
-                if (bg != -1 && bg != TextPicture.WHITE) {
-                    sb.append(";7");
-                }
-                break;
-            case TRUE:
-                if (fg != -1) {
-                    sb.append(";38;2;").append(fg >> 16 & 255).append(';').append(fg >> 8 & 255)
-                            .append(';').append(fg & 255);
-                }
-                if (bg != -1) {
-                    sb.append(";48;2;").append(bg >> 16 & 255).append(';').append(bg >> 8 & 255)
-                            .append(';').append(bg & 255);
-                }
-                break;
-            case PALETTE:
-                if (fg != -1) {
-                    sb.append(";38;5;").append(palette(fg));
-                }
-                if (bg != -1) {
-                    sb.append(";48;5;").append(palette(bg));
-                }
-                break;
-            default:
-                if (fg != -1) {
-                    int n = basic(fg);
-                    sb.append(';').append(n < 8 ? 30 + n : 90 + n - 8);
-                }
-                if (bg != -1) {
-                    int n = basic(bg);
-                    sb.append(';').append(n < 8 ? 40 + n : 100 + n - 8);
-                }
-                break;
-        }
-        return sb.append('m').toString();
-    }
-
-    /** The nearest of the 6x6x6 colour cube or the grey ramp of a 256-colour terminal. */
-    static int palette(int rgb) {
-        int r = rgb >> 16 & 255;
-        int g = rgb >> 8 & 255;
-        int b = rgb & 255;
-        int[] levels = {0, 95, 135, 175, 215, 255};
-        int ri = nearest(levels, r);
-        int gi = nearest(levels, g);
-        int bi = nearest(levels, b);
-        int cube = 16 + 36 * ri + 6 * gi + bi;
-        int cubeError = sq(levels[ri] - r) + sq(levels[gi] - g) + sq(levels[bi] - b);
-        int grey = Math.max(0, Math.min(23, (int) Math.round(((r + g + b) / 3.0 - 8) / 10)));
-        int gv = 8 + 10 * grey;
-        int greyError = sq(gv - r) + sq(gv - g) + sq(gv - b);
-        return greyError < cubeError ? 232 + grey : cube;
-    }
-
-    /** The nearest of the sixteen basic colours (their usual xterm values). */
-    static int basic(int rgb) {
-        int[] values = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD,
-            0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF,
-            0xFFFFFF};
-        int best = 0;
-        int bestError = Integer.MAX_VALUE;
-        for (int i = 0; i < values.length; i++) {
-            int v = values[i];
-            int e = sq((v >> 16 & 255) - (rgb >> 16 & 255)) + sq((v >> 8 & 255) - (rgb >> 8 & 255))
-                    + sq((v & 255) - (rgb & 255));
-            if (e < bestError) {
-                bestError = e;
-                best = i;
-            }
-        }
-        return best;
-    }
-
-    private static int nearest(int[] levels, int v) {
-        int best = 0;
-        for (int i = 1; i < levels.length; i++) {
-            if (Math.abs(levels[i] - v) < Math.abs(levels[best] - v)) {
-                best = i;
-            }
-        }
-        return best;
-    }
-
-    private static int sq(int v) {
-        return v * v;
+        return Colors.terminalStyle(colors, (int) (st >> 32), (int) st);
     }
 
     /** Gives the terminal back for a suspension: the normal screen with the session's text. */
