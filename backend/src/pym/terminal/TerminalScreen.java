@@ -13,8 +13,8 @@ import pym.model.Model;
 import pym.model.Picture;
 import pym.model.Shape;
 import pym.model.Win;
-import pym.wire.LockOrder;
 import pym.picture.TextPicture;
+import pym.wire.LockOrder;
 
 /**
  * The whole terminal as the front end: the windows' text pictures at the top (on the
@@ -326,7 +326,7 @@ public final class TerminalScreen {
     }
 
     private void resized() {
-        int[] size = Tty.size();
+        int[] size = tty.size();
         if (size == null) {
             return;
         }
@@ -675,7 +675,7 @@ public final class TerminalScreen {
 
     /** Takes the terminal over again after a suspension, the picture drawn anew. */
     public void resume() {
-        int[] size = Tty.size();
+        int[] size = tty.size();
         assert locks.mayTake(model.lock);
         synchronized (model.lock) {
             suspended = false;

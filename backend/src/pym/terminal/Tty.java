@@ -8,9 +8,7 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
-import java.util.ArrayList;
-import java.util.List;
-import java.util.concurrent.TimeUnit;
+import java.util.EnumSet;
 import org.jline.reader.EndOfFileException;
 import org.jline.reader.LineReader;
 import org.jline.reader.LineReaderBuilder;
@@ -18,14 +16,16 @@ import org.jline.reader.UserInterruptException;
 import org.jline.terminal.Attributes;
 import org.jline.terminal.Size;
 import org.jline.terminal.Terminal;
+import org.jline.terminal.impl.ExecPty;
 import org.jline.terminal.impl.ExternalTerminal;
+import org.jline.terminal.spi.Pty;
 import pym.wire.LockOrder;
 import pym.wire.Wire;
 
 /**
- * The controlling terminal with line editing. The terminal itself is put in raw mode (with
- * stty, reading from the terminal) for the whole session, and JLine edits each typed line on
- * it, passing the line on exactly as typed; everything written to it goes through one lock, so
+ * The controlling terminal with line editing. The terminal itself is put in raw mode for the
+ * whole session through JLine's pseudo-terminal on /dev/tty (its settings and its size, see
+ * pty), and JLine edits each typed line on it, passing the line on exactly as typed; everything written to it goes through one lock, so
  * that a picture drawn elsewhere on the screen never lands inside one of JLine's updates.
  * Keys are read only once they are there, so that none is taken after the session has ended or
  * while the terminal is given back (giveBack, takeBack); end() gives the settings back for good.
@@ -38,8 +38,11 @@ public final class Tty {
     /** Rows and columns when the terminal was opened; null when unknown. */
     int[] openedSize;
     private final OutputStream device;
-    /** The terminal's settings before this took it over, as stty -g gives them. */
-    private final String savedSettings;
+    /** The terminal's settings and size. */
+    private final Pty pty;
+    /** The terminal's settings before this took it over, and those it has meanwhile. */
+    private final Attributes savedSettings;
+    private final Attributes rawSettings;
     private final Terminal terminal;
     private final LineReader reader;
     private volatile boolean ended;
@@ -131,11 +134,14 @@ public final class Tty {
         }
     }
 
-    private Tty(Wire wire, FileInputStream in, OutputStream device, String type, String saved)
-            throws IOException {
+    private Tty(Wire wire, Pty pty, Attributes saved, FileInputStream in, OutputStream device,
+            String type) throws IOException {
         this.wire = wire;
+        this.pty = pty;
         this.device = device;
         this.savedSettings = saved;
+        this.rawSettings = raw(saved);
+        pty.setAttr(rawSettings);
         terminal = new Settled("pym", type, new Keys(in), new Held(), "UTF-8");
         // Typing while no line is asked for is neither echoed nor taken as a line.
         terminal.enterRawMode();
@@ -208,42 +214,67 @@ public final class Tty {
         if (type == null || type.isEmpty() || type.equals("dumb")) {
             return null;
         }
-        String saved = stty("-g");
-        if (saved == null || saved.isEmpty()) {
-            return null;
-        }
         FileInputStream in = null;
         OutputStream out = null;
+        Pty pty = null;
+        Attributes saved = null;
         try {
+            pty = pty();
+            saved = pty.getAttr();
             in = new FileInputStream(DEVICE);
             out = new FileOutputStream(DEVICE);
-            if (stty("raw", "-echo") == null) {
-                throw new IOException("stty raw failed");
-            }
-            Tty tty = new Tty(wire, in, out, type, saved);
+            Tty tty = new Tty(wire, pty, saved, in, out, type);
             locks.add(LockOrder.Rank.TERMINAL, tty.queued);
             locks.add(LockOrder.Rank.TERMINAL, tty.lock);
             return tty;
         } catch (IOException | RuntimeException | Error e) {
-            stty(saved);
+            if (saved != null) {
+                setQuietly(pty, saved);
+            }
             closeQuietly(in);
             closeQuietly(out);
             return null;
         }
     }
 
-    /** Rows and columns of the terminal now, as stty says; null when it cannot tell. */
-    static int[] size() {
-        String s = stty("size");
-        if (s == null) {
-            return null;
-        }
-        String[] parts = s.trim().split("\\s+");
+    /**
+     * JLine's pseudo-terminal on /dev/tty, which runs stty on it. JLine's system terminal wants
+     * standard input to be the terminal (here it is the request pipe), and its JNA one reads
+     * the settings without IEXTEN on Linux, so that putting them back would change them.
+     */
+    private static Pty pty() {
+        return new ExecPty(DEVICE.getPath(), false) {};
+    }
+
+    /**
+     * The settings of "stty raw -echo": every byte as typed, at once, nothing echoed, no
+     * signal from a key (Ctrl-C and Ctrl-Z come as bytes, for the line reader), output as
+     * written.
+     */
+    static Attributes raw(Attributes saved) {
+        Attributes a = new Attributes(saved);
+        a.setInputFlags(EnumSet.of(Attributes.InputFlag.IGNBRK, Attributes.InputFlag.BRKINT,
+                Attributes.InputFlag.IGNPAR, Attributes.InputFlag.PARMRK,
+                Attributes.InputFlag.INPCK, Attributes.InputFlag.ISTRIP,
+                Attributes.InputFlag.INLCR, Attributes.InputFlag.IGNCR,
+                Attributes.InputFlag.ICRNL, Attributes.InputFlag.IXON, Attributes.InputFlag.IXOFF,
+                Attributes.InputFlag.IXANY, Attributes.InputFlag.IMAXBEL), false);
+        a.setOutputFlag(Attributes.OutputFlag.OPOST, false);
+        a.setLocalFlags(EnumSet.of(Attributes.LocalFlag.ICANON, Attributes.LocalFlag.ISIG,
+                Attributes.LocalFlag.ECHO), false);
+        a.setControlChar(Attributes.ControlChar.VMIN, 1);
+        a.setControlChar(Attributes.ControlChar.VTIME, 0);
+        return a;
+    }
+
+    /** Rows and columns of the terminal now; null when it cannot tell. */
+    public int[] size() {
         try {
-            int rows = Integer.parseInt(parts[0]);
-            int columns = Integer.parseInt(parts[1]);
+            Size s = pty.getSize();
+            int rows = s.getRows();
+            int columns = s.getColumns();
             return rows > 0 && columns > 0 ? new int[] {rows, columns} : null;
-        } catch (RuntimeException e) {
+        } catch (IOException | RuntimeException e) {
             return null;
         }
     }
@@ -453,12 +484,12 @@ public final class Tty {
             writeRaw(bytes(last + KEYPAD_NORMAL));
             paused = true;
         }
-        stty(savedSettings);
+        setQuietly(pty, savedSettings);
     }
 
     /** Takes the terminal over again after giveBack. */
     public void takeBack() {
-        stty("raw", "-echo");
+        setQuietly(pty, rawSettings);
         synchronized (lock) {
             paused = false;
         }
@@ -474,7 +505,7 @@ public final class Tty {
             writeRaw(bytes(last + KEYPAD_NORMAL));
             ended = true;
         }
-        stty(savedSettings);
+        setQuietly(pty, savedSettings);
     }
 
     /**
@@ -487,29 +518,12 @@ public final class Tty {
         return s.getBytes(StandardCharsets.UTF_8);
     }
 
-    /** Runs stty on the terminal; its output, or null when it failed. */
-    static String stty(String... args) {
-        List<String> command = new ArrayList<>();
-        command.add("stty");
-        for (String a : args) {
-            command.add(a);
-        }
+    /** Sets the terminal's settings; one that cannot be set is left as it is. */
+    private static void setQuietly(Pty pty, Attributes settings) {
         try {
-            Process p = new ProcessBuilder(command)
-                    .redirectInput(DEVICE)
-                    .redirectError(ProcessBuilder.Redirect.DISCARD)
-                    .start();
-            byte[] out = p.getInputStream().readAllBytes();
-            if (!p.waitFor(5, TimeUnit.SECONDS)) {
-                p.destroyForcibly();
-                return null;
-            }
-            return p.exitValue() == 0 ? new String(out, StandardCharsets.UTF_8).trim() : null;
+            pty.setAttr(settings);
         } catch (IOException | RuntimeException e) {
-            return null;
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
-            return null;
+            // The terminal has gone; the program puts back the settings it noted.
         }
     }
 
