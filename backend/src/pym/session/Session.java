@@ -84,6 +84,7 @@ public final class Session {
     private final Object finishing = new Object();
     private boolean finished;
     private volatile boolean warmsUp;
+    private volatile boolean paintedAsDrawn;
 
     /**
      * A session of the program of that name answering on the wire; at its end the transcript
@@ -164,8 +165,13 @@ public final class Session {
     /** Called when the program asks for a typed line. */
     void promptAsked() {
         if (warmsUp) {
-            Warmup.start();
+            Warmup.start(desktop.windowsShown());
         }
+    }
+
+    /** From now on new windows' pictures are painted as drawn even without a screen. */
+    void paintPicturesAsDrawn(boolean on) {
+        paintedAsDrawn = on;
     }
 
     /** Reads the requests from the input until it ends, then ends the session. */
@@ -175,7 +181,8 @@ public final class Session {
 
     /** Makes a window: its pictures, and its frame when windows are shown. */
     Win newWindow(String id, int width, int height, String topId) {
-        OffscreenPicture pixels = new OffscreenPicture(width, height, desktop.windowsShown());
+        OffscreenPicture pixels = new OffscreenPicture(width, height,
+                desktop.windowsShown() || paintedAsDrawn);
         List<Picture> pictures = new ArrayList<>(3);
         pictures.add(pixels);
         TerminalScreen s = screen;

@@ -1,79 +1,157 @@
 package pym.session;
 
-import java.awt.Color;
+import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
 import java.util.concurrent.atomic.AtomicBoolean;
-import pym.model.Colors;
-import pym.model.Fonts;
-import pym.model.Shape;
-import pym.model.Win;
-import pym.picture.OffscreenPicture;
-import pym.wire.Failure;
-import pym.wire.Request;
-import pym.wire.RequestType;
+import pym.wire.Trace;
 import pym.wire.Wire;
 
 /**
- * Runs the request path on a thread of its own from the program's first prompt on (the start
- * itself is quicker without it): decoding the lines a flashed cell
- * sends, drawing rectangles and labels, measuring labels and forming the replies, all on
- * objects of its own (a window and shapes that are never registered, replies that are never
- * sent), so that the virtual machine has compiled that code before the program's first cells
- * need it. The program's objects, the wire and the console are never touched; only the caches
- * of fonts and their metrics, which hold the same values whoever fills them, are shared.
+ * Runs the request path from the program's first prompt on (the start itself is quicker
+ * without it), on a thread of its own: the lines the program sends for a window and for a
+ * flashed cell, carried out by a session of its own whose replies go nowhere, so that the
+ * virtual machine has compiled that code before the program's first cells need it. Nothing of
+ * the program's session is touched; only the caches of fonts and their metrics, which hold
+ * the same values whoever fills them, are shared.
+ *
+ * <p>The lines are the program's own, copied from the recording of a whole session in the
+ * tests (tests/app/wire/whole_session.requests), which a test holds them to.
  */
 public final class Warmup {
-    /** One cell as the program flashes it: what it sends, with made-up ids. */
-    private static final String[] CELL = {
-        "GRect.create(\"0x7ffc00000040\", 94, 13)",
-        "GObject.setLocation(\"0x7ffc00000040\", 23, 16)",
-        "GObject.setFilled(\"0x7ffc00000040\", true)",
-        "GObject.setFillColor(\"0x7ffc00000040\", \"#99FFFF\")",
-        "GObject.setColor(\"0x7ffc00000040\", \"#FFFFFF\")",
-        "GWindow.draw(\"0x5600000000a0\", \"0x7ffc00000040\")",
-        "GObject.delete(\"0x7ffc00000040\")",
-        "GWindow.repaint(\"0x5600000000a0\")",
-        "GLabel.create(\"0x7ffc00000080\", \"12345.5\")",
-        "GLabel.create(\"0x7ffc00000080\", \"A text \\42quoted\\42 and cut\\311\")",
-        "GLabel.setFont(\"0x7ffc00000080\", \"Dialog-13\")",
-        "GLabel.setFont(\"0x7ffc00000080\", \"Courier-PLAIN-12\")",
-        "GLabel.getGLabelSize(\"0x7ffc00000080\")",
-        "GLabel.getFontAscent(\"0x7ffc00000080\")",
-        "GLabel.getFontDescent(\"0x7ffc00000080\")",
-        "GObject.setLocation(\"0x7ffc00000080\", 108.5, -27)",
-        "GTimer.pause(10)",
-        "PYMConsole.print(\"Enter command: \")",
-        "PYMConsole.getLine()",
+    /** The program's window, as it makes it. */
+    static final String[] WINDOW = {
+        "GCompound.create(\"#1\")",
+        "GWindow.create(\"#2\", 1174, 540, \"#1\")",
     };
-    private static final String[] COLORS = {"#FFFFFF", "#99FFFF", "#000000", "#CCCCCC"};
+
+    /**
+     * One command as the program carries it out: a number measured and its cell flashed,
+     * paused, drawn again and shown, the next prompt printed; then a text too long for its
+     * cell (quoted and escaped) measured and shortened with the program's ellipsis, and a
+     * line of the program's printed.
+     */
+    static final String[] CELL = {
+        "GLabel.create(\"#986\", \"5\")",
+        "GLabel.setFont(\"#986\", \"Dialog-13\")",
+        "GLabel.getGLabelSize(\"#986\")",
+        "GLabel.getFontAscent(\"#986\")",
+        "GLabel.getFontDescent(\"#986\")",
+        "GLabel.getGLabelSize(\"#986\")",
+        "GLabel.getFontAscent(\"#986\")",
+        "GLabel.getFontDescent(\"#986\")",
+        "GLabel.setFont(\"#986\", \"Courier-PLAIN-12\")",
+        "GLabel.getGLabelSize(\"#986\")",
+        "GLabel.getFontAscent(\"#986\")",
+        "GLabel.getFontDescent(\"#986\")",
+        "GObject.delete(\"#986\")",
+        "GRect.create(\"#987\", 94, 13)",
+        "GObject.setLocation(\"#987\", 23, 16)",
+        "GObject.setFilled(\"#987\", true)",
+        "GObject.setFillColor(\"#987\", \"#99FFFF\")",
+        "GWindow.draw(\"#2\", \"#987\")",
+        "GObject.delete(\"#987\")",
+        "GRect.create(\"#988\", 94, 13)",
+        "GObject.setLocation(\"#988\", 23, 16)",
+        "GObject.setColor(\"#988\", \"#99FFFF\")",
+        "GWindow.draw(\"#2\", \"#988\")",
+        "GObject.delete(\"#988\")",
+        "GLabel.create(\"#989\", \"5\")",
+        "GLabel.setFont(\"#989\", \"Dialog-13\")",
+        "GLabel.getGLabelSize(\"#989\")",
+        "GLabel.getFontAscent(\"#989\")",
+        "GLabel.getFontDescent(\"#989\")",
+        "GLabel.getGLabelSize(\"#989\")",
+        "GLabel.getFontAscent(\"#989\")",
+        "GLabel.getFontDescent(\"#989\")",
+        "GLabel.setFont(\"#989\", \"Courier-PLAIN-12\")",
+        "GLabel.getGLabelSize(\"#989\")",
+        "GLabel.getFontAscent(\"#989\")",
+        "GLabel.getFontDescent(\"#989\")",
+        "GObject.setColor(\"#989\", \"#FFFFFF\")",
+        "GObject.setLocation(\"#989\", 108, 27)",
+        "GWindow.draw(\"#2\", \"#989\")",
+        "GObject.delete(\"#989\")",
+        "GTimer.pause(10)",
+        "GRect.create(\"#990\", 94, 13)",
+        "GObject.setLocation(\"#990\", 23, 16)",
+        "GObject.setFilled(\"#990\", true)",
+        "GObject.setFillColor(\"#990\", \"#FFFFFF\")",
+        "GWindow.draw(\"#2\", \"#990\")",
+        "GObject.delete(\"#990\")",
+        "GRect.create(\"#991\", 94, 13)",
+        "GObject.setLocation(\"#991\", 23, 16)",
+        "GObject.setColor(\"#991\", \"#FFFFFF\")",
+        "GWindow.draw(\"#2\", \"#991\")",
+        "GObject.delete(\"#991\")",
+        "GLabel.create(\"#992\", \"5\")",
+        "GLabel.setFont(\"#992\", \"Dialog-13\")",
+        "GLabel.getGLabelSize(\"#992\")",
+        "GLabel.getFontAscent(\"#992\")",
+        "GLabel.getFontDescent(\"#992\")",
+        "GLabel.getGLabelSize(\"#992\")",
+        "GLabel.getFontAscent(\"#992\")",
+        "GLabel.getFontDescent(\"#992\")",
+        "GLabel.setFont(\"#992\", \"Courier-PLAIN-12\")",
+        "GLabel.getGLabelSize(\"#992\")",
+        "GLabel.getFontAscent(\"#992\")",
+        "GLabel.getFontDescent(\"#992\")",
+        "GObject.setColor(\"#992\", \"#000000\")",
+        "GObject.setLocation(\"#992\", 108, 27)",
+        "GWindow.draw(\"#2\", \"#992\")",
+        "GObject.delete(\"#992\")",
+        "GWindow.repaint(\"#2\")",
+        "PYMConsole.print(\"Enter command: \")",
+        "GLabel.create(\"#1007\", \"a long text, far wider than one cell: \\\\\\042quoted\\\\\\042 and more words\")",
+        "GLabel.setFont(\"#1007\", \"Dialog-13\")",
+        "GLabel.getGLabelSize(\"#1007\")",
+        "GLabel.getFontAscent(\"#1007\")",
+        "GLabel.getFontDescent(\"#1007\")",
+        "GLabel.getGLabelSize(\"#1007\")",
+        "GLabel.getFontAscent(\"#1007\")",
+        "GLabel.getFontDescent(\"#1007\")",
+        "GLabel.setFont(\"#1007\", \"Courier-PLAIN-12\")",
+        "GLabel.getGLabelSize(\"#1007\")",
+        "GLabel.getFontAscent(\"#1007\")",
+        "GLabel.getFontDescent(\"#1007\")",
+        "GLabel.setLabel(\"#1007\", \"a long text, far wider than one cell: \\\\\\042quoted\\\\\\042 and more words\\311\")",
+        "GLabel.getGLabelSize(\"#1007\")",
+        "GLabel.setLabel(\"#1007\", \"a long text, far wider than one cell: \\\\\\042quoted\\\\\\042 and more word\\311\")",
+        "PYMConsole.print(\"Error in set command: expression would introduce a circular dependency.\")",
+        "PYMConsole.println()",
+    };
+
     /**
      * Enough rounds for the request path to be compiled; more only leave garbage behind, which
      * grows the back end's memory while the program's first commands run.
      */
-    private static final int ROUNDS = 1000;
+    private static final int ROUNDS = 300;
     /** The warm-up gives up after this long, whatever is left. */
     private static final long LIMIT_NS = 1_500_000_000L;
 
-    /** Keeps the results alive, so that none of the work is optimised away. */
-    static volatile long sink;
-
-    private Warmup() {}
+    /** The end of the warm-up's session: nothing, the process goes on. */
+    private static final Session.Ending STAYS = new Session.Ending() {
+        @Override
+        public void halt(int status) {}
+    };
 
     private static final AtomicBoolean STARTED = new AtomicBoolean();
 
+    private Warmup() {}
+
     /**
-     * Starts the warm-up, once; later calls do nothing. Called when the program first asks for
-     * a typed line: before that, the start's own loading of fonts and drawing needs every
-     * processor it can get, and the warm-up would only compete with it.
+     * Starts the warm-up, once in the process; later calls do nothing. painted: the pictures
+     * are painted as drawn, as a session with a screen paints them. Called when the program
+     * first asks for a typed line: before that, the start's own loading of fonts and drawing
+     * needs every processor it can get, and the warm-up would only compete with it.
      */
-    static void start() {
+    static void start(boolean painted) {
         if (STARTED.getAndSet(true)) {
             return;
         }
         Thread t = new Thread("warm-up requests") {
             @Override
             public void run() {
-                Warmup.run();
+                Warmup.run(painted);
             }
         };
         t.setDaemon(true);
@@ -81,87 +159,28 @@ public final class Warmup {
         t.start();
     }
 
-    private static void run() {
+    /** painted: the windows' pictures painted as drawn, as a session with a screen does. */
+    private static void run(boolean painted) {
         Pauses.measureSleepOvershoot();
         try {
-            byte[][] lines = new byte[CELL.length][];
-            for (int i = 0; i < CELL.length; i++) {
-                lines[i] = CELL[i].getBytes(StandardCharsets.ISO_8859_1);
-            }
-            Win win = new Win("warm-up", 0, 1200, 700, "",
-                    new OffscreenPicture(1200, 700, false));
+            OutputStream nowhere = OutputStream.nullOutputStream();
+            Session s = new Session("warm-up", new Wire(nowhere, nowhere, new Trace(null)),
+                    null, null, STAYS);
+            s.timers.answerPausesAtOnce();
+            s.paintPicturesAsDrawn(painted);
+            send(s, WINDOW);
             long end = System.nanoTime() + LIMIT_NS;
             for (int round = 0; round < ROUNDS && System.nanoTime() < end; round++) {
-                sink += round(lines, win, round);
+                send(s, CELL);
             }
-        } catch (RuntimeException | Error | Failure | Request.Malformed e) {
+        } catch (RuntimeException | Error e) {
             // Only a head start: the same code is compiled anyway once the program uses it.
         }
     }
 
-    /** The sum of the lengths and values of the request's arguments. */
-    private static long read(Request r, String kinds) throws Request.Malformed {
-        long h = 0;
-        for (int k = 0; k < kinds.length(); k++) {
-            switch (kinds.charAt(k)) {
-                case 'I': h += r.id(k).length(); break;
-                case 'W': h += r.raw(k).length(); break;
-                case 'S': h += r.text(k).length(); break;
-                case 'D': h += (long) r.real(k); break;
-                default: break;
-            }
+    private static void send(Session s, String[] lines) {
+        for (String line : lines) {
+            s.dispatcher.submit(line.getBytes(StandardCharsets.ISO_8859_1), System.nanoTime());
         }
-        return h;
-    }
-
-    private static long round(byte[][] lines, Win win, int round)
-            throws Failure, Request.Malformed {
-        long h = 0;
-        Shape label = null;
-        for (byte[] line : lines) {
-            String name = Request.nameOf(line);
-            RequestType<Session> type = Catalogue.TABLE.get(name);
-            if (type == null) {
-                continue;
-            }
-            String kinds = type.form().kinds;
-            Request r = Request.parse(line, name, kinds, System.nanoTime());
-            h += read(r, kinds);
-            if (name.equals("GLabel.create")) {
-                label = new Shape(r.id(0), Shape.Kind.LABEL);
-                label.setLabel(r.bytes(1));
-            }
-        }
-        // A cell: its background, its frame, then its text measured in two fonts and drawn.
-        int col = round % 12;
-        int row = (round / 12) % 35;
-        Shape rect = new Shape("warm-up", Shape.Kind.RECT);
-        rect.width = 94;
-        rect.height = 13;
-        rect.x = 23 + 96 * col;
-        rect.y = 16 + 15 * row;
-        rect.filled = true;
-        rect.fillColor = Colors.decode(COLORS[round % COLORS.length]);
-        win.draw(rect);
-        rect.filled = false;
-        rect.color = Colors.decode(COLORS[(round + 1) % COLORS.length]);
-        win.draw(rect);
-        if (label == null) {
-            label = new Shape("warm-up", Shape.Kind.LABEL);
-        }
-        label.setLabel(Integer.toString(round).getBytes(StandardCharsets.ISO_8859_1));
-        for (String font : Fonts.KNOWN) {
-            label.setFont(font);
-            h += Wire.lineBytes("result:", Wire.dimension(label.labelWidth(),
-                    label.labelHeight())).length;
-            h += Wire.lineBytes("result:", Wire.number(label.metrics().getAscent())).length;
-            h += Wire.lineBytes("result:", Wire.number(label.metrics().getDescent())).length;
-        }
-        label.color = round % 2 == 0 ? Color.BLACK : Color.WHITE;
-        label.x = rect.x + 85;
-        label.y = rect.y + 11;
-        win.draw(label);
-        h += win.takeDirty() == null ? 0 : 1;
-        return h;
     }
 }

@@ -25,11 +25,11 @@ public interface RequestType<S> {
             this.flags = flags;
         }
 
-        boolean waits() {
+        public boolean waits() {
             return (flags & WAITS) != 0;
         }
 
-        boolean mayBlock() {
+        public boolean mayBlock() {
             return (flags & MAY_BLOCK) != 0;
         }
     }
