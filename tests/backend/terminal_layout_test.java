@@ -1,15 +1,21 @@
-package pym;
+package pym.terminal;
 
 import java.awt.Color;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
+import pym.model.Colors;
+import pym.model.Fonts;
+import pym.model.Shape;
+import pym.picture.TextPicture;
+import pym.wire.Text;
 
 /**
  * What the terminal front end computes without a terminal: the console's form of printed
  * bytes, the picture's scale for a terminal's width, labels kept to their cells at a stretched
  * scale, a picture laid out again at a new scale, the frozen header bands, and the line
- * reader's terminal taking keys while its settings are set. Run as a program;
+ * reader's terminal taking keys while its settings are set, and the colours the terminal is
+ * given. Run as a program;
  * prints each failed check and ends with status 1 when there was one.
  *
  * Widths are in characters of the monospaced font as measured here, so that the expectations
@@ -31,6 +37,7 @@ final class TerminalLayoutTest {
         rescalingGivesWhatDrawingAtThatScaleGives();
         headerBandsAreFoundByTheirFill();
         noKeyIsLostWhileTheLineReaderSetsTheTerminal();
+        coloursBecomeTheNearestTheTerminalHas();
         for (String f : FAILURES) {
             System.out.println("FAILED: " + f);
         }
@@ -299,5 +306,33 @@ final class TerminalLayoutTest {
         strip.draw(label("body", Color.BLACK, 0, 40));
         check("a header strip's top band", 1, strip.topBand());
         check("a header strip's left band", 0, strip.leftBand());
+    }
+
+    /**
+     * The sheet's colours at each depth. The nearest palette entries worked out by hand: the
+     * grey ramp's values are 8 + 10 n (entry 232 + n), the cube's levels 0, 95, 135, 175, 215,
+     * 255 (entry 16 + 36 r + 6 g + b), the basic colours xterm's.
+     */
+    private static void coloursBecomeTheNearestTheTerminalHas() {
+        Object[][] cases = {
+            // #CCCCCC: grey 208 (232 + 20) is 4 away per channel, the cube's 215 is 11 away.
+            {Colors.Depth.PALETTE, 0xCCCCCC, -1, "\033[0;38;5;252m"},
+            {Colors.Depth.PALETTE, 0x000000, 0xFFFFFF, "\033[0;38;5;16;48;5;231m"},
+            // #99FFFF: red 153 lies nearer 135 (level 2) than 175; 16 + 72 + 30 + 5.
+            {Colors.Depth.PALETTE, -1, 0x99FFFF, "\033[0;48;5;123m"},
+            // #CCCCCC is nearest xterm's light grey E5E5E5 (colour 7), black is colour 0.
+            {Colors.Depth.BASIC, 0x000000, 0xCCCCCC, "\033[0;30;47m"},
+            // Bright red (colour 9) as a background: 100 + 9 - 8.
+            {Colors.Depth.BASIC, -1, 0xFF0000, "\033[0;101m"},
+            {Colors.Depth.TRUE, 0x123456, 0xCCCCCC, "\033[0;38;2;18;52;86;48;2;204;204;204m"},
+            {Colors.Depth.NONE, 0x000000, 0xCCCCCC, "\033[0;7m"},
+            {Colors.Depth.NONE, 0x000000, 0xFFFFFF, "\033[0m"},
+            {Colors.Depth.NONE, -1, -1, "\033[0m"},
+        };
+        for (Object[] c : cases) {
+            check("the style at " + c[0] + " of " + Integer.toHexString((Integer) c[1]) + " on "
+                    + Integer.toHexString((Integer) c[2]), c[3],
+                    Colors.terminalStyle((Colors.Depth) c[0], (Integer) c[1], (Integer) c[2]));
+        }
     }
 }

@@ -1,9 +1,11 @@
-package pym;
+package pym.picture;
 
 import java.awt.Color;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
+import pym.model.Fonts;
+import pym.model.Shape;
 
 /**
  * The text picture on its own: drawing requests in, character cells out. Run as a program;

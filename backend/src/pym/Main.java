@@ -1,23 +1,31 @@
 package pym;
 
 import java.awt.GraphicsEnvironment;
-import java.awt.image.BufferedImage;
-import java.io.File;
+import java.io.FileDescriptor;
+import java.io.FileInputStream;
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.net.InetSocketAddress;
 import java.net.Socket;
 import java.net.StandardProtocolFamily;
 import java.net.UnixDomainSocketAddress;
 import java.nio.channels.SocketChannel;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.nio.file.StandardCopyOption;
-import java.util.ArrayList;
-import java.util.List;
-import java.util.concurrent.atomic.AtomicBoolean;
-import javax.imageio.ImageIO;
+import pym.console.Console;
+import pym.console.Handover;
+import pym.console.LineConsole;
+import pym.console.PipedConsole;
+import pym.console.SwingConsole;
+import pym.console.TerminalConsole;
+import pym.model.Fonts;
+import pym.picture.SessionPictures;
+import pym.session.Catalogue;
+import pym.session.Session;
+import pym.terminal.SessionText;
+import pym.terminal.TerminalScreen;
+import pym.terminal.Tty;
+import pym.wire.Trace;
+import pym.wire.Wire;
 
 /**
  * The graphics back end. Started as "java -jar pym.jar NAME", it reads requests on standard
@@ -43,14 +51,6 @@ import javax.imageio.ImageIO;
  * status 1 instead of 0, without the lastWindowClosed event, so that the program reports it.
  */
 public final class Main {
-    static String programName = "pym";
-    static Console console;
-    private static volatile boolean inputEnded;
-    private static final AtomicBoolean closing = new AtomicBoolean();
-    private static boolean finished;
-    private static Path transcript;
-    private static Path snapshots;
-
     private Main() {}
 
     public static void main(String[] args) {
@@ -62,9 +62,7 @@ public final class Main {
             Catalogue.list(System.out);
             return;
         }
-        if (args.length > 0 && !args[0].isEmpty()) {
-            programName = args[0];
-        }
+        String programName = args.length > 0 && !args[0].isEmpty() ? args[0] : "pym";
         Path script = path("pym.script");
         // Typed lines from the program's standard input, unless a script supplies them.
         Handover.Input input = script == null ? Handover.input() : Handover.Input.NONE;
@@ -80,53 +78,68 @@ public final class Main {
             System.setProperty("java.awt.headless", "true");
         }
         Fonts.warmUp();
+        Wire wire = Wire.standard(new Trace(path("pym.trace")));
         Thread.setDefaultUncaughtExceptionHandler(new Thread.UncaughtExceptionHandler() {
             @Override
             public void uncaughtException(Thread t, Throwable e) {
-                Wire.warn("unexpected failure in " + t.getName() + ": " + e);
+                wire.warn("unexpected failure in " + t.getName() + ": " + e);
             }
         });
-        transcript = path("pym.transcript");
-        snapshots = path("pym.snapshot");
-        Catalogue.install();
+        Session session = new Session(programName, wire, path("pym.transcript"),
+                path("pym.snapshot"), Session.PROCESS);
+        session.warmUpAtFirstPrompt();
+        Console console = null;
         if (!headless && !GraphicsEnvironment.isHeadless()) {
             try {
-                console = SwingConsole.open(programName);
-                Gui.windowsShown = true;
+                SwingConsole swing = SwingConsole.open(programName, new LastWindow(session));
+                session.desktop.showWindows(swing);
+                console = swing;
             } catch (Throwable e) {
-                Wire.warn("no windows can be shown (" + e + "); running without them");
-                Gui.windowsShown = false;
+                wire.warn("no windows can be shown (" + e + "); running without them");
             }
         }
         if (console == null && input == Handover.Input.PIPED) {
-            console = PipedConsole.open();
-            SessionPicture.want();
-            Timers.answerPausesAtOnce();
+            SessionPictures pictures = new SessionPictures();
+            session.useSessionPictures(pictures);
+            session.timers.answerPausesAtOnce();
+            console = PipedConsole.open(wire, pictures);
         }
         if (console == null && onTerminal) {
-            console = terminalConsole(!terminalChoice.equals("false"));
+            console = terminalConsole(session, !terminalChoice.equals("false"));
         }
         if (console == null) {
-            console = new TerminalConsole();
+            console = new LineConsole();
         }
-        if (transcript != null) {
-            console.keepShown();
-        }
+        session.useConsole(console);
         if (script != null) {
             try {
                 console.useScript(script);
             } catch (IOException e) {
-                Wire.warn("cannot read the script " + script + ": " + e.getMessage());
+                wire.warn("cannot read the script " + script + ": " + e.getMessage());
                 console.useNoScript();
             }
         }
         Runtime.getRuntime().addShutdownHook(new Thread("finish") {
             @Override
             public void run() {
-                finish();
+                session.finish();
             }
         });
-        Dispatcher.readInput();
+        session.run(new FileInputStream(FileDescriptor.in));
+    }
+
+    /** The session's lastWindowClosed; a class of its own, since the start makes no lambda. */
+    private static final class LastWindow implements Runnable {
+        private final Session session;
+
+        LastWindow(Session session) {
+            this.session = session;
+        }
+
+        @Override
+        public void run() {
+            session.lastWindowClosed();
+        }
     }
 
     /**
@@ -134,13 +147,17 @@ public final class Main {
      * full-screen picture (while the terminal is large enough); null when the terminal cannot
      * edit lines (TERM unset or "dumb"), which leaves the plain line console.
      */
-    private static Console terminalConsole(boolean picture) {
-        Tty tty = Tty.open();
+    private static Console terminalConsole(Session session, boolean picture) {
+        Tty tty = Tty.open(session.wire, session.locks);
         if (tty == null) {
             return null;
         }
-        TerminalScreen screen = picture ? TerminalScreen.start(tty) : null;
-        return new TerminalConsole(tty, screen);
+        SessionText text = new SessionText(tty.lock);
+        TerminalScreen screen = picture ? TerminalScreen.start(tty, session.model, session.locks, text) : null;
+        if (screen != null) {
+            session.useScreen(screen);
+        }
+        return new TerminalConsole(tty, screen, text, new LastWindow(session));
     }
 
     /**
@@ -193,129 +210,4 @@ public final class Main {
         return v == null || v.isEmpty() ? null : Paths.get(v);
     }
 
-    static void markInputEnded() {
-        inputEnded = true;
-        EventHub.wake();
-    }
-
-    static boolean inputEnded() {
-        return inputEnded;
-    }
-
-    /**
-     * Tells the program that the last window has gone, then ends. The transcript and snapshots
-     * are written first, so they are complete once the program has seen the event. A console
-     * that has failed sends no event: the back end just ends, with status 1, so that the
-     * program reports the failure (the back end's last words say what it was).
-     */
-    static void lastWindowClosed() {
-        if (closing.getAndSet(true)) {
-            return;
-        }
-        Thread t = new Thread(() -> {
-            finish();
-            if (consoleFailed()) {
-                Runtime.getRuntime().halt(1);
-            }
-            EventHub.sendNow("lastWindowClosed()");
-            // The program ends on this event, but may still be writing the requests of what
-            // it was doing when the window closed: they are read (and carried out) until it
-            // has gone, so that none of its writes fails on a closed pipe.
-            awaitInputEnd(PROGRAM_GONE_MS);
-            Runtime.getRuntime().halt(0);
-        }, "last window");
-        t.start();
-    }
-
-    /**
-     * How long the program may take to end after the last window closed; a client that keeps
-     * its end of the pipe open (a test's) is not waited for longer.
-     */
-    private static final long PROGRAM_GONE_MS = 3000;
-
-    private static void awaitInputEnd(long ms) {
-        long end = System.nanoTime() + ms * 1000000L;
-        synchronized (EventHub.class) {
-            long left;
-            while (!inputEnded && (left = (end - System.nanoTime()) / 1000000L) > 0) {
-                try {
-                    EventHub.class.wait(left);
-                } catch (InterruptedException e) {
-                    return;
-                }
-            }
-        }
-    }
-
-    /**
-     * Writes the transcript and snapshots, then ends the process: with status 1 when the
-     * console has failed, which the program, waiting for this end, reports.
-     */
-    static void exit() {
-        finish();
-        Runtime.getRuntime().halt(consoleFailed() ? 1 : 0);
-    }
-
-    private static boolean consoleFailed() {
-        return console != null && console.failure() != null;
-    }
-
-    private static void finish() {
-        // Same lock order as the requests: the model first.
-        synchronized (Model.LOCK) {
-            synchronized (Main.class) {
-                if (!finished) {
-                    finished = true;
-                    if (console != null) {
-                        console.end();
-                    }
-                    save();
-                    if (Trace.ON) {
-                        byte[] counts = Timers.pauseCounts().getBytes(StandardCharsets.UTF_8);
-                        Trace.note('=', counts, counts.length);
-                    }
-                    Trace.save();
-                }
-            }
-        }
-    }
-
-    private static void save() {
-        if (transcript != null && console != null) {
-            try {
-                Path part = transcript.resolveSibling(transcript.getFileName() + ".part");
-                Files.write(part, console.transcript().getBytes(StandardCharsets.UTF_8));
-                Files.move(part, transcript, StandardCopyOption.REPLACE_EXISTING,
-                        StandardCopyOption.ATOMIC_MOVE);
-            } catch (IOException e) {
-                Wire.warn("cannot write the transcript " + transcript + ": " + e.getMessage());
-            }
-        }
-        if (snapshots != null) {
-            writeSnapshots();
-        }
-    }
-
-    private static void writeSnapshots() {
-        List<BufferedImage> pictures = new ArrayList<>();
-        for (Win w : Model.CREATED) {
-            pictures.add(w.composite(Model.OBJECTS.get(w.topId)));
-        }
-        File dir = snapshots.toFile();
-        dir.mkdirs();
-        for (int i = 0; i < pictures.size(); i++) {
-            File f = new File(dir, "window-" + (i + 1) + ".png");
-            File part = new File(dir, "window-" + (i + 1) + ".png.part");
-            try {
-                // Written aside and renamed, so that a reader never sees half a picture.
-                if (!ImageIO.write(pictures.get(i), "png", part)) {
-                    throw new IOException("no PNG writer");
-                }
-                Files.move(part.toPath(), f.toPath(), StandardCopyOption.REPLACE_EXISTING,
-                        StandardCopyOption.ATOMIC_MOVE);
-            } catch (IOException e) {
-                Wire.warn("cannot write the snapshot " + f + ": " + e.getMessage());
-            }
-        }
-    }
 }

@@ -8,7 +8,7 @@ import java.io.File;
 import javax.imageio.ImageIO;
 
 /** "--screenshot FILE": writes a picture of the whole screen as PNG (used by the tests). */
-final class Screenshot {
+public final class Screenshot {
     private Screenshot() {}
 
     static void main(String[] args) {

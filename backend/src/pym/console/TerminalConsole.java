@@ -1,0 +1,215 @@
+package pym.console;
+
+import java.nio.charset.StandardCharsets;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import pym.terminal.SessionText;
+import pym.terminal.TerminalScreen;
+import pym.terminal.Tty;
+import pym.wire.Text;
+
+/**
+ * The console on the program's terminal: it edits typed lines as a shell does (JLine, see
+ * Tty), below the full-screen picture when there is one (screen). One thread edits the typed
+ * lines, one at a time as the program asks for them.
+ *
+ * <p>It keeps the session's text as shown (printed text and typed lines, SessionText), so
+ * that the picture's screen can draw the console's last lines again and leave the session on
+ * the normal screen, and it suspends the session as a terminal program does (Ctrl-Z, or the
+ * TSTP signal): the terminal given back, the session stopped, and all taken back on SIGCONT.
+ */
+public final class TerminalConsole extends Console {
+    private final Tty tty;
+    private final TerminalScreen screen;
+    private final SessionText text;
+    /** The text printed since the last line end: the prompt of the next typed line. */
+    private final StringBuilder partial = new StringBuilder();
+    /** Whether a line is asked for and not yet edited (under this). */
+    private boolean asked;
+    private Thread editor;
+    /** Whether the session is suspended, or being suspended (under suspension). */
+    private boolean suspended;
+    private final Object suspension = new Object();
+    /** Suspends and stops the session, away from the signal's thread; made when first needed. */
+    private ExecutorService suspensions;
+
+    /**
+     * The console on the terminal, its text kept in text (which the screen, if any, shows);
+     * Ctrl-C while no line is edited is as closing the last window.
+     */
+    public TerminalConsole(Tty tty, TerminalScreen screen, SessionText text, Runnable lastWindowClosed) {
+        this.tty = tty;
+        this.screen = screen;
+        this.text = text;
+        org.jline.terminal.Terminal t = tty.reader().getTerminal();
+        // Ctrl-C while no line is being typed ends the session at once (while a line is
+        // typed, the line reader reports it as the end of typing).
+        t.handle(org.jline.terminal.Terminal.Signal.INT, signal -> lastWindowClosed.run());
+        // Ctrl-Z, and the signal itself (sent to this process, or passed on by the program,
+        // which gets it when it is the one named).
+        t.handle(org.jline.terminal.Terminal.Signal.TSTP, signal -> suspendLater());
+        Tty.onSignal("TSTP", this::suspendLater);
+        Tty.onSignal("CONT", this::resume);
+        // The program has gone: the terminal is given back at once, not once the requests
+        // still running are done.
+        tty.onInputEnd(this::end);
+    }
+
+    @Override
+    protected void show(String shown) {
+        synchronized (partial) {
+            int nl = shown.lastIndexOf('\n');
+            if (nl >= 0) {
+                partial.setLength(0);
+            }
+            partial.append(shown, nl + 1, shown.length());
+        }
+        if (!scripted()) {
+            synchronized (tty.lock) {
+                boolean normal = screen == null || !screen.showing();
+                boolean written = tty.write(shown);
+                text.record(shown, normal && written);
+            }
+        }
+    }
+
+    @Override
+    protected void showTyped(String line) {
+        // Scripted runs do not write to the terminal.
+    }
+
+    @Override
+    protected byte[] nextTyped() throws InterruptedException {
+        askForLine();
+        return super.nextTyped();
+    }
+
+    /** Has the line reader edit one line, unless it is still editing the last one asked for. */
+    private synchronized void askForLine() {
+        if (asked) {
+            return;
+        }
+        asked = true;
+        if (editor == null) {
+            editor = new Thread(this::editLines, "line editing");
+            editor.setDaemon(true);
+            editor.start();
+        }
+        notifyAll();
+    }
+
+    /** The line editing thread: one line each time one is asked for, until typing ends. */
+    private void editLines() {
+        try {
+            while (true) {
+                synchronized (this) {
+                    while (!asked) {
+                        wait();
+                    }
+                }
+                String prompt;
+                synchronized (partial) {
+                    prompt = partial.toString();
+                }
+                String line = tty.readLine(prompt);
+                synchronized (this) {
+                    asked = false;
+                }
+                if (line == null) {
+                    break;
+                }
+                synchronized (partial) {
+                    partial.setLength(0);
+                }
+                byte[] bytes = line.getBytes(StandardCharsets.UTF_8);
+                synchronized (tty.lock) {
+                    // The line reader showed the line where the console is.
+                    text.record(Text.forConsole(bytes) + "\n", screen == null || !screen.showing());
+                }
+                typed.add(bytes);
+            }
+        } catch (InterruptedException e) {
+            // The back end is ending.
+        }
+        typed.add(END);
+    }
+
+    @Override
+    public void inputEnded() {
+        super.inputEnded();
+        tty.inputEnded();
+    }
+
+    @Override
+    public void end() {
+        if (screen != null) {
+            screen.end();
+        } else {
+            // A line still being edited (the program has gone) is ended for the shell.
+            tty.end(tty.editing() ? "\r\n" : "");
+        }
+    }
+
+    /** Runs the work on the suspension thread, so that the caller (a signal's) never waits. */
+    private synchronized void later(Runnable work) {
+        if (suspensions == null) {
+            suspensions = Executors.newSingleThreadExecutor(r -> {
+                Thread t = new Thread(r, "suspension");
+                t.setDaemon(true);
+                return t;
+            });
+        }
+        suspensions.execute(work);
+    }
+
+    private void suspendLater() {
+        later(this::suspend);
+    }
+
+    /**
+     * Gives the terminal back (the screen's text left on the normal screen, the settings as
+     * they were), then stops this process and the program; returns once they are continued.
+     * A second request while the first is under way is the same suspension.
+     */
+    private void suspend() {
+        synchronized (suspension) {
+            if (suspended) {
+                return;
+            }
+            suspended = true;
+        }
+        if (screen != null) {
+            screen.suspend();
+        } else {
+            tty.giveBack(tty.editing() ? "\r\n" : "");
+        }
+        tty.stopSession("TSTP");
+    }
+
+    /**
+     * Continued (fg): takes the terminal over again and draws the picture and the line being
+     * edited. Continued in the background, where it may not read the terminal, the session
+     * stops again, as a program that reads its terminal there does.
+     */
+    private void resume() {
+        synchronized (suspension) {
+            if (!suspended) {
+                return;
+            }
+        }
+        if (!Tty.inForeground()) {
+            later(() -> tty.stopSession("TTIN"));
+            return;
+        }
+        tty.takeBack();
+        if (screen != null) {
+            screen.resume();
+        } else {
+            tty.write(text.takeUnshown(!tty.editing()));
+            tty.redrawLine();
+        }
+        synchronized (suspension) {
+            suspended = false;
+        }
+    }
+}

@@ -1,0 +1,126 @@
+package pym.picture;
+
+import java.util.ArrayDeque;
+import java.util.ArrayList;
+import pym.model.Fonts;
+import pym.model.Picture;
+import pym.model.Shape;
+
+/**
+ * A window's picture as plain text, for the end of a piped session: its character cells as
+ * the terminal front end draws them (a TextPicture), without escapes or colours, every row and
+ * every column, each line without its trailing blanks. One character column is as wide as a
+ * character of the program's cell font, so that every label takes as many columns as it has
+ * characters and the room it takes in the window: whatever a cell shows there (a value of up
+ * to 10 characters and more, a text shortened with the program's ellipsis) shows in full,
+ * and every column of the sheet shows.
+ *
+ * <p>Nobody looks at the picture before the end, so the shapes that show in it (labels and
+ * filled shapes) are held as copies and drawn on it in batches by the session's drawing
+ * thread (see SessionPictures): the start does not wait for the drawing machinery that the
+ * picture needs, the requests do not wait for the drawing, and little is left to draw when
+ * the session ends.
+ *
+ * <p>held belongs to the requests (which run under the model's lock); the picture and the
+ * batches handed over are guarded by the object's own lock, taken after the model's lock,
+ * never before it.
+ */
+public final class SessionPicture implements Picture {
+    private static final String CELL_FONT = "Courier-PLAIN-12";
+    /** Shapes held before they are handed to the drawing thread. */
+    private static final int BATCH = 128;
+    /** Shapes held at most before the drawing starts. */
+    private static final int HELD_LIMIT = 4096;
+
+    private final SessionPictures drawer;
+    private final int width;
+    private final int height;
+    private ArrayList<Shape> held = new ArrayList<>();
+    private final ArrayDeque<ArrayList<Shape>> batches = new ArrayDeque<>();
+    private TextPicture text;
+
+    SessionPicture(SessionPictures drawer, int width, int height) {
+        this.drawer = drawer;
+        this.width = width;
+        this.height = height;
+    }
+
+    @Override
+    public void clear() {
+        held.clear();
+        synchronized (this) {
+            batches.clear();
+            if (text != null) {
+                text.clear();
+            }
+        }
+    }
+
+    @Override
+    public void draw(Shape s) {
+        if (!s.paintsAlone()) {
+            // A compound's parts may change later: drawn as they are now.
+            synchronized (this) {
+                picture().draw(s);
+            }
+        } else if (s.visible && (s.filled || s.kind == Shape.Kind.LABEL)) {
+            held.add(s.paintedCopy());
+            if (held.size() >= (drawer.drawing() ? BATCH : HELD_LIMIT)) {
+                drawer.startDrawing();
+                handOver();
+            }
+        }
+    }
+
+    /** Gives the held shapes to the drawing thread. */
+    private void handOver() {
+        synchronized (this) {
+            batches.add(held);
+        }
+        held = new ArrayList<>();
+        drawer.queue(this);
+    }
+
+    /** Draws the batches handed over so far. */
+    synchronized void drawBatches() {
+        ArrayList<Shape> batch;
+        while ((batch = batches.poll()) != null) {
+            TextPicture p = made();
+            for (Shape s : batch) {
+                p.draw(s);
+            }
+        }
+    }
+
+    private TextPicture made() {
+        if (text == null) {
+            double cell = Fonts.metrics(Fonts.get(CELL_FONT)).charWidth('M');
+            text = new TextPicture(width, height, cell);
+        }
+        return text;
+    }
+
+    /** The text picture with everything drawn so far on it. Called with the model locked. */
+    synchronized TextPicture picture() {
+        batches.add(held);
+        held = new ArrayList<>();
+        drawBatches();
+        return made();
+    }
+
+    /** The picture's rows, each without its trailing blanks and with its line end. */
+    synchronized void appendTo(StringBuilder sb) {
+        TextPicture p = picture();
+        int columns = p.columns();
+        for (int r = 0; r < p.rows(); r++) {
+            int end = columns;
+            while (end > 0 && p.charAt(r, end - 1) == ' ') {
+                end--;
+            }
+            for (int c = 0; c < end; c++) {
+                sb.append(p.charAt(r, c));
+            }
+            sb.append('\n');
+        }
+    }
+}

@@ -1,0 +1,483 @@
+package pym.picture;
+
+import java.awt.Color;
+import java.awt.FontMetrics;
+import java.awt.Graphics2D;
+import java.awt.geom.Arc2D;
+import java.awt.geom.Ellipse2D;
+import java.awt.geom.Path2D;
+import java.awt.geom.Rectangle2D;
+import java.awt.geom.RoundRectangle2D;
+import java.awt.image.BufferedImage;
+import java.awt.image.DataBufferInt;
+import java.util.ArrayList;
+import java.util.List;
+import pym.model.Fonts;
+import pym.model.Picture;
+import pym.model.Shape;
+import pym.wire.Text;
+
+/**
+ * A window's picture as character cells, made from what is drawn on it, for a terminal.
+ *
+ * Columns are a fixed number of pixels wide, the scale: at first the width of one character
+ * of the 12-point monospaced font, and whatever rescale sets later (what was drawn is then laid
+ * out again at the new scale). Text rows are not: each distinct baseline of the labels drawn
+ * makes a row of its own, and a label whose baseline lies within a third of its font's ascent
+ * of a row's baseline joins that row. A label takes one cell per character, centred on the span
+ * its pixels cover, and is kept to the filled shape it was drawn in (the latest one under its
+ * middle; the window itself when there is none): a label that lies inside that shape is moved
+ * to fit in its cells, or, when it has more characters than the shape has cells, shown from its
+ * start and ended with an ellipsis; a label that runs out of the shape in the window too is
+ * cut at the shape's edge. Filled shapes clear the text under them and give the cells their
+ * colour as the background. Lines, frames and images are left out: text and colour carry the
+ * picture.
+ *
+ * The frozen bands, which stay in view when a terminal scrolls the picture, are the rows at the
+ * top and the columns at the left whose every cell has the filled colour of the top-left cell,
+ * as a sheet's column letters and row numbers have.
+ */
+public final class TextPicture implements Picture {
+    /** The background of a cell where nothing was filled. */
+    public static final int WHITE = 0xFFFFFF;
+
+    private static final class Row {
+        /** The baseline of the label that made the row. */
+        final double baseline;
+        /** Where the row's background is read from the filled shapes' picture. */
+        final int sampleY;
+        final char[] text;
+        final int[] color;
+
+        Row(double baseline, double ascent, int columns) {
+            this.baseline = baseline;
+            sampleY = (int) Math.floor(baseline - ascent / 3);
+            text = new char[columns];
+            color = new int[columns];
+            java.util.Arrays.fill(text, ' ');
+        }
+    }
+
+    /** A filled shape that text may be clipped to. */
+    private static final class Fill {
+        final java.awt.Shape area;
+        final Rectangle2D bounds;
+
+        Fill(java.awt.Shape area) {
+            this.area = area;
+            bounds = area.getBounds2D();
+        }
+    }
+
+    /** A label as drawn: what laying it out at any scale needs. */
+    private static final class Label {
+        final String text;
+        final double x;
+        final double width;
+        final double baseline;
+        final double ascent;
+        final int color;
+        /** The bounds of the shape it is kept to, or null for the window. */
+        final Rectangle2D box;
+        /** Its span and the height above its baseline, where its row reads the background. */
+        final Rectangle2D bounds;
+
+        Label(String text, double x, double width, double baseline, double ascent, int color,
+                Rectangle2D box) {
+            this.text = text;
+            this.x = x;
+            this.width = width;
+            this.baseline = baseline;
+            this.ascent = ascent;
+            this.color = color;
+            this.box = box;
+            bounds = new Rectangle2D.Double(x, baseline - ascent, width, ascent);
+        }
+    }
+
+    private final int width;
+    private final int height;
+    private double cellWidth;
+    private int columns;
+    private final List<Row> rows = new ArrayList<>();
+    /**
+     * What was drawn, in order (Fill and Label), for laying the picture out again at another
+     * scale; whatever a later filled rectangle hides entirely is dropped.
+     */
+    private final List<Object> drawn = new ArrayList<>();
+    /** The frozen bands as found at bandsVersion. */
+    private long bandsVersion = -1;
+    private int topBand;
+    private int leftBand;
+    /** Filled shapes in drawing order; one hidden entirely under a later one is dropped. */
+    private final List<Fill> fills = new ArrayList<>();
+    /** Only the filled interiors, for the backgrounds. */
+    private final BufferedImage background;
+    /** The background's pixels, read directly. */
+    private final int[] pixels;
+    private final Graphics2D pen;
+    private long version;
+    /** Rows changed since the last takeChangedRows, as [from, to); from > to when none. */
+    private int changedFrom;
+    private int changedTo;
+
+    public TextPicture(int width, int height) {
+        this(width, height, fontCellWidth());
+    }
+
+    /** The picture's first scale: the width of a character of the 12-point monospaced font. */
+    public static double fontCellWidth() {
+        return Fonts.metrics(Fonts.get("Courier-PLAIN-12")).charWidth('M');
+    }
+
+    public TextPicture(int width, int height, double cellWidth) {
+        this.width = Math.max(1, width);
+        this.height = Math.max(1, height);
+        this.cellWidth = cellWidth;
+        columns = (int) Math.ceil(this.width / cellWidth - 1e-9);
+        background = new BufferedImage(this.width, this.height, BufferedImage.TYPE_INT_RGB);
+        pixels = ((DataBufferInt) background.getRaster().getDataBuffer()).getData();
+        pen = background.createGraphics();
+        clear();
+    }
+
+    public int columns() {
+        return columns;
+    }
+
+    double cellWidth() {
+        return cellWidth;
+    }
+
+    public int pixelWidth() {
+        return width;
+    }
+
+    /** Lays out what was drawn again with columns of the given width in pixels. */
+    public void rescale(double newCellWidth) {
+        if (newCellWidth == cellWidth) {
+            return;
+        }
+        cellWidth = newCellWidth;
+        columns = (int) Math.ceil(width / cellWidth - 1e-9);
+        rows.clear();
+        for (Object o : drawn) {
+            if (o instanceof Fill) {
+                clearUnder((Fill) o);
+            } else {
+                place((Label) o);
+            }
+        }
+        changed(0, Integer.MAX_VALUE);
+        version++;
+    }
+
+    public int rows() {
+        return rows.size();
+    }
+
+    /** Changes with every change of the picture. */
+    public long version() {
+        return version;
+    }
+
+    public char charAt(int row, int column) {
+        return rows.get(row).text[column];
+    }
+
+    public int colorAt(int row, int column) {
+        return rows.get(row).color[column];
+    }
+
+    /** The background as 0xRRGGBB. */
+    public int backgroundAt(int row, int column) {
+        int x = (int) Math.min(width - 1, Math.floor((column + 0.5) * cellWidth));
+        int y = Math.max(0, Math.min(height - 1, rows.get(row).sampleY));
+        return pixels[y * width + x] & 0xFFFFFF;
+    }
+
+    /**
+     * The rows changed since the last call, as {from, to} (to exclusive; empty when from is
+     * not below to). Rows that moved or went count as changed, up to the end of the picture.
+     */
+    public int[] takeChangedRows() {
+        int[] r = {changedFrom, changedTo};
+        changedFrom = Integer.MAX_VALUE;
+        changedTo = 0;
+        return r;
+    }
+
+    private void changed(int from, int to) {
+        changedFrom = Math.min(changedFrom, from);
+        changedTo = Math.max(changedTo, to);
+    }
+
+    @Override
+    public void clear() {
+        // Every row shown so far is gone.
+        changed(0, Integer.MAX_VALUE);
+        rows.clear();
+        fills.clear();
+        drawn.clear();
+        pen.setColor(Color.WHITE);
+        pen.fillRect(0, 0, width, height);
+        version++;
+    }
+
+    /** Adds what one drawn object shows. */
+    @Override
+    public void draw(Shape s) {
+        draw(s, 0, 0);
+        version++;
+    }
+
+    private void draw(Shape s, double ox, double oy) {
+        if (!s.visible) {
+            return;
+        }
+        if (s.kind == Shape.Kind.COMPOUND) {
+            for (Shape c : s.children) {
+                draw(c, ox + s.x, oy + s.y);
+            }
+        } else if (s.kind == Shape.Kind.LABEL) {
+            label(s, s.x + ox, s.y + oy);
+        } else if (s.filled) {
+            java.awt.Shape area = area(s, s.x + ox, s.y + oy);
+            if (area != null) {
+                fill(area, s.fillColor != null ? s.fillColor
+                        : s.color != null ? s.color : Color.BLACK);
+            }
+        }
+    }
+
+    private static java.awt.Shape area(Shape s, double x, double y) {
+        switch (s.kind) {
+            case RECT:
+            case RECT_3D:
+                return new Rectangle2D.Double(x, y, s.width, s.height);
+            case ROUND_RECT:
+                return new RoundRectangle2D.Double(x, y, s.width, s.height, s.corner, s.corner);
+            case OVAL:
+                return new Ellipse2D.Double(x, y, s.width, s.height);
+            case ARC:
+                return new Arc2D.Double(x, y, s.width, s.height, s.start, s.sweep, Arc2D.PIE);
+            case POLYGON: {
+                if (s.vertices.isEmpty()) {
+                    return null;
+                }
+                Path2D.Double p = new Path2D.Double();
+                boolean first = true;
+                for (double[] v : s.vertices) {
+                    if (first) {
+                        p.moveTo(v[0] + x, v[1] + y);
+                        first = false;
+                    } else {
+                        p.lineTo(v[0] + x, v[1] + y);
+                    }
+                }
+                p.closePath();
+                return p;
+            }
+            default:
+                return null;
+        }
+    }
+
+    private void fill(java.awt.Shape area, Color color) {
+        pen.setColor(color);
+        pen.fill(area);
+        Fill f = new Fill(area);
+        if (area instanceof Rectangle2D) {
+            fills.removeIf(old -> f.bounds.contains(old.bounds));
+            drawn.removeIf(old -> f.bounds.contains(old instanceof Fill ? ((Fill) old).bounds
+                    : ((Label) old).bounds));
+        }
+        fills.add(f);
+        drawn.add(f);
+        clearUnder(f);
+    }
+
+    /** Clears the text of every row whose background the shape covers. */
+    private void clearUnder(Fill f) {
+        for (int i = 0; i < rows.size(); i++) {
+            Row r = rows.get(i);
+            if (r.sampleY < f.bounds.getMinY() || r.sampleY >= f.bounds.getMaxY()) {
+                continue;
+            }
+            changed(i, i + 1);
+            int c0 = Math.max(0, firstColumn(f.bounds.getMinX()));
+            int c1 = Math.min(columns, firstColumn(f.bounds.getMaxX()));
+            for (int c = c0; c < c1; c++) {
+                if (f.area.contains((c + 0.5) * cellWidth, r.sampleY)) {
+                    r.text[c] = ' ';
+                }
+            }
+        }
+    }
+
+    /** The first column whose middle lies at x or to its right. */
+    private int firstColumn(double x) {
+        return (int) Math.ceil(x / cellWidth - 0.5);
+    }
+
+    private void label(Shape s, double x, double baseline) {
+        String text = s.label;
+        if (text.isEmpty()) {
+            return;
+        }
+        FontMetrics fm = s.metrics();
+        double w = fm.stringWidth(text);
+        double ascent = fm.getAscent();
+        Fill box = fillUnder(x + w / 2, baseline - ascent / 2);
+        int color = (s.color == null ? Color.BLACK : s.color).getRGB() & 0xFFFFFF;
+        Label l = new Label(text, x, w, baseline, ascent, color, box == null ? null : box.bounds);
+        // The same text drawn again in the same place leaves nothing of the earlier one.
+        drawn.removeIf(old -> old instanceof Label && sameSpot((Label) old, l));
+        drawn.add(l);
+        place(l);
+    }
+
+    private static boolean sameSpot(Label a, Label b) {
+        return a.x == b.x && a.width == b.width && a.baseline == b.baseline
+                && a.text.length() == b.text.length();
+    }
+
+    /** Puts a label's characters into the cells of its row, at the current scale. */
+    private void place(Label l) {
+        String text = l.text;
+        int n = text.length();
+        int index = row(l.baseline, l.ascent);
+        Row row = rows.get(index);
+        changed(index, index + 1);
+        int start = (int) Math.round((l.x + l.width / 2) / cellWidth - n / 2.0);
+        double left = 0;
+        double right = width;
+        int c0 = 0;
+        int c1 = columns;
+        if (l.box != null) {
+            left = l.box.getMinX();
+            right = l.box.getMaxX();
+            c0 = Math.max(c0, firstColumn(left));
+            c1 = Math.min(c1, firstColumn(right));
+        }
+        // Half a pixel of slack: a label placed at a fraction of a pixel still counts as inside.
+        boolean inside = l.x >= left - 0.5 && l.x + l.width <= right + 0.5;
+        boolean shortened = false;
+        if (inside && c1 > c0) {
+            if (n <= c1 - c0) {
+                start = Math.max(c0, Math.min(start, c1 - n));
+            } else {
+                start = c0;
+                shortened = true;
+            }
+        }
+        for (int i = 0; i < n; i++) {
+            int c = start + i;
+            if (c >= c0 && c < c1) {
+                char ch = shortened && c == c1 - 1 ? Text.ELLIPSIS : text.charAt(i);
+                row.text[c] = Character.isISOControl(ch) ? ' ' : ch;
+                row.color[c] = l.color;
+            }
+        }
+    }
+
+    /** Rows at the top that stay in view when the picture scrolls (see the class comment). */
+    public int topBand() {
+        findBands();
+        return topBand;
+    }
+
+    /** Columns at the left that stay in view when the picture scrolls. */
+    public int leftBand() {
+        findBands();
+        return leftBand;
+    }
+
+    private void findBands() {
+        if (bandsVersion == version) {
+            return;
+        }
+        bandsVersion = version;
+        topBand = 0;
+        leftBand = 0;
+        int n = rows.size();
+        if (n < 2 || columns < 2) {
+            return;
+        }
+        int corner = backgroundAt(0, 0);
+        if (corner == WHITE) {
+            return;
+        }
+        int top = 0;
+        while (top < n && rowIs(top, corner)) {
+            top++;
+        }
+        int left = 0;
+        while (left < columns && columnIs(left, corner)) {
+            left++;
+        }
+        // A picture that is all one colour has no bands.
+        if (top < n && left < columns) {
+            topBand = top;
+            leftBand = left;
+        }
+    }
+
+    private boolean rowIs(int row, int rgb) {
+        for (int c = 0; c < columns; c++) {
+            if (backgroundAt(row, c) != rgb) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    private boolean columnIs(int column, int rgb) {
+        for (int r = 0; r < rows.size(); r++) {
+            if (backgroundAt(r, column) != rgb) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** The latest filled shape that holds the point, or null. */
+    private Fill fillUnder(double x, double y) {
+        for (int i = fills.size() - 1; i >= 0; i--) {
+            Fill f = fills.get(i);
+            if (f.bounds.contains(x, y) && f.area.contains(x, y)) {
+                return f;
+            }
+        }
+        return null;
+    }
+
+    /** The row of a baseline: an existing one close enough, or a new one in its place. */
+    private int row(double baseline, double ascent) {
+        double tolerance = Math.max(1, ascent / 3);
+        int lo = 0;
+        int hi = rows.size();
+        while (lo < hi) {
+            int mid = (lo + hi) >>> 1;
+            if (rows.get(mid).baseline < baseline) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        int best = -1;
+        for (int i = Math.max(0, lo - 1); i <= Math.min(rows.size() - 1, lo); i++) {
+            double d = Math.abs(rows.get(i).baseline - baseline);
+            if (d <= tolerance && (best < 0 || d < Math.abs(rows.get(best).baseline - baseline))) {
+                best = i;
+            }
+        }
+        if (best >= 0) {
+            return best;
+        }
+        rows.add(lo, new Row(baseline, ascent, columns));
+        // The rows below move down by one.
+        changed(lo, Integer.MAX_VALUE);
+        return lo;
+    }
+}

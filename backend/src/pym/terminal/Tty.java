@@ -1,0 +1,539 @@
+package pym.terminal;
+
+import java.io.ByteArrayOutputStream;
+import java.io.File;
+import java.io.FileInputStream;
+import java.io.FileOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
+import java.nio.charset.StandardCharsets;
+import java.util.EnumSet;
+import org.jline.reader.EndOfFileException;
+import org.jline.reader.LineReader;
+import org.jline.reader.LineReaderBuilder;
+import org.jline.reader.UserInterruptException;
+import org.jline.terminal.Attributes;
+import org.jline.terminal.Size;
+import org.jline.terminal.Terminal;
+import org.jline.terminal.impl.ExecPty;
+import org.jline.terminal.impl.ExternalTerminal;
+import org.jline.terminal.spi.Pty;
+import pym.wire.LockOrder;
+import pym.wire.Wire;
+
+/**
+ * The controlling terminal with line editing. The terminal itself is put in raw mode for the
+ * whole session through JLine's pseudo-terminal on /dev/tty (its settings and its size, see
+ * pty), and JLine edits each typed line on it, passing the line on exactly as typed; everything written to it goes through one lock, so
+ * that a picture drawn elsewhere on the screen never lands inside one of JLine's updates.
+ * Keys are read only once they are there, so that none is taken after the session has ended or
+ * while the terminal is given back (giveBack, takeBack); end() gives the settings back for good.
+ */
+public final class Tty {
+    private static final File DEVICE = new File("/dev/tty");
+
+    public final Object lock = new Object();
+    private final Wire wire;
+    /** Rows and columns when the terminal was opened; null when unknown. */
+    int[] openedSize;
+    private final OutputStream device;
+    /** The terminal's settings and size. */
+    private final Pty pty;
+    /** The terminal's settings before this took it over, and those it has meanwhile. */
+    private final Attributes savedSettings;
+    private final Attributes rawSettings;
+    private final Terminal terminal;
+    private final LineReader reader;
+    private volatile boolean ended;
+    /** While the terminal is given back: nothing is written and no key is read. */
+    private volatile boolean paused;
+    /** Whether a line is being edited now. */
+    private volatile boolean editing;
+    /** Whether keys are handed to JLine: not before its terminal is set up. */
+    private volatile boolean keysOpen;
+    /** Run once, from the reading of keys, when the program has gone. */
+    private volatile Runnable onInputEnd;
+    /** Set when the program's requests have ended. */
+    private volatile boolean inputEnded;
+
+    /**
+     * The terminal's keys, read only when there are some: a read that waits inside the system
+     * would take the first key typed after the session ended or while it is suspended.
+     */
+    private final class Keys extends InputStream {
+        private final FileInputStream device;
+        private boolean toldEnd;
+
+        Keys(FileInputStream device) {
+            this.device = device;
+        }
+
+        @Override
+        public int read() throws IOException {
+            byte[] one = new byte[1];
+            return read(one, 0, 1) < 0 ? -1 : one[0] & 0xFF;
+        }
+
+        @Override
+        public int read(byte[] b, int off, int len) throws IOException {
+            while (true) {
+                int n = toldEnd || ended || paused || !keysOpen ? 0 : device.available();
+                // The program gone (the end of its input seen, or this process handed to
+                // another parent, which may be noticed here first): no key is taken.
+                if (!toldEnd && (inputEnded || n > 0 && programGone())) {
+                    toldEnd = true;
+                    Runnable r = onInputEnd;
+                    if (r != null) {
+                        r.run();
+                    }
+                }
+                if (n > 0 && !toldEnd) {
+                    return device.read(b, off, Math.min(len, n));
+                }
+                try {
+                    Thread.sleep(KEY_POLL_MS);
+                } catch (InterruptedException e) {
+                    throw new java.io.InterruptedIOException();
+                }
+            }
+        }
+    }
+
+    private static final long KEY_POLL_MS = 10;
+    /** The program that started this process; -1 when it has none. */
+    private static final long PROGRAM = parentPid();
+
+    private static long parentPid() {
+        return ProcessHandle.current().parent().map(ProcessHandle::pid).orElse(-1L);
+    }
+
+    private static boolean programGone() {
+        return PROGRAM != -1 && parentPid() != PROGRAM;
+    }
+
+    /** Holds JLine's output until it flushes, then writes it whole under the lock. */
+    private final class Held extends OutputStream {
+        private final ByteArrayOutputStream held = new ByteArrayOutputStream();
+
+        @Override
+        public synchronized void write(int b) {
+            held.write(b);
+        }
+
+        @Override
+        public synchronized void write(byte[] b, int off, int len) {
+            held.write(b, off, len);
+        }
+
+        @Override
+        public synchronized void flush() throws IOException {
+            byte[] bytes = held.toByteArray();
+            held.reset();
+            writeRaw(bytes);
+        }
+    }
+
+    private Tty(Wire wire, Pty pty, Attributes saved, FileInputStream in, OutputStream device,
+            String type) throws IOException {
+        this.wire = wire;
+        this.pty = pty;
+        this.device = device;
+        this.savedSettings = saved;
+        this.rawSettings = raw(saved);
+        pty.setAttr(rawSettings);
+        terminal = new Settled("pym", type, new Keys(in), new Held(), "UTF-8");
+        // Typing while no line is asked for is neither echoed nor taken as a line.
+        terminal.enterRawMode();
+        int[] s = size();
+        if (s != null) {
+            terminal.setSize(new Size(s[1], s[0]));
+            openedSize = s;
+        }
+        // The typed line as it is: no history expansion ("!!") and no backslash handling, and a
+        // line with an open quote or a backslash at its end is a whole line too.
+        org.jline.reader.impl.DefaultParser parser = new org.jline.reader.impl.DefaultParser();
+        parser.setEofOnUnclosedQuote(false);
+        parser.setEofOnEscapedNewLine(false);
+        reader = LineReaderBuilder.builder().terminal(terminal).parser(parser).build();
+        reader.setOpt(LineReader.Option.DISABLE_EVENT_EXPANSION);
+        reader.setOpt(LineReader.Option.INSERT_TAB);
+        reader.setVariable(LineReader.BELL_STYLE, "none");
+        // Both forms of the cursor keys, since keys typed ahead, before a line is asked for,
+        // come in the form of the terminal's normal mode.
+        String[][] keys = {
+            {LineReader.UP_LINE_OR_HISTORY, "\033[A", "\033OA"},
+            {LineReader.DOWN_LINE_OR_HISTORY, "\033[B", "\033OB"},
+            {LineReader.FORWARD_CHAR, "\033[C", "\033OC"},
+            {LineReader.BACKWARD_CHAR, "\033[D", "\033OD"},
+            {LineReader.BEGINNING_OF_LINE, "\033[H", "\033OH", "\033[1~", "\033[7~"},
+            {LineReader.END_OF_LINE, "\033[F", "\033OF", "\033[4~", "\033[8~"},
+            {LineReader.DELETE_CHAR, "\033[3~"},
+        };
+        org.jline.keymap.KeyMap<org.jline.reader.Binding> main =
+                reader.getKeyMaps().get(LineReader.MAIN);
+        for (String[] k : keys) {
+            for (int i = 1; i < k.length; i++) {
+                main.bind(new org.jline.reader.Reference(k[0]), k[i]);
+            }
+        }
+        // Keys are processed from now on, in the settings just made.
+        keysOpen = true;
+    }
+
+    /**
+     * JLine's terminal on the given streams, whose settings change only when they differ: the
+     * line reader sets them as every line starts and ends, and the terminal's processing of a
+     * key at that moment may find them half made (and end, taking all later keys with it).
+     */
+    static final class Settled extends ExternalTerminal {
+        Settled(String name, String type, InputStream in, OutputStream out, String encoding)
+                throws IOException {
+            super(name, type, in, out, encoding);
+        }
+
+        @Override
+        public void setAttributes(Attributes attr) {
+            Attributes now = getAttributes();
+            if (!(attr.getInputFlags().equals(now.getInputFlags())
+                    && attr.getOutputFlags().equals(now.getOutputFlags())
+                    && attr.getControlFlags().equals(now.getControlFlags())
+                    && attr.getLocalFlags().equals(now.getLocalFlags())
+                    && attr.getControlChars().equals(now.getControlChars()))) {
+                super.setAttributes(attr);
+            }
+        }
+    }
+
+    /**
+     * The terminal, raw, with a line reader; null when there is no usable terminal (none at
+     * all, TERM unset or "dumb", or no stty).
+     */
+    public static Tty open(Wire wire, LockOrder locks) {
+        String type = System.getenv("TERM");
+        if (type == null || type.isEmpty() || type.equals("dumb")) {
+            return null;
+        }
+        FileInputStream in = null;
+        OutputStream out = null;
+        Pty pty = null;
+        Attributes saved = null;
+        try {
+            pty = pty();
+            saved = pty.getAttr();
+            in = new FileInputStream(DEVICE);
+            out = new FileOutputStream(DEVICE);
+            Tty tty = new Tty(wire, pty, saved, in, out, type);
+            locks.add(LockOrder.Rank.TERMINAL, tty.queued);
+            locks.add(LockOrder.Rank.TERMINAL, tty.lock);
+            return tty;
+        } catch (IOException | RuntimeException | Error e) {
+            if (saved != null) {
+                setQuietly(pty, saved);
+            }
+            closeQuietly(in);
+            closeQuietly(out);
+            return null;
+        }
+    }
+
+    /**
+     * JLine's pseudo-terminal on /dev/tty, which runs stty on it. JLine's system terminal wants
+     * standard input to be the terminal (here it is the request pipe), and its JNA one reads
+     * the settings without IEXTEN on Linux, so that putting them back would change them.
+     */
+    private static Pty pty() {
+        return new ExecPty(DEVICE.getPath(), false) {};
+    }
+
+    /**
+     * The settings of "stty raw -echo": every byte as typed, at once, nothing echoed, no
+     * signal from a key (Ctrl-C and Ctrl-Z come as bytes, for the line reader), output as
+     * written.
+     */
+    static Attributes raw(Attributes saved) {
+        Attributes a = new Attributes(saved);
+        a.setInputFlags(EnumSet.of(Attributes.InputFlag.IGNBRK, Attributes.InputFlag.BRKINT,
+                Attributes.InputFlag.IGNPAR, Attributes.InputFlag.PARMRK,
+                Attributes.InputFlag.INPCK, Attributes.InputFlag.ISTRIP,
+                Attributes.InputFlag.INLCR, Attributes.InputFlag.IGNCR,
+                Attributes.InputFlag.ICRNL, Attributes.InputFlag.IXON, Attributes.InputFlag.IXOFF,
+                Attributes.InputFlag.IXANY, Attributes.InputFlag.IMAXBEL), false);
+        a.setOutputFlag(Attributes.OutputFlag.OPOST, false);
+        a.setLocalFlags(EnumSet.of(Attributes.LocalFlag.ICANON, Attributes.LocalFlag.ISIG,
+                Attributes.LocalFlag.ECHO), false);
+        a.setControlChar(Attributes.ControlChar.VMIN, 1);
+        a.setControlChar(Attributes.ControlChar.VTIME, 0);
+        return a;
+    }
+
+    /** Rows and columns of the terminal now; null when it cannot tell. */
+    public int[] size() {
+        try {
+            Size s = pty.getSize();
+            int rows = s.getRows();
+            int columns = s.getColumns();
+            return rows > 0 && columns > 0 ? new int[] {rows, columns} : null;
+        } catch (IOException | RuntimeException e) {
+            return null;
+        }
+    }
+
+    /** Tells the line reader the size it has to edit in, and lets it draw the line again. */
+    void resized(int rows, int columns) {
+        terminal.setSize(new Size(columns, rows));
+        terminal.raise(Terminal.Signal.WINCH);
+        // The screen was cleared: the line being edited is drawn whole again.
+        redrawLine();
+    }
+
+    /** Calls the handler on every change of the terminal's size. */
+    static void onResize(Runnable handler) {
+        onSignal("WINCH", handler);
+    }
+
+    /** Calls the handler whenever the process gets the signal (named as kill names it). */
+    public static void onSignal(String name, Runnable handler) {
+        try {
+            org.jline.utils.Signals.register(name, handler);
+        } catch (RuntimeException | Error e) {
+            // Without the signal its default action stays.
+        }
+    }
+
+    /**
+     * Stops this process, then sends the program that started it the signal (TSTP, or TTIN
+     * for a session continued in the background), so that the program's shell sees the session
+     * stopped and takes the terminal; returns once the process is continued.
+     */
+    public void stopSession(String programSignal) {
+        ProcessHandle self = ProcessHandle.current();
+        StringBuilder command = new StringBuilder("kill -STOP ").append(self.pid());
+        self.parent().ifPresent(p -> command.append("; kill -").append(programSignal)
+                .append(' ').append(p.pid()));
+        try {
+            Process p = new ProcessBuilder("sh", "-c", command.toString())
+                    .redirectInput(ProcessBuilder.Redirect.from(new File("/dev/null")))
+                    .redirectOutput(ProcessBuilder.Redirect.DISCARD)
+                    .redirectError(ProcessBuilder.Redirect.DISCARD)
+                    .start();
+            p.waitFor();
+        } catch (IOException e) {
+            wire.warn("cannot stop the session: " + e.getMessage());
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    /**
+     * Whether this process is in the terminal's foreground; true when the system cannot tell
+     * (no /proc).
+     */
+    public static boolean inForeground() {
+        try {
+            String stat = new String(java.nio.file.Files.readAllBytes(
+                    java.nio.file.Paths.get("/proc/self/stat")), StandardCharsets.UTF_8);
+            // After the name: state, parent, group, session, terminal, terminal's group.
+            String[] f = stat.substring(stat.lastIndexOf(')') + 2).trim().split(" +");
+            return f[2].equals(f[5]);
+        } catch (IOException | RuntimeException e) {
+            return true;
+        }
+    }
+
+    public LineReader reader() {
+        return reader;
+    }
+
+    /**
+     * One edited line, shown after the prompt already printed at the cursor; null when the
+     * user ended typing (Ctrl-D on an empty line, Ctrl-C): then the line is ended first, so
+     * that whatever comes next starts on a line of its own.
+     */
+    public String readLine(String prompt) {
+        try {
+            // The reader draws the prompt itself, from the line's start.
+            write("\r");
+            editing = true;
+            return reader.readLine(prompt);
+        } catch (UserInterruptException | EndOfFileException e) {
+            write("\r\n");
+            return null;
+        } catch (RuntimeException e) {
+            wire.warn("reading the terminal failed: " + e);
+            write("\r\n");
+            return null;
+        } finally {
+            editing = false;
+        }
+    }
+
+    /** Whether a line is being edited (its prompt and text are on the screen). */
+    public boolean editing() {
+        return editing;
+    }
+
+    /** Draws the line being edited again, from the cursor. */
+    public void redrawLine() {
+        try {
+            reader.callWidget(LineReader.REDRAW_LINE);
+            reader.callWidget(LineReader.REDISPLAY);
+        } catch (IllegalStateException e) {
+            // No line is being edited.
+        }
+    }
+
+    /** Calls r, once, from the reading of keys as soon as the program has gone. */
+    public void onInputEnd(Runnable r) {
+        onInputEnd = r;
+    }
+
+    /** The program's requests have ended: no key is taken from now on. */
+    public void inputEnded() {
+        inputEnded = true;
+    }
+
+    /**
+     * Writes text at the cursor; line ends go to the start of the next line. False when nothing
+     * was written: the terminal is given back or its session over.
+     */
+    public boolean write(String text) {
+        return writeRaw(text.replace("\n", "\r\n").getBytes(StandardCharsets.UTF_8));
+    }
+
+    /**
+     * Writes bytes as they are, in one piece, from a thread of its own, in the order given: the
+     * caller never waits for the terminal (a busy terminal would otherwise stretch a pause).
+     */
+    void writeLater(byte[] bytes) {
+        synchronized (queued) {
+            if (writer == null) {
+                writer = new Thread(this::writeLoop, "terminal writer");
+                writer.setDaemon(true);
+                writer.start();
+            }
+            queued.add(bytes);
+            queued.notifyAll();
+        }
+    }
+
+    /** Waits until everything given to writeLater is written. */
+    void drain() throws InterruptedException {
+        synchronized (queued) {
+            while (!queued.isEmpty() || writing) {
+                queued.wait(100);
+            }
+        }
+    }
+
+    private void writeLoop() {
+        while (true) {
+            byte[] next;
+            synchronized (queued) {
+                while (queued.isEmpty()) {
+                    try {
+                        queued.wait();
+                    } catch (InterruptedException e) {
+                        return;
+                    }
+                }
+                next = queued.poll();
+                writing = true;
+            }
+            writeRaw(next);
+            synchronized (queued) {
+                writing = false;
+                queued.notifyAll();
+            }
+        }
+    }
+
+    private final java.util.ArrayDeque<byte[]> queued = new java.util.ArrayDeque<>();
+    private Thread writer;
+    private boolean writing;
+
+    /**
+     * Writes bytes as they are (escape sequences included) in one piece; false when the terminal
+     * is given back or its session over, and nothing was written.
+     */
+    boolean writeRaw(byte[] bytes) {
+        synchronized (lock) {
+            if (ended || paused) {
+                return false;
+            }
+            try {
+                device.write(bytes);
+                device.flush();
+            } catch (IOException e) {
+                // The terminal went away; the transcript still has the text.
+            }
+            return true;
+        }
+    }
+
+    /**
+     * Gives the terminal back for a while (the session is being suspended): the bytes given
+     * first, the cursor and function keys as the shell expects them, then the saved settings.
+     * Until takeBack nothing is written and no key is read.
+     */
+    public void giveBack(String last) {
+        synchronized (lock) {
+            if (ended || paused) {
+                return;
+            }
+            writeRaw(bytes(last + KEYPAD_NORMAL));
+            paused = true;
+        }
+        setQuietly(pty, savedSettings);
+    }
+
+    /** Takes the terminal over again after giveBack. */
+    public void takeBack() {
+        setQuietly(pty, rawSettings);
+        synchronized (lock) {
+            paused = false;
+        }
+    }
+
+    /** Gives the terminal back as it was: the bytes given first, then the saved settings. */
+    public void end(String last) {
+        synchronized (lock) {
+            if (ended) {
+                return;
+            }
+            paused = false;
+            writeRaw(bytes(last + KEYPAD_NORMAL));
+            ended = true;
+        }
+        setQuietly(pty, savedSettings);
+    }
+
+    /**
+     * The cursor keys and keypad as a shell expects them, since the line reader turns on their
+     * application mode while a line is edited.
+     */
+    private static final String KEYPAD_NORMAL = "\033[?1l\033>";
+
+    private static byte[] bytes(String s) {
+        return s.getBytes(StandardCharsets.UTF_8);
+    }
+
+    /** Sets the terminal's settings; one that cannot be set is left as it is. */
+    private static void setQuietly(Pty pty, Attributes settings) {
+        try {
+            pty.setAttr(settings);
+        } catch (IOException | RuntimeException e) {
+            // The terminal has gone; the program puts back the settings it noted.
+        }
+    }
+
+    private static void closeQuietly(java.io.Closeable c) {
+        if (c != null) {
+            try {
+                c.close();
+            } catch (IOException e) {
+                // Nothing to give back.
+            }
+        }
+    }
+}

@@ -1,0 +1,168 @@
+package pym.wire;
+
+import java.io.ByteArrayInputStream;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.util.ArrayList;
+import java.util.List;
+
+/**
+ * The one splitter of byte streams into lines, which reads the requests, scripts, piped
+ * sessions' typed lines and the terminal. Run as a program; prints each failed check and ends
+ * with status 1 when there was one.
+ */
+final class LineReaderTest {
+    private static final List<String> FAILURES = new ArrayList<>();
+
+    private LineReaderTest() {}
+
+    public static void main(String[] args) throws IOException {
+        linesAreTheSameWhateverTheBlockSize();
+        aLongLineIsCutAndTheRestDropped();
+        oneByteAtATimeReadsNothingPastTheLineAsked();
+        consumedCountsTheLineEnds();
+        for (String f : FAILURES) {
+            System.out.println("FAILED: " + f);
+        }
+        System.out.println(FAILURES.isEmpty() ? "all passed" : FAILURES.size() + " failed");
+        System.exit(FAILURES.isEmpty() ? 0 : 1);
+    }
+
+    private static void check(String what, Object expected, Object actual) {
+        if (!expected.equals(actual)) {
+            FAILURES.add(what + ": expected <" + expected + "> but was <" + actual + ">");
+        }
+    }
+
+    /** A source that hands out at most chunk bytes per read and counts what it gave. */
+    private static final class Chunks implements LineReader.Source {
+        private final byte[] bytes;
+        private final int chunk;
+        int given;
+
+        Chunks(String text, int chunk) {
+            this.bytes = text.getBytes(StandardCharsets.ISO_8859_1);
+            this.chunk = chunk;
+        }
+
+        @Override
+        public int read(byte[] into, int offset, int length) {
+            int n = Math.min(Math.min(length, chunk), bytes.length - given);
+            if (n <= 0) {
+                return -1;
+            }
+            System.arraycopy(bytes, given, into, offset, n);
+            given += n;
+            return n;
+        }
+    }
+
+    /** Every line of the reader, each shown in brackets, "cut" after one that was cut. */
+    private static String all(LineReader r) throws IOException {
+        StringBuilder sb = new StringBuilder();
+        byte[] line;
+        while ((line = r.next()) != null) {
+            sb.append('[').append(new String(line, StandardCharsets.ISO_8859_1)
+                    .replace("\r", "\\r")).append(']');
+            if (r.cut()) {
+                sb.append("cut");
+            }
+        }
+        return sb.toString();
+    }
+
+    private static void linesAreTheSameWhateverTheBlockSize() throws IOException {
+        String[][] cases = {
+            {"", ""},
+            {"\n", "[]"},
+            {"a\nb\n", "[a][b]"},
+            {"a\nb", "[a][b]"},
+            {"a\r\nb\r\n", "[a][b]"},
+            {"a\r\nb\r", "[a][b]"},
+            {"\n\n\r\n", "[][][]"},
+            {"a\rb\n", "[a\\rb]"},
+            {"\r", "[]"},
+            {"x\r\r\n", "[x\\r]"},
+            {"GLabel.create(\"0x1\", \"\\311\")\nGTimer.pause(10)",
+                "[GLabel.create(\"0x1\", \"\\311\")][GTimer.pause(10)]"},
+        };
+        for (String[] c : cases) {
+            // Blocks of 1, 2, 3 bytes and 64 KiB, and sources that give less than asked.
+            int[][] sizes = {{1, 1}, {2, 2}, {3, 1}, {1 << 16, 1 << 16}, {1 << 16, 2}};
+            for (int[] s : sizes) {
+                LineReader r = new LineReader(new Chunks(c[0], s[1]), s[0], Integer.MAX_VALUE);
+                check("lines of " + show(c[0]) + " in blocks of " + s[0] + ", reads of " + s[1],
+                        c[1], all(r));
+            }
+            LineReader stream = new LineReader(
+                    new ByteArrayInputStream(c[0].getBytes(StandardCharsets.ISO_8859_1)), 4);
+            check("lines of " + show(c[0]) + " from a stream", c[1], all(stream));
+        }
+    }
+
+    private static void aLongLineIsCutAndTheRestDropped() throws IOException {
+        String[][] cases = {
+            {"abcd\nefghij\nk\n", "[abcd][efgh]cut[k]"},
+            {"abcde", "[abcd]cut"},
+            // Only the carriage return that ends a line is not part of it, nor counted.
+            {"abc\r\r\n", "[abc\\r]"},
+            {"abcd\r\n", "[abcd]"},
+            {"abcd\r", "[abcd]"},
+            {"abcd\rx\n", "[abcd]cut"},
+            // The carriage return of a line that is cut stays cut off with the rest.
+            {"abcde\r\n", "[abcd]cut"},
+            {"abcdefghijklmnop", "[abcd]cut"},
+        };
+        for (String[] c : cases) {
+            for (int block : new int[] {1, 3, 64}) {
+                LineReader r = new LineReader(new Chunks(c[0], block), block, 4);
+                check("lines of " + show(c[0]) + " kept to 4 bytes, blocks of " + block, c[1],
+                        all(r));
+            }
+        }
+        // The long line is told once, as soon as it is seen.
+        int[] told = {0};
+        LineReader r = new LineReader(new Chunks("abcdefgh\nijklmnopq\n", 2), 2, 4);
+        r.onLongLine(() -> told[0]++);
+        check("lines when told of the long line", "[abcd]cut[ijkl]cut", all(r));
+        check("times told of a long line", 1, told[0]);
+    }
+
+    private static void oneByteAtATimeReadsNothingPastTheLineAsked() throws IOException {
+        Chunks source = new Chunks("first\nsecond\nthird\n", 1 << 16);
+        LineReader r = new LineReader(source, 1 << 16, Integer.MAX_VALUE);
+        r.oneByteAtATime(true);
+        check("first line", "first", new String(r.next(), StandardCharsets.ISO_8859_1));
+        check("bytes read for the first line", 6, source.given);
+        check("second line", "second", new String(r.next(), StandardCharsets.ISO_8859_1));
+        check("bytes read for two lines", 13, source.given);
+        // Blocks again: the rest in one read.
+        r.oneByteAtATime(false);
+        check("third line", "third", new String(r.next(), StandardCharsets.ISO_8859_1));
+        check("bytes read in all", 19, source.given);
+        check("the end", null, r.next());
+    }
+
+    private static void consumedCountsTheLineEnds() throws IOException {
+        LineReader r = new LineReader(new Chunks("ab\r\ncdefgh\nij", 3), 3, 4);
+        long[] expected = {4, 11, 13};
+        for (long e : expected) {
+            r.next();
+            check("bytes consumed after a line", e, r.consumed());
+        }
+        check("the end", null, r.next());
+        check("bytes consumed at the end", 13L, r.consumed());
+    }
+
+    private static String show(String s) {
+        return "\"" + s.replace("\r", "\\r").replace("\n", "\\n") + "\"";
+    }
+
+    private static void check(String what, Object expected, byte[] actual) {
+        if (actual != null || expected != null) {
+            FAILURES.add(what + ": expected <" + expected + "> but was <"
+                    + (actual == null ? null : new String(actual, StandardCharsets.ISO_8859_1))
+                    + ">");
+        }
+    }
+}
