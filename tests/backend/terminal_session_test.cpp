@@ -364,7 +364,10 @@ TEST(TerminalSession, AWideTerminalShowsTheWholeGridAndScrollingKeepsItsHeaders)
     test_helpers::TempFolder folder;
     std::string dir = makeRunFolder(folder);
     Pane pane(runOnce(dir), 140, 47);
-    ASSERT_TRUE(pane.waitFor(gridShown)) << pane.last;
+    // The prompt can show before the picture's next refresh has drawn the last column letters.
+    ASSERT_TRUE(pane.waitFor([](const std::string& s) {
+        return gridShown(s) && columnLetters(s).size() == 12;
+    })) << pane.last;
     // All twelve columns, all 35 rows and the console at once.
     EXPECT_EQ(columnLetters(pane.last), "ABCDEFGHIJKL") << pane.last;
     EXPECT_TRUE(inView(pane.last, 35)) << pane.last;
