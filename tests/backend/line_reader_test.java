@@ -21,6 +21,7 @@ final class LineReaderTest {
         aLongLineIsCutAndTheRestDropped();
         oneByteAtATimeReadsNothingPastTheLineAsked();
         consumedCountsTheLineEnds();
+        thePollingSourceReadsWhatComesDuringAndAfterItsLook();
         for (String f : FAILURES) {
             System.out.println("FAILED: " + f);
         }
@@ -152,6 +153,47 @@ final class LineReaderTest {
         }
         check("the end", null, r.next());
         check("bytes consumed at the end", 13L, r.consumed());
+    }
+
+    /**
+     * Lines that come while the request pipe's reader looks, and long after it has given up
+     * and sleeps in a read; then the end. Also a stream that cannot say what is waiting.
+     */
+    private static void thePollingSourceReadsWhatComesDuringAndAfterItsLook()
+            throws IOException {
+        long[] looks = {100_000, 2_000_000_000L, 0};
+        for (long look : looks) {
+            java.io.PipedOutputStream out = new java.io.PipedOutputStream();
+            java.io.PipedInputStream in = new java.io.PipedInputStream(out);
+            Thread writer = new Thread(() -> {
+                try {
+                    out.write("a\n".getBytes(StandardCharsets.ISO_8859_1));
+                    out.flush();
+                    Thread.sleep(50);
+                    out.write("b\nc".getBytes(StandardCharsets.ISO_8859_1));
+                    out.close();
+                } catch (IOException | InterruptedException e) {
+                    FAILURES.add("writer: " + e);
+                }
+            });
+            writer.start();
+            LineReader r = new LineReader(new PollingSource(in, look), 1 << 16, Integer.MAX_VALUE);
+            check("lines through a look of " + look + " ns", "[a][b][c]", all(r));
+            try {
+                writer.join();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }
+        java.io.InputStream failing = new java.io.FilterInputStream(
+                new ByteArrayInputStream("x\ny\n".getBytes(StandardCharsets.ISO_8859_1))) {
+            @Override
+            public int available() throws IOException {
+                throw new IOException("cannot tell");
+            }
+        };
+        check("lines of a stream that cannot say what waits", "[x][y]",
+                all(new LineReader(new PollingSource(failing, 100_000), 4, Integer.MAX_VALUE)));
     }
 
     private static String show(String s) {

@@ -57,7 +57,7 @@ public final class Dispatcher<S> {
 
     /** Reads the input to its end, then ends the session once no request runs any more. */
     public void readInput(InputStream input) {
-        LineReader in = new LineReader(input, 1 << 16);
+        LineReader in = new LineReader(PollingSource.forRequests(input), 1 << 16, Integer.MAX_VALUE);
         try {
             byte[] line;
             while ((line = in.next()) != null) {
