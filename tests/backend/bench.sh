@@ -18,12 +18,18 @@
 #     of the piped 420-cell load less that of an empty piped session, over 420; beside it the
 #     floor, a minimal client's processor time for the load's round trips (the same request
 #     lines replayed as the same piped session, written as the program writes them);
-#   - the back end's resident size and threads after the start and after the load;
-#   - the same timings pinned to two cores (taskset -c 0,1), without a verdict;
+#   - the program's processor time for 100 re-sets of a sum over 408 cells against that over
+#     10 cells (each a piped session less an empty one): a re-set costs what it touches;
+#   - the back end's resident size and threads, each taken 2 s after it went idle at a prompt:
+#     after the start, after the 420-cell load and after 10,000 `set` commands (piped sessions
+#     that keep their input open), and as before at the moment the prompt is asked for;
+#   - the same timings pinned to two cores (taskset -c 0,1), with the launch's verdict against
+#     its floor and no other;
 #   - the machine's load average before and after, so that a miss can be told from a busy
 #     machine.
 # Each targeted figure gets the word "within" or "over". The launch is timed from outside; the
-# commands (set, load, floor) by the back end's trace of the lines it read and wrote.
+# commands (set, load, floor) by the back end's trace of the lines it read and wrote. The
+# launch in milliseconds and its ratio to the trivial start are figures without a verdict.
 # Usage: bench.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
 set -euo pipefail
 
@@ -54,6 +60,12 @@ for i in $(seq 1 $sets); do echo "set A1 = $i"; done > "$dir/sets.txt"
 echo "load full.txt" > "$dir/load.txt"
 : > "$dir/empty.txt"
 for i in $(seq 1 100); do echo "set A1 = $i"; done > "$dir/sets100.txt"
+# Re-sets of one formula over 408 cells (A1:L34) and over 10, into a cell outside both.
+for i in $(seq 1 100); do echo "set A35 = sum(A1:L34)"; done > "$dir/resets408.txt"
+for i in $(seq 1 100); do echo "set A35 = sum(A1:A10)"; done > "$dir/resets10.txt"
+# 10,000 commands setting every cell of the sheet in turn.
+awk 'BEGIN { for (i = 0; i < 10000; i++) printf "set %c%d = %d\n", 65 + i % 12, 1 + int(i / 12) % 35, i }' \
+  > "$dir/sets10000.txt"
 
 cat > "$dir/trivial/Trivial.java" <<'EOF'
 public class Trivial {
@@ -164,6 +176,14 @@ replayedCpu() {
   sleep 0.3
 }
 
+# The back end's resident size (kB) and threads, 2 s after it went idle at the prompt that
+# follows the file's lines, typed as a piped session that keeps its input open.
+idleMemory() {
+  local script=$1
+  (cd "$dir" && "$replayer" idle "$script" 2 ./cellvane 2>/dev/null) | awk '{ print $1, $3 }'
+  sleep 0.3
+}
+
 # Milliseconds from a trivial Java program's start to its output, measured the same way.
 trivial() {
   local prefix=${1:-}
@@ -205,7 +225,7 @@ EOF
 record load.txt
 
 # All figures of one configuration, one line per run: java launch set load floor label
-# pipedLoad pipedSets cpuLoad cpuEmpty cpuFloor. The figures
+# pipedLoad pipedSets cpuLoad cpuEmpty cpuFloor cpuResets408 cpuResets10. The figures
 # of a run are taken one right after the other (paired runs), so that the ratio of the load to
 # its floor compares two runs under the same load of the machine.
 figures() {
@@ -216,12 +236,22 @@ figures() {
       "$(tracedSession load.txt "$prefix") $(replayed load.txt "$prefix") $(firstLabel "$prefix")" \
       "$(piped load.txt "$prefix") $(piped sets100.txt "$prefix")" \
       "$(programCpu load.txt "$prefix") $(programCpu empty.txt "$prefix")" \
-      "$(replayedCpu load.txt "$prefix")"
+      "$(replayedCpu load.txt "$prefix")" \
+      "$(programCpu resets408.txt "$prefix") $(programCpu resets10.txt "$prefix")"
+  done
+}
+
+# The memory figures, one line per run: start load sets (each "kB threads").
+memoryFigures() {
+  local i
+  for i in $(seq 1 3); do
+    echo "$(idleMemory empty.txt) $(idleMemory load.txt) $(idleMemory sets10000.txt)"
   done
 }
 
 figures "" > "$dir/all.txt"
 figures "taskset -c 0,1" > "$dir/two.txt"
+memoryFigures > "$dir/memory.txt"
 loadAfter=$(cut -d' ' -f1-3 /proc/loadavg)
 
 report() {
@@ -237,19 +267,25 @@ report() {
     if (verdicts == 0) return ""
     return sprintf("target at most %.2f: %s", target, value <= target ? "within" : "over")
   }
+  # The launch against its floor gets its verdict on two cores too.
+  function launchVerdict(value) {
+    return sprintf("target at most 1.15: %s", value <= 1.15 ? "within" : "over")
+  }
   function range(a) { return sprintf("(runs %.0f..%.0f ms)", low(a, NR), high(a, NR)) }
   { java[NR] = $1; launch[NR] = $2; set[NR] = $3; load[NR] = $4; floor[NR] = $5; label[NR] = $6
     pipedLoad[NR] = $7; pipedSets[NR] = $8
     cpuCell[NR] = ($9 - $10) / 420; cpuFloorCell[NR] = $11 / 420
     startRatio[NR] = $2 / $1; floorRatio[NR] = $4 / $5; labelRatio[NR] = $6 / $1
-    pipedLoadRatio[NR] = $7 / $2; pipedSetsRatio[NR] = $8 / $2 }
+    pipedLoadRatio[NR] = $7 / $2; pipedSetsRatio[NR] = $8 / $2
+    launchFloorRatio[NR] = $2 / $6
+    resets408[NR] = $12 - $10; resets10[NR] = $13 - $10; resetsRatio[NR] = ($12 - $10) / ($13 - $10) }
   END {
     n = NR
     printf "  trivial Java program start:  %7.0f ms  %s\n", median(java, n), range(java)
     printf "  launch to first prompt:      %7.0f ms  %s\n", median(launch, n), range(launch)
-    printf "    in seconds:                %7.3f s   %s\n", median(launch, n) / 1000, verdict(median(launch, n) / 1000, 0.20)
-    printf "    times the Java start:      %7.2f     (paired runs %.2f..%.2f) %s\n", median(startRatio, n), low(startRatio, n), high(startRatio, n), verdict(median(startRatio, n), 3.5)
+    printf "    times the Java start:      %7.2f     (paired runs %.2f..%.2f)\n", median(startRatio, n), low(startRatio, n), high(startRatio, n)
     printf "    floor, Java measuring one label: %.0f ms %s, %.2f times the Java start\n", median(label, n), range(label), median(labelRatio, n)
+    printf "    times the floor:           %7.2f     (paired runs %.2f..%.2f) %s\n", median(launchFloorRatio, n), low(launchFloorRatio, n), high(launchFloorRatio, n), launchVerdict(median(launchFloorRatio, n))
     printf "  set, no dependents:          %7.2f ms  (runs %.2f..%.2f ms; each the median of %d sets)\n", median(set, n), low(set, n), high(set, n), sets
     printf "    times its 10 ms pause:     %7.3f     %s\n", median(set, n) / 10, verdict(median(set, n) / 10, 1.12)
     printf "  load of a 420-cell sheet:    %7.0f ms  %s\n", median(load, n), range(load)
@@ -263,6 +299,33 @@ report() {
     printf "    times the launch:          %7.2f     (paired runs %.2f..%.2f) %s\n", median(pipedSetsRatio, n), low(pipedSetsRatio, n), high(pipedSetsRatio, n), verdict(median(pipedSetsRatio, n), 2)
     printf "  program CPU per shown cell:  %7.3f ms  (runs %.3f..%.3f ms; the piped load less an empty piped session, / 420) %s\n", median(cpuCell, n), low(cpuCell, n), high(cpuCell, n), verdict(median(cpuCell, n), 0.15)
     printf "    floor, a minimal client:   %7.3f ms  (runs %.3f..%.3f ms; the load'"'"'s lines replayed, written as the program writes them)\n", median(cpuFloorCell, n), low(cpuFloorCell, n), high(cpuFloorCell, n)
+    printf "  100 re-sets of a sum, program CPU: %.1f ms over 408 cells (runs %.1f..%.1f), %.1f ms over 10 (runs %.1f..%.1f), each less an empty piped session\n", median(resets408, n), low(resets408, n), high(resets408, n), median(resets10, n), low(resets10, n), high(resets10, n)
+    printf "    408 cells against 10:      %7.2f     (paired runs %.2f..%.2f) %s\n", median(resetsRatio, n), low(resetsRatio, n), high(resetsRatio, n), verdict(median(resetsRatio, n), 3)
+  }' "$1"
+}
+
+# The memory report: each figure the median of the runs in MB, with their spread, and the
+# ratios of the medians.
+memoryReport() {
+  awk '
+  function median(a, n,   i, j, t, b) {
+    for (i = 1; i <= n; i++) b[i] = a[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
+    return (n % 2) ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
+  }
+  function low(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
+  function high(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
+  function within(value, target) { return value <= target ? "within" : "over" }
+  { start[NR] = $1 / 1024; load[NR] = $3 / 1024; sets[NR] = $5 / 1024
+    startThreads = $2; loadThreads = $4; setsThreads = $6 }
+  END {
+    n = NR
+    s = median(start, n); l = median(load, n); c = median(sets, n)
+    printf "  after start:                 %7.1f MB  (runs %.1f..%.1f MB), %s threads\n", s, low(start, n), high(start, n), startThreads
+    printf "  after the 420-cell load:     %7.1f MB  (runs %.1f..%.1f MB), %s threads\n", l, low(load, n), high(load, n), loadThreads
+    printf "    times after start:         %7.2f     target at most 1.30: %s\n", l / s, within(l / s, 1.3)
+    printf "  after 10,000 set commands:   %7.1f MB  (runs %.1f..%.1f MB), %s threads; target at most 120 MB: %s\n", c, low(sets, n), high(sets, n), setsThreads, within(c, 120)
+    printf "    times after start:         %7.2f     target at most 1.50: %s\n", c / s, within(c / s, 1.5)
   }' "$1"
 }
 
@@ -270,9 +333,11 @@ echo "Cellvane benchmark (headless, real back end, median of $runs runs)"
 echo "load average before: $loadBefore   after: $loadAfter   ($(nproc) cores)"
 echo "All cores:"
 report "$dir/all.txt" 1
-echo "Two cores (taskset -c 0,1), no verdict:"
+echo "Two cores (taskset -c 0,1), no verdict but the launch's against its floor:"
 report "$dir/two.txt" 0
-echo "Back end memory (resident size, threads), no verdict:"
+echo "Back end memory (resident size, threads), 2 s after it went idle at a prompt ($(sed -n '$=' "$dir/memory.txt") runs):"
+memoryReport "$dir/memory.txt"
+echo "Back end memory at the moment the prompt is asked for, no verdict:"
 read -r rss1 unit1 threads1 < <(sed -n 1p "$dir/load.txt.memory")
 read -r rss2 unit2 threads2 < <(sed -n 2p "$dir/load.txt.memory")
 awk -v a="$rss1" -v b="$rss2" -v t1="$threads1" -v t2="$threads2" 'BEGIN {

@@ -26,6 +26,13 @@
 //     milliseconds with a fraction), read from /proc once it has ended and before it is
 //     reaped: the time of its one thread, without that of the back end it started.
 //
+//   bench_replay idle INPUT SECONDS PROGRAM ARGS...
+//     Starts PROGRAM ARGS... (a path, not looked up) with its standard input and output on
+//     pipes, types the lines of the file INPUT into it, and once its prompt has come for the
+//     line after the last (the program waits at a prompt), waits SECONDS more and prints the
+//     resident size and thread count of the back end it started. Then ends its input and
+//     waits for its end. Fails with status 1 when the output ends first.
+//
 //   bench_replay replay LOG REAL_JAVA ARGS...
 //     Starts the back end the same way and sends it the recorded lines as a client that does
 //     nothing else would: each line in one write, and after a line marked "w" buffered reads
@@ -48,10 +55,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -389,6 +399,62 @@ int untilExit(const char* input, char** argv, bool cpu) {
     return 0;
 }
 
+// The first child process of pid (the back end the program started), or -1.
+pid_t firstChild(pid_t pid) {
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::ifstream self(tasks + "/" + std::to_string(pid) + "/children");
+    long child = -1;
+    if (self >> child)
+        return static_cast<pid_t>(child);
+    return -1;
+}
+
+int idleMemory(const char* input, const char* seconds, char** argv) {
+    std::ifstream file(input, std::ios::binary);
+    std::string typed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t lines = 0;
+    for (char c : typed)
+        lines += c == '\n';
+    Child child = start(argv);
+    std::thread typist([&] { writeAll(child.toChild, typed.data(), typed.size()); });
+    const std::string prompt = "Enter command: ";
+    size_t prompts = 0;
+    std::string tail;
+    char buffer[1 << 16];
+    ssize_t n = 0;
+    while (prompts < lines + 1 && (n = readSome(child.fromChild, buffer, sizeof buffer)) > 0) {
+        std::string seen = tail + std::string(buffer, static_cast<size_t>(n));
+        size_t after = 0;
+        for (size_t at = seen.find(prompt); at != std::string::npos;
+             at = seen.find(prompt, after)) {
+            prompts++;
+            after = at + prompt.size();
+        }
+        // A prompt cut in two by the reads is found with the next read.
+        size_t keep = prompt.size() - 1;
+        tail = seen.substr(std::max(after, seen.size() > keep ? seen.size() - keep : 0));
+    }
+    typist.join();
+    std::string memory;
+    if (prompts >= lines + 1) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(seconds)));
+        pid_t backEnd = firstChild(child.pid);
+        memory = backEnd > 0 ? memoryOf(backEnd) : "";
+    }
+    close(child.toChild);
+    while (readSome(child.fromChild, buffer, sizeof buffer) > 0) {
+    }
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    if (memory.empty()) {
+        std::fprintf(stderr, "bench_replay: %s: no back end waiting at a prompt after %s\n",
+                     argv[0], input);
+        return 1;
+    }
+    std::printf("%s\n", memory.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -404,12 +470,14 @@ int main(int argc, char** argv) {
         return firstOutput(argv[2], argv + 3);
     if (mode == "exit" && argc > 3)
         return untilExit(argv[2], argv + 3, false);
+    if (mode == "idle" && argc > 4)
+        return idleMemory(argv[2], argv[3], argv + 4);
     if (mode == "cpu" && argc > 3)
         return untilExit(argv[2], argv + 3, true);
     std::fprintf(stderr,
                  "usage: bench_replay record LOG MEMORY JAVA ARGS... | replay LOG JAVA ARGS... | "
                  "replay-cpu LOG INPUT JAVA ARGS... | first TEXT PROGRAM ARGS... | exit INPUT "
                  "PROGRAM ARGS... | "
-                 "cpu INPUT PROGRAM ARGS...\n");
+                 "cpu INPUT PROGRAM ARGS... | idle INPUT SECONDS PROGRAM ARGS...\n");
     return 2;
 }

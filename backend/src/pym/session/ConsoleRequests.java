@@ -57,7 +57,13 @@ public enum ConsoleRequests implements RequestType<Session> {
             }
             case GET_LINE -> {
                 s.promptAsked();
-                byte[] line = c.readLine();
+                byte[] line;
+                s.idle.waitingForLine();
+                try {
+                    line = c.readLine();
+                } finally {
+                    s.idle.lineCame();
+                }
                 if (line == null) {
                     if (!s.inputEnded()) {
                         // No more can be typed: as if the user closed the last window.

@@ -69,6 +69,7 @@ public final class Session {
     public final Desktop desktop;
     public final Timers timers;
     final Sounds sounds = new Sounds();
+    final IdleCollection idle = new IdleCollection();
     final Interactors interactors;
     final Dispatcher<Session> dispatcher;
     private final Ending ending;

@@ -135,6 +135,7 @@ public final class Warmup {
     };
 
     private static final AtomicBoolean STARTED = new AtomicBoolean();
+    private static volatile boolean running;
 
     private Warmup() {}
 
@@ -156,7 +157,13 @@ public final class Warmup {
         };
         t.setDaemon(true);
         t.setPriority(Thread.MIN_PRIORITY);
+        running = true;
         t.start();
+    }
+
+    /** Whether the warm-up has started and not yet finished. */
+    static boolean running() {
+        return running;
     }
 
     /** painted: the windows' pictures painted as drawn, as a session with a screen does. */
@@ -175,6 +182,8 @@ public final class Warmup {
             }
         } catch (RuntimeException | Error e) {
             // Only a head start: the same code is compiled anyway once the program uses it.
+        } finally {
+            running = false;
         }
     }
 
