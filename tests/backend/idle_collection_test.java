@@ -1,8 +1,9 @@
 package pym.session;
 
-import java.util.ArrayList;
-import java.util.List;
 import java.util.concurrent.atomic.AtomicInteger;
+
+import static pym.test.Checks.check;
+import static pym.test.Checks.finish;
 
 /**
  * When the back end gives its memory back: once per idle wait for a typed line after work,
@@ -10,25 +11,13 @@ import java.util.concurrent.atomic.AtomicInteger;
  * status 1 when there was one.
  */
 final class IdleCollectionTest {
-    private static final List<String> FAILURES = new ArrayList<>();
-
     private IdleCollectionTest() {}
 
     public static void main(String[] args) throws Exception {
         anIdleWaitAfterWorkCollectsOnce();
         waitsThatEndSoonCollectNothing();
         theFullCollectionTrimsOnThisMachine();
-        for (String f : FAILURES) {
-            System.out.println("FAILED: " + f);
-        }
-        System.out.println(FAILURES.isEmpty() ? "all passed" : FAILURES.size() + " failed");
-        System.exit(FAILURES.isEmpty() ? 0 : 1);
-    }
-
-    private static void check(String what, Object expected, Object actual) {
-        if (!expected.equals(actual)) {
-            FAILURES.add(what + ": expected <" + expected + "> but was <" + actual + ">");
-        }
+        finish();
     }
 
     /** Waits up to 10 s for the count to reach n. */

@@ -3,8 +3,10 @@ package pym.wire;
 import java.io.ByteArrayInputStream;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
-import java.util.ArrayList;
-import java.util.List;
+
+import static pym.test.Checks.check;
+import static pym.test.Checks.fail;
+import static pym.test.Checks.finish;
 
 /**
  * The one splitter of byte streams into lines, which reads the requests, scripts, piped
@@ -12,8 +14,6 @@ import java.util.List;
  * with status 1 when there was one.
  */
 final class LineReaderTest {
-    private static final List<String> FAILURES = new ArrayList<>();
-
     private LineReaderTest() {}
 
     public static void main(String[] args) throws IOException {
@@ -22,17 +22,7 @@ final class LineReaderTest {
         oneByteAtATimeReadsNothingPastTheLineAsked();
         consumedCountsTheLineEnds();
         thePollingSourceReadsWhatComesDuringAndAfterItsLook();
-        for (String f : FAILURES) {
-            System.out.println("FAILED: " + f);
-        }
-        System.out.println(FAILURES.isEmpty() ? "all passed" : FAILURES.size() + " failed");
-        System.exit(FAILURES.isEmpty() ? 0 : 1);
-    }
-
-    private static void check(String what, Object expected, Object actual) {
-        if (!expected.equals(actual)) {
-            FAILURES.add(what + ": expected <" + expected + "> but was <" + actual + ">");
-        }
+        finish();
     }
 
     /** A source that hands out at most chunk bytes per read and counts what it gave. */
@@ -141,7 +131,7 @@ final class LineReaderTest {
         r.oneByteAtATime(false);
         check("third line", "third", new String(r.next(), StandardCharsets.ISO_8859_1));
         check("bytes read in all", 19, source.given);
-        check("the end", null, r.next());
+        checkEnded("the end", r.next());
     }
 
     private static void consumedCountsTheLineEnds() throws IOException {
@@ -151,7 +141,7 @@ final class LineReaderTest {
             r.next();
             check("bytes consumed after a line", e, r.consumed());
         }
-        check("the end", null, r.next());
+        checkEnded("the end", r.next());
         check("bytes consumed at the end", 13L, r.consumed());
     }
 
@@ -173,7 +163,7 @@ final class LineReaderTest {
                     out.write("b\nc".getBytes(StandardCharsets.ISO_8859_1));
                     out.close();
                 } catch (IOException | InterruptedException e) {
-                    FAILURES.add("writer: " + e);
+                    fail("writer: " + e);
                 }
             });
             writer.start();
@@ -200,11 +190,11 @@ final class LineReaderTest {
         return "\"" + s.replace("\r", "\\r").replace("\n", "\\n") + "\"";
     }
 
-    private static void check(String what, Object expected, byte[] actual) {
-        if (actual != null || expected != null) {
-            FAILURES.add(what + ": expected <" + expected + "> but was <"
-                    + (actual == null ? null : new String(actual, StandardCharsets.ISO_8859_1))
-                    + ">");
+    /** A failure unless the reader had no line left. */
+    private static void checkEnded(String what, byte[] line) {
+        if (line != null) {
+            fail(what + ": expected the end but was <"
+                    + new String(line, StandardCharsets.ISO_8859_1) + ">");
         }
     }
 }

@@ -11,6 +11,9 @@ import pym.wire.EventHub;
 import pym.wire.Trace;
 import pym.wire.Wire;
 
+import static pym.test.Checks.check;
+import static pym.test.Checks.finish;
+
 /**
  * Two sessions of the back end in one process, each with its own wire and console, sent the
  * same ids: what one is asked and does never shows in the other. Run as a program (with -ea,
@@ -18,24 +21,12 @@ import pym.wire.Wire;
  * there was one.
  */
 final class SessionsTest {
-    private static final List<String> FAILURES = new ArrayList<>();
-
     private SessionsTest() {}
 
     public static void main(String[] args) throws Exception {
         twoSessionsKeepTheirObjectsConsolesAndEndsApart();
         takingTheLocksOutOfOrderFails();
-        for (String f : FAILURES) {
-            System.out.println("FAILED: " + f);
-        }
-        System.out.println(FAILURES.isEmpty() ? "all passed" : FAILURES.size() + " failed");
-        System.exit(FAILURES.isEmpty() ? 0 : 1);
-    }
-
-    private static void check(String what, Object expected, Object actual) {
-        if (!expected.equals(actual)) {
-            FAILURES.add(what + ": expected <" + expected + "> but was <" + actual + ">");
-        }
+        finish();
     }
 
     /** A console whose typed lines are given by the test and whose text is kept. */

@@ -2,13 +2,15 @@ package pym.terminal;
 
 import java.awt.Color;
 import java.nio.charset.StandardCharsets;
-import java.util.ArrayList;
-import java.util.List;
 import pym.model.Colors;
 import pym.model.Fonts;
 import pym.model.Shape;
 import pym.picture.TextPicture;
 import pym.wire.Text;
+
+import static pym.test.Checks.check;
+import static pym.test.Checks.fail;
+import static pym.test.Checks.finish;
 
 /**
  * What the terminal front end computes without a terminal: the console's form of printed
@@ -22,7 +24,6 @@ import pym.wire.Text;
  * hold whichever font the machine has.
  */
 final class TerminalLayoutTest {
-    private static final List<String> FAILURES = new ArrayList<>();
     private static final String FONT = "Courier-PLAIN-12";
     private static int ids;
     private static double cw;
@@ -38,17 +39,7 @@ final class TerminalLayoutTest {
         headerBandsAreFoundByTheirFill();
         noKeyIsLostWhileTheLineReaderSetsTheTerminal();
         coloursBecomeTheNearestTheTerminalHas();
-        for (String f : FAILURES) {
-            System.out.println("FAILED: " + f);
-        }
-        System.out.println(FAILURES.isEmpty() ? "all passed" : FAILURES.size() + " failed");
-        System.exit(FAILURES.isEmpty() ? 0 : 1);
-    }
-
-    private static void check(String what, Object expected, Object actual) {
-        if (!expected.equals(actual)) {
-            FAILURES.add(what + ": expected <" + expected + "> but was <" + actual + ">");
-        }
+        finish();
     }
 
     private static byte[] bytes(int... b) {
@@ -276,7 +267,7 @@ final class TerminalLayoutTest {
             // Not closed: closing waits for JLine's own reading thread, which may wait for more.
             check("keys read while the settings were set", keys, got);
         } catch (java.io.IOException | InterruptedException e) {
-            FAILURES.add("the line reader's terminal: " + e);
+            fail("the line reader's terminal: " + e);
         }
     }
 

@@ -2,17 +2,17 @@ package pym.picture;
 
 import java.awt.Color;
 import java.nio.charset.StandardCharsets;
-import java.util.ArrayList;
-import java.util.List;
 import pym.model.Fonts;
 import pym.model.Shape;
+
+import static pym.test.Checks.check;
+import static pym.test.Checks.finish;
 
 /**
  * The text picture on its own: drawing requests in, character cells out. Run as a program;
  * prints each failed check and ends with status 1 when there was one.
  */
 final class TerminalPictureTest {
-    private static final List<String> FAILURES = new ArrayList<>();
     private static int ids;
 
     private TerminalPictureTest() {}
@@ -28,11 +28,7 @@ final class TerminalPictureTest {
         theEllipsisByteIsShownAsOneCell();
         aFlashShowsItsColoursUntilTheCellIsRedrawn();
         gridCellsReadAsTheWindowShowsThem();
-        for (String f : FAILURES) {
-            System.out.println("FAILED: " + f);
-        }
-        System.out.println(FAILURES.isEmpty() ? "all passed" : FAILURES.size() + " failed");
-        System.exit(FAILURES.isEmpty() ? 0 : 1);
+        finish();
     }
 
     // Building blocks: the requests a program sends, reduced to the objects they make.
@@ -68,12 +64,6 @@ final class TerminalPictureTest {
             sb.append(p.charAt(r, c));
         }
         return sb.toString().replaceAll(" +$", "");
-    }
-
-    private static void check(String what, Object expected, Object actual) {
-        if (!expected.equals(actual)) {
-            FAILURES.add(what + ": expected <" + expected + "> but was <" + actual + ">");
-        }
     }
 
     // 7-pixel columns, as the 12-point monospaced font has.

@@ -15,6 +15,10 @@ import pym.wire.Request;
 import pym.wire.Trace;
 import pym.wire.Wire;
 
+import static pym.test.Checks.check;
+import static pym.test.Checks.fail;
+import static pym.test.Checks.finish;
+
 /**
  * The warm-up's copy of the program's request lines held to the recording of a whole session
  * (the first argument): every line is one the program sent, the lines run in a session as the
@@ -23,7 +27,6 @@ import pym.wire.Wire;
  * with status 1 when there was one.
  */
 final class WarmupTest {
-    private static final List<String> FAILURES = new ArrayList<>();
     /** A request the recording sends at least this often is on the program's common path. */
     private static final int OFTEN = 10;
 
@@ -36,17 +39,7 @@ final class WarmupTest {
         everyLineIsOneTheProgramSent(recorded, warm);
         theCommonRequestsAreAllWarmedUp(recorded, warm);
         theLinesRunAsTheProgramsDo(warm);
-        for (String f : FAILURES) {
-            System.out.println("FAILED: " + f);
-        }
-        System.out.println(FAILURES.isEmpty() ? "all passed" : FAILURES.size() + " failed");
-        System.exit(FAILURES.isEmpty() ? 0 : 1);
-    }
-
-    private static void check(String what, Object expected, Object actual) {
-        if (!expected.equals(actual)) {
-            FAILURES.add(what + ": expected <" + expected + "> but was <" + actual + ">");
-        }
+        finish();
     }
 
     private static void everyLineIsOneTheProgramSent(List<String> recorded, List<String> warm) {
@@ -86,7 +79,7 @@ final class WarmupTest {
         ByteArrayOutputStream out = new ByteArrayOutputStream();
         ByteArrayOutputStream err = new ByteArrayOutputStream();
         Session s = new Session("warm-up test", new Wire(out, err, new Trace(null)), null, null,
-                status -> FAILURES.add("the session ended with status " + status));
+                status -> fail("the session ended with status " + status));
         s.timers.answerPausesAtOnce();
         int waiting = 0;
         for (String line : warm) {
