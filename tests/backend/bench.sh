@@ -254,8 +254,8 @@ figures "taskset -c 0,1" > "$dir/two.txt"
 memoryFigures > "$dir/memory.txt"
 loadAfter=$(cut -d' ' -f1-3 /proc/loadavg)
 
-report() {
-  awk -v verdicts="$2" -v runs="$runs" -v sets="$sets" '
+# The median, lowest and highest of the first n figures of an array, for both reports.
+stats='
   function median(a, n,   i, j, t, b) {
     for (i = 1; i <= n; i++) b[i] = a[i]
     for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
@@ -263,6 +263,10 @@ report() {
   }
   function low(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
   function high(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
+  '
+
+report() {
+  awk -v verdicts="$2" -v runs="$runs" -v sets="$sets" "$stats"'
   function verdict(value, target) {
     if (verdicts == 0) return ""
     return sprintf("target at most %.2f: %s", target, value <= target ? "within" : "over")
@@ -307,14 +311,7 @@ report() {
 # The memory report: each figure the median of the runs in MB, with their spread, and the
 # ratios of the medians.
 memoryReport() {
-  awk '
-  function median(a, n,   i, j, t, b) {
-    for (i = 1; i <= n; i++) b[i] = a[i]
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
-    return (n % 2) ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
-  }
-  function low(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
-  function high(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
+  awk "$stats"'
   function within(value, target) { return value <= target ? "within" : "over" }
   { start[NR] = $1 / 1024; load[NR] = $3 / 1024; sets[NR] = $5 / 1024
     startThreads = $2; loadThreads = $4; setsThreads = $6 }
