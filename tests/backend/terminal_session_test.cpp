@@ -21,7 +21,7 @@ namespace {
 using test_helpers::readFile;
 using test_helpers::splitLines;
 
-const int WAIT_MS = 60000;  // a guard against a hang, not a measure of speed
+const double WAIT_SECONDS = 60;  // a guard against a hang, not a measure of speed
 
 bool tmuxAvailable() {
     return system("command -v tmux >/dev/null 2>&1") == 0;
@@ -121,14 +121,12 @@ class Pane {
 
     // Waits until the screen satisfies the test; false (with the screen in last) on time-out.
     bool waitFor(const std::function<bool(const std::string&)>& test) {
-        for (int waited = 0; waited < WAIT_MS; waited += 100) {
-            last = screen();
-            if (test(last)) {
-                return true;
-            }
-            usleep(100000);
-        }
-        return false;
+        return test_helpers::waitUntil(
+            [&] {
+                last = screen();
+                return test(last);
+            },
+            WAIT_SECONDS, 100);
     }
 
     bool waitForText(const std::string& text) {
@@ -145,13 +143,7 @@ class Pane {
 int Pane::count = 0;
 
 bool waitUntil(const std::function<bool()>& test) {
-    for (int waited = 0; waited < WAIT_MS; waited += 50) {
-        if (test()) {
-            return true;
-        }
-        usleep(50000);
-    }
-    return false;
+    return test_helpers::waitUntil(test, WAIT_SECONDS, 50);
 }
 
 // The only child of a process, or -1.
