@@ -401,8 +401,8 @@ int untilExit(const char* input, char** argv, bool cpu) {
 
 // The first child process of pid (the back end the program started), or -1.
 pid_t firstChild(pid_t pid) {
-    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::ifstream self(tasks + "/" + std::to_string(pid) + "/children");
+    std::ifstream self("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                       "/children");
     long child = -1;
     if (self >> child)
         return static_cast<pid_t>(child);

@@ -35,11 +35,9 @@ final class PollingSource implements LineReader.Source {
     public int read(byte[] into, int offset, int length) throws IOException {
         if (spinNanos > 0 && pollable) {
             try {
-                if (in.available() == 0) {
-                    long end = System.nanoTime() + spinNanos;
-                    do {
-                        Thread.onSpinWait();
-                    } while (in.available() == 0 && System.nanoTime() - end < 0);
+                long end = System.nanoTime() + spinNanos;
+                while (in.available() == 0 && System.nanoTime() - end < 0) {
+                    Thread.onSpinWait();
                 }
             } catch (IOException e) {
                 // A stream that cannot tell what is waiting is simply read.
