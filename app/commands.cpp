@@ -6,7 +6,7 @@
 #include "graphics/window.h"
 #include "lib/error.h"
 #include "lib/string_utils.h"
-#include "platform/file_save.h"
+#include "os/file_save.h"
 #include "platform/platform.h"
 
 const std::string SHEET_FOLDER = "spreadsheets/";

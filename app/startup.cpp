@@ -10,7 +10,7 @@
 #include "lib/file_utils.h"
 #include "model/ss_model.h"
 #include "platform/console_streambuf.h"
-#include "platform/os_console.h"
+#include "os/os_console.h"
 #include "platform/transport.h"
 #include "view/ss_view.h"
 

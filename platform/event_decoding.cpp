@@ -6,7 +6,7 @@
 #include "lib/string_utils.h"
 #include "lib/token_scanner.h"
 #include "platform/object_tables.h"
-#include "platform/os_console.h"
+#include "os/os_console.h"
 #include "platform/platform.h"
 #include "platform/reply_text.h"
 #include "platform/transport.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "lib/error.h"
-#include "platform/os_files.h"
+#include "os/os_files.h"
 #include "platform/platform.h"
 
 // The members of Platform that reach the local file system; the request catalogue is in

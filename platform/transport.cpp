@@ -12,8 +12,8 @@
 #include "lib/error.h"
 #include "lib/string_utils.h"
 #include "platform/event_decoding.h"
-#include "platform/os_console.h"
-#include "platform/os_process.h"
+#include "os/os_console.h"
+#include "os/os_process.h"
 
 namespace {
 

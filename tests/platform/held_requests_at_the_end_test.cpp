@@ -16,7 +16,7 @@
 
 #include "platform/console_streambuf.h"
 #include "platform/event_decoding.h"
-#include "platform/file_save.h"
+#include "os/file_save.h"
 #include "platform/transport.h"
 #include "tests/support/test_helpers.h"
 

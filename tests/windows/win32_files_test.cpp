@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "lib/error.h"
-#include "platform/file_save.h"
-#include "platform/os_files.h"
+#include "os/file_save.h"
+#include "os/os_files.h"
 #include "platform/platform.h"
 #include "tests/support/test_helpers.h"
 

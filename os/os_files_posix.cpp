@@ -1,6 +1,6 @@
 #ifndef _WIN32
 
-#include "platform/os_files.h"
+#include "os/os_files.h"
 
 #include <dirent.h>
 #include <errno.h>

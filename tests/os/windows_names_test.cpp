@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/os_files.h"
+#include "os/os_files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #ifndef _WIN32
 
-#include "platform/os_process.h"
+#include "os/os_process.h"
 
 #include <errno.h>
 #include <fcntl.h>

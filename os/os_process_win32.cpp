@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "platform/os_process.h"
+#include "os/os_process.h"
 
 #include <fcntl.h>
 #include <io.h>

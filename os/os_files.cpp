@@ -1,4 +1,4 @@
-#include "platform/os_files.h"
+#include "os/os_files.h"
 
 #include <cctype>
 

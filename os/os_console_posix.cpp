@@ -1,6 +1,6 @@
 #ifndef _WIN32
 
-#include "platform/os_console.h"
+#include "os/os_console.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/file_save.h"
+#include "os/file_save.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "platform/os_console.h"
+#include "os/os_console.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #ifndef _WIN32
 
-#include "platform/file_save.h"
+#include "os/file_save.h"
 
 #include <errno.h>
 #include <fcntl.h>

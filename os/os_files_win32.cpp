@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "platform/os_files.h"
+#include "os/os_files.h"
 
 #include <windows.h>
 

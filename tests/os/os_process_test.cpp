@@ -1,4 +1,4 @@
-#include "platform/os_process.h"
+#include "os/os_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

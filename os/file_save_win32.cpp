@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include "platform/file_save.h"
+#include "os/file_save.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "lib/error.h"
-#include "platform/os_files.h"
+#include "os/os_files.h"
 
 namespace {
 
