@@ -1,6 +1,7 @@
 package pym.console;
 
 import java.nio.charset.StandardCharsets;
+import java.util.Arrays;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
 import pym.terminal.SessionText;
@@ -98,7 +99,12 @@ public final class TerminalConsole extends Console {
         notifyAll();
     }
 
-    /** The line editing thread: one line each time one is asked for, until typing ends. */
+    /**
+     * The line editing thread: one line each time one is asked for, until typing ends. A line
+     * is handed on cut to PipedConsole.LONGEST bytes, as a piped session's, which the program
+     * refuses as too long just as the whole line. Whatever ends the editing, the program is
+     * told that typing has ended.
+     */
     private void editLines() {
         try {
             while (true) {
@@ -122,6 +128,9 @@ public final class TerminalConsole extends Console {
                     partial.setLength(0);
                 }
                 byte[] bytes = line.getBytes(StandardCharsets.UTF_8);
+                if (bytes.length > PipedConsole.LONGEST) {
+                    bytes = Arrays.copyOf(bytes, PipedConsole.LONGEST);
+                }
                 synchronized (tty.lock) {
                     // The line reader showed the line where the console is.
                     text.record(Text.forConsole(bytes) + "\n", screen == null || !screen.showing());
@@ -130,8 +139,9 @@ public final class TerminalConsole extends Console {
             }
         } catch (InterruptedException e) {
             // The back end is ending.
+        } finally {
+            typed.add(END);
         }
-        typed.add(END);
     }
 
     @Override

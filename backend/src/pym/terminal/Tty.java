@@ -11,7 +11,6 @@ import java.nio.charset.StandardCharsets;
 import java.util.EnumSet;
 import org.jline.reader.EndOfFileException;
 import org.jline.reader.LineReader;
-import org.jline.reader.LineReaderBuilder;
 import org.jline.reader.UserInterruptException;
 import org.jline.terminal.Attributes;
 import org.jline.terminal.Size;
@@ -64,6 +63,10 @@ public final class Tty {
     private final class Keys extends InputStream {
         private final FileInputStream device;
         private boolean toldEnd;
+        /** Bytes read from the terminal and not yet handed on: block[taken, filled). */
+        private final byte[] block = new byte[4096];
+        private int taken;
+        private int filled;
 
         Keys(FileInputStream device) {
             this.device = device;
@@ -71,12 +74,31 @@ public final class Tty {
 
         @Override
         public int read() throws IOException {
-            byte[] one = new byte[1];
-            return read(one, 0, 1) < 0 ? -1 : one[0] & 0xFF;
+            if (taken == filled && !fill()) {
+                return -1;
+            }
+            return block[taken++] & 0xFF;
         }
 
         @Override
         public int read(byte[] b, int off, int len) throws IOException {
+            if (len == 0) {
+                return 0;
+            }
+            if (taken == filled && !fill()) {
+                return -1;
+            }
+            int n = Math.min(len, filled - taken);
+            System.arraycopy(block, taken, b, off, n);
+            taken += n;
+            return n;
+        }
+
+        /**
+         * Waits for keys and reads those there are, at most a block (JLine's terminal takes
+         * them one at a time, and a long paste would cost two system calls a byte).
+         */
+        private boolean fill() throws IOException {
             while (true) {
                 int n = toldEnd || ended || paused || !keysOpen ? 0 : device.available();
                 // The program gone (the end of its input seen, or this process handed to
@@ -89,7 +111,13 @@ public final class Tty {
                     }
                 }
                 if (n > 0 && !toldEnd) {
-                    return device.read(b, off, Math.min(len, n));
+                    int got = device.read(block, 0, Math.min(block.length, n));
+                    if (got < 0) {
+                        return false;
+                    }
+                    taken = 0;
+                    filled = got;
+                    return true;
                 }
                 try {
                     Thread.sleep(KEY_POLL_MS);
@@ -101,6 +129,7 @@ public final class Tty {
     }
 
     private static final long KEY_POLL_MS = 10;
+    private static final String PASTE_MARK = "pym-paste-mark";
     /** The program that started this process; -1 when it has none. */
     private static final long PROGRAM = parentPid();
 
@@ -155,7 +184,7 @@ public final class Tty {
         org.jline.reader.impl.DefaultParser parser = new org.jline.reader.impl.DefaultParser();
         parser.setEofOnUnclosedQuote(false);
         parser.setEofOnEscapedNewLine(false);
-        reader = LineReaderBuilder.builder().terminal(terminal).parser(parser).build();
+        reader = new LineEditor(terminal, parser);
         reader.setOpt(LineReader.Option.DISABLE_EVENT_EXPANSION);
         reader.setOpt(LineReader.Option.INSERT_TAB);
         reader.setVariable(LineReader.BELL_STYLE, "none");
@@ -177,6 +206,11 @@ public final class Tty {
                 main.bind(new org.jline.reader.Reference(k[0]), k[i]);
             }
         }
+        // The marks a terminal may put around a paste (bracketed paste): the paste is taken in
+        // as typed, without them.
+        reader.getWidgets().put(PASTE_MARK, () -> true);
+        main.bind(new org.jline.reader.Reference(PASTE_MARK), "\033[200~");
+        main.bind(new org.jline.reader.Reference(PASTE_MARK), "\033[201~");
         // Keys are processed from now on, in the settings just made.
         keysOpen = true;
     }
@@ -187,9 +221,60 @@ public final class Tty {
      * key at that moment may find them half made (and end, taking all later keys with it).
      */
     static final class Settled extends ExternalTerminal {
+        /** The typed characters, read by the line reader; made before any key is processed. */
+        private volatile TypedChars typed;
+
         Settled(String name, String type, InputStream in, OutputStream out, String encoding)
                 throws IOException {
             super(name, type, in, out, encoding);
+            typed = new TypedChars();
+        }
+
+        /** The typed characters, as the line reader reads them (see TypedChars). */
+        @Override
+        public TypedChars reader() {
+            return typed;
+        }
+
+        /**
+         * A byte read from the terminal, handled as JLine's own line discipline does (a signal
+         * key raises its signal at once, line ends as the settings say, echo) and then handed
+         * to the typed characters, which the line reader takes in without a pipe between.
+         */
+        @Override
+        public void processInputByte(int c) throws IOException {
+            if (attributes.getLocalFlag(Attributes.LocalFlag.ISIG)) {
+                if (c == attributes.getControlChar(Attributes.ControlChar.VINTR)) {
+                    raise(Signal.INT);
+                    return;
+                } else if (c == attributes.getControlChar(Attributes.ControlChar.VQUIT)) {
+                    raise(Signal.QUIT);
+                    return;
+                } else if (c == attributes.getControlChar(Attributes.ControlChar.VSUSP)) {
+                    raise(Signal.TSTP);
+                    return;
+                } else if (c == attributes.getControlChar(Attributes.ControlChar.VSTATUS)) {
+                    raise(Signal.INFO);
+                }
+            }
+            if (c == '\r') {
+                if (attributes.getInputFlag(Attributes.InputFlag.IGNCR)) {
+                    return;
+                }
+                if (attributes.getInputFlag(Attributes.InputFlag.ICRNL)) {
+                    c = '\n';
+                }
+            } else if (c == '\n' && attributes.getInputFlag(Attributes.InputFlag.INLCR)) {
+                c = '\r';
+            }
+            if (attributes.getLocalFlag(Attributes.LocalFlag.ECHO)) {
+                processOutputByte(c);
+                masterOutput.flush();
+            }
+            TypedChars t = typed;
+            if (t != null) {
+                t.add(c);
+            }
         }
 
         @Override
@@ -228,6 +313,7 @@ public final class Tty {
             locks.add(LockOrder.Rank.TERMINAL, tty.lock);
             return tty;
         } catch (IOException | RuntimeException | Error e) {
+            wire.warn("the terminal cannot be used for line editing: " + e);
             if (saved != null) {
                 setQuietly(pty, saved);
             }
