@@ -9,8 +9,8 @@
 #include "lib/error.h"
 #include "lib/file_utils.h"
 #include "model/ss_model.h"
-#include "platform/console_streambuf.h"
 #include "os/os_console.h"
+#include "platform/console_streambuf.h"
 #include "platform/transport.h"
 #include "view/ss_view.h"
 
@@ -53,7 +53,7 @@ int startProgram(int argc, char** argv) {
     } catch (const ErrorException& ex) {
         return reportFatalError(ex);
     }
-    passStopSignalsTo(backEndProcessId());
+    handOnTerminalSignals(backEndProcessId());
     // The console buffer stays installed until the process ends, so late flushes still find it.
     redirectConsole();
     hideConsoleWindow();

@@ -2,8 +2,6 @@ package pym.console;
 
 import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
-import java.util.concurrent.ExecutorService;
-import java.util.concurrent.Executors;
 import pym.terminal.SessionText;
 import pym.terminal.TerminalScreen;
 import pym.terminal.Tty;
@@ -28,11 +26,13 @@ public final class TerminalConsole extends Console {
     /** Whether a line is asked for and not yet edited (under this). */
     private boolean asked;
     private Thread editor;
-    /** Whether the session is suspended, or being suspended (under suspension). */
-    private boolean suspended;
-    private final Object suspension = new Object();
-    /** Suspends and stops the session, away from the signal's thread; made when first needed. */
-    private ExecutorService suspensions;
+    /**
+     * Whether the session is suspended, or being suspended; set and cleared on the terminal's
+     * signal thread only.
+     */
+    private volatile boolean suspended;
+    /** Set once the session ends: a continued session does not stop again then. */
+    private volatile boolean ending;
 
     /**
      * The console on the terminal, its text kept in text (which the screen, if any, shows);
@@ -48,9 +48,10 @@ public final class TerminalConsole extends Console {
         t.handle(org.jline.terminal.Terminal.Signal.INT, signal -> lastWindowClosed.run());
         // Ctrl-Z, and the signal itself (sent to this process, or passed on by the program,
         // which gets it when it is the one named).
-        t.handle(org.jline.terminal.Terminal.Signal.TSTP, signal -> suspendLater());
-        Tty.onSignal("TSTP", this::suspendLater);
-        Tty.onSignal("CONT", this::resume);
+        // Suspension and continuation are done on the terminal's signal thread, in order.
+        t.handle(org.jline.terminal.Terminal.Signal.TSTP, signal -> tty.later(this::suspend));
+        Tty.onSignal("TSTP", () -> tty.later(this::suspend));
+        Tty.onSignal("CONT", () -> tty.later(this::resume));
         // The program has gone: the terminal is given back at once, not once the requests
         // still running are done.
         tty.onInputEnd(this::end);
@@ -152,6 +153,7 @@ public final class TerminalConsole extends Console {
 
     @Override
     public void end() {
+        ending = true;
         if (screen != null) {
             screen.end();
         } else {
@@ -160,34 +162,16 @@ public final class TerminalConsole extends Console {
         }
     }
 
-    /** Runs the work on the suspension thread, so that the caller (a signal's) never waits. */
-    private synchronized void later(Runnable work) {
-        if (suspensions == null) {
-            suspensions = Executors.newSingleThreadExecutor(r -> {
-                Thread t = new Thread(r, "suspension");
-                t.setDaemon(true);
-                return t;
-            });
-        }
-        suspensions.execute(work);
-    }
-
-    private void suspendLater() {
-        later(this::suspend);
-    }
-
     /**
      * Gives the terminal back (the screen's text left on the normal screen, the settings as
-     * they were), then stops this process and the program; returns once they are continued.
-     * A second request while the first is under way is the same suspension.
+     * they were), then has this process and the program stopped. A second request while the
+     * first is under way is the same suspension.
      */
     private void suspend() {
-        synchronized (suspension) {
-            if (suspended) {
-                return;
-            }
-            suspended = true;
+        if (suspended) {
+            return;
         }
+        suspended = true;
         if (screen != null) {
             screen.suspend();
         } else {
@@ -199,16 +183,17 @@ public final class TerminalConsole extends Console {
     /**
      * Continued (fg): takes the terminal over again and draws the picture and the line being
      * edited. Continued in the background, where it may not read the terminal, the session
-     * stops again, as a program that reads its terminal there does.
+     * stops again, as a program that reads its terminal there does. Continued once the program
+     * has gone (killed while the session was stopped, whose group the system then continues)
+     * or while the session ends, it takes nothing back and stops no more: the terminal stays
+     * the shell's, and the session ends.
      */
     private void resume() {
-        synchronized (suspension) {
-            if (!suspended) {
-                return;
-            }
+        if (!suspended || ending || Tty.programGone()) {
+            return;
         }
         if (!Tty.inForeground()) {
-            later(() -> tty.stopSession("TTIN"));
+            tty.stopSession("TTIN");
             return;
         }
         tty.takeBack();
@@ -218,8 +203,6 @@ public final class TerminalConsole extends Console {
             tty.write(text.takeUnshown(!tty.editing()));
             tty.redrawLine();
         }
-        synchronized (suspension) {
-            suspended = false;
-        }
+        suspended = false;
     }
 }

@@ -74,6 +74,27 @@ final class LineEditor extends LineReaderImpl {
         return true;
     }
 
+    /**
+     * A signal for the line being edited (a new size, continuation). JLine takes them from
+     * the moment a line is asked for, but makes the line's display a moment later: one that
+     * comes in between is left out, since the display is then made at the size of that time.
+     */
+    @Override
+    protected void handleSignal(Terminal.Signal signal) {
+        if (display != null) {
+            super.handleSignal(signal);
+        }
+    }
+
+    /** A widget called from outside (to draw the line again): only once a line has a display. */
+    @Override
+    public void callWidget(String name) {
+        if (display == null) {
+            throw new IllegalStateException("no line is being edited");
+        }
+        super.callWidget(name);
+    }
+
     /** Whether the character is one that the key map inserts as it is. */
     static boolean plain(int c) {
         return c >= ' ' && c != 127 && !(c >= 0x80 && c < 0xA0);

@@ -137,7 +137,8 @@ public final class Tty {
         return ProcessHandle.current().parent().map(ProcessHandle::pid).orElse(-1L);
     }
 
-    private static boolean programGone() {
+    /** Whether the program that started this process has gone (it has a new parent). */
+    public static boolean programGone() {
         return PROGRAM != -1 && parentPid() != PROGRAM;
     }
 
@@ -388,28 +389,94 @@ public final class Tty {
     }
 
     /**
-     * Stops this process, then sends the program that started it the signal (TSTP, or TTIN
-     * for a session continued in the background), so that the program's shell sees the session
-     * stopped and takes the terminal; returns once the process is continued.
+     * Runs the work on the terminal's signal thread, after all the work handed to it before.
+     * The handlers of the terminal's signals (suspension, continuation, a new size) hand their
+     * work here: the signal's own thread (a new one for each signal) never waits, and the work
+     * of a storm of signals is done one at a time, in order, instead of on as many threads
+     * racing for the model's lock.
+     */
+    public void later(Runnable work) {
+        synchronized (signalWork) {
+            if (signalThread == null) {
+                signalThread = new Thread(this::doSignalWork, "terminal signals");
+                signalThread.setDaemon(true);
+                signalThread.start();
+            }
+            signalWork.add(work);
+            signalWork.notifyAll();
+        }
+    }
+
+    private void doSignalWork() {
+        while (true) {
+            Runnable next;
+            synchronized (signalWork) {
+                while (signalWork.isEmpty()) {
+                    try {
+                        signalWork.wait();
+                    } catch (InterruptedException e) {
+                        return;
+                    }
+                }
+                next = signalWork.poll();
+            }
+            try {
+                next.run();
+            } catch (RuntimeException e) {
+                wire.warn("the terminal's signal work failed: " + e);
+            }
+        }
+    }
+
+    private final java.util.ArrayDeque<Runnable> signalWork = new java.util.ArrayDeque<>();
+    private Thread signalThread;
+
+    /**
+     * Stops this process and sends the program that started it the signal (TSTP, or TTIN for
+     * a session continued in the background), so that the program's shell sees the session
+     * stopped and takes the terminal; the process is stopped soon after this returns. Not once
+     * the program has gone: nobody would continue this process then.
+     *
+     * <p>A helper process stops this one and then watches it while it is stopped: should the
+     * program go meanwhile (killed, say), it continues this process, which then ends. (When the
+     * program is this process's group's last tie to its shell, the system itself sends the
+     * group SIGHUP and SIGCONT as the program ends; the helper also covers a program that ends
+     * just as this process stops, and groups that keep another tie.)
      */
     public void stopSession(String programSignal) {
-        ProcessHandle self = ProcessHandle.current();
-        StringBuilder command = new StringBuilder("kill -STOP ").append(self.pid());
-        self.parent().ifPresent(p -> command.append("; kill -").append(programSignal)
-                .append(' ').append(p.pid()));
+        if (PROGRAM == -1 || programGone()) {
+            return;
+        }
+        long self = ProcessHandle.current().pid();
+        String watch = "be=" + self + "; program=" + PROGRAM + "; polls=0\n"
+                + "kill -STOP $be || exit 0\n"
+                + "kill -" + programSignal + " $program\n"
+                // The back end's state and parent; once it is stopped, until it is continued.
+                + "while read -r stat < /proc/$be/stat; do\n"
+                + "  set -- ${stat##*')'}\n"
+                + "  if [ \"$1\" = T ]; then\n"
+                + "    polls=-1\n"
+                + "    [ \"$2\" = \"$program\" ] || { kill -CONT $be; exit 0; }\n"
+                + "  elif [ $polls -lt 0 ] || [ $polls -ge 25 ]; then\n"
+                + "    exit 0\n"
+                + "  else\n"
+                + "    polls=$((polls + 1))\n"
+                + "  fi\n"
+                + "  sleep " + WATCH_SECONDS + "\n"
+                + "done\n";
         try {
-            Process p = new ProcessBuilder("sh", "-c", command.toString())
+            new ProcessBuilder("sh", "-c", watch)
                     .redirectInput(ProcessBuilder.Redirect.from(new File("/dev/null")))
                     .redirectOutput(ProcessBuilder.Redirect.DISCARD)
                     .redirectError(ProcessBuilder.Redirect.DISCARD)
                     .start();
-            p.waitFor();
         } catch (IOException e) {
             wire.warn("cannot stop the session: " + e.getMessage());
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
         }
     }
+
+    /** How often the helper of stopSession looks whether the program has gone. */
+    private static final String WATCH_SECONDS = "0.2";
 
     /**
      * Whether this process is in the terminal's foreground; true when the system cannot tell
@@ -581,17 +648,26 @@ public final class Tty {
         }
     }
 
-    /** Gives the terminal back as it was: the bytes given first, then the saved settings. */
+    /**
+     * Gives the terminal back as it was: the bytes given first, then the saved settings. While
+     * it is given back already (the session suspended), it is the shell's: nothing is written
+     * and its settings stay as they are.
+     */
     public void end(String last) {
+        boolean givenBack;
         synchronized (lock) {
             if (ended) {
                 return;
             }
-            paused = false;
-            writeRaw(bytes(last + KEYPAD_NORMAL));
+            givenBack = paused;
+            if (!givenBack) {
+                writeRaw(bytes(last + KEYPAD_NORMAL));
+            }
             ended = true;
         }
-        setQuietly(pty, savedSettings);
+        if (!givenBack) {
+            setQuietly(pty, savedSettings);
+        }
     }
 
     /**
