@@ -180,12 +180,22 @@ public final class Tty {
             terminal.setSize(new Size(s[1], s[0]));
             openedSize = s;
         }
+        reader = editor(terminal);
+        // Keys are processed from now on, in the settings just made.
+        keysOpen = true;
+    }
+
+    /**
+     * The line reader on the terminal: a line passed on exactly as typed, both forms of the
+     * cursor keys, and a pasted text taken in without the marks a terminal may put around it.
+     */
+    static LineEditor editor(Terminal terminal) {
         // The typed line as it is: no history expansion ("!!") and no backslash handling, and a
         // line with an open quote or a backslash at its end is a whole line too.
         org.jline.reader.impl.DefaultParser parser = new org.jline.reader.impl.DefaultParser();
         parser.setEofOnUnclosedQuote(false);
         parser.setEofOnEscapedNewLine(false);
-        reader = new LineEditor(terminal, parser);
+        LineEditor reader = new LineEditor(terminal, parser);
         reader.setOpt(LineReader.Option.DISABLE_EVENT_EXPANSION);
         reader.setOpt(LineReader.Option.INSERT_TAB);
         reader.setVariable(LineReader.BELL_STYLE, "none");
@@ -212,8 +222,7 @@ public final class Tty {
         reader.getWidgets().put(PASTE_MARK, () -> true);
         main.bind(new org.jline.reader.Reference(PASTE_MARK), "\033[200~");
         main.bind(new org.jline.reader.Reference(PASTE_MARK), "\033[201~");
-        // Keys are processed from now on, in the settings just made.
-        keysOpen = true;
+        return reader;
     }
 
     /**
