@@ -15,7 +15,8 @@ import pym.wire.Text;
  * <p>It keeps the session's text as shown (printed text and typed lines, SessionText), so
  * that the picture's screen can draw the console's last lines again and leave the session on
  * the normal screen, and it suspends the session as a terminal program does (Ctrl-Z, or the
- * TSTP signal): the terminal given back, the session stopped, and all taken back on SIGCONT.
+ * TSTP signal): the terminal given back, the session stopped, and all taken back on SIGCONT,
+ * unless the program has gone meanwhile, when the session just ends.
  */
 public final class TerminalConsole extends Console {
     private final Tty tty;
@@ -47,8 +48,8 @@ public final class TerminalConsole extends Console {
         // typed, the line reader reports it as the end of typing).
         t.handle(org.jline.terminal.Terminal.Signal.INT, signal -> lastWindowClosed.run());
         // Ctrl-Z, and the signal itself (sent to this process, or passed on by the program,
-        // which gets it when it is the one named).
-        // Suspension and continuation are done on the terminal's signal thread, in order.
+        // which gets it when it is the one named), and continuation: done on the terminal's
+        // signal thread, in the order the signals came.
         t.handle(org.jline.terminal.Terminal.Signal.TSTP, signal -> tty.later(this::suspend));
         Tty.onSignal("TSTP", () -> tty.later(this::suspend));
         Tty.onSignal("CONT", () -> tty.later(this::resume));
