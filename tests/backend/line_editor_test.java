@@ -8,7 +8,6 @@ import java.util.concurrent.LinkedBlockingQueue;
 import org.jline.reader.UserInterruptException;
 import org.jline.terminal.Attributes;
 import org.jline.terminal.Terminal;
-import org.jline.terminal.impl.ExternalTerminal;
 
 import static pym.test.Checks.check;
 import static pym.test.Checks.fail;
@@ -144,7 +143,7 @@ final class LineEditorTest {
     }
 
     /** A terminal that changes its size while the line reader sets up a line (raw mode). */
-    private static final class Resized extends ExternalTerminal {
+    private static final class Resized extends Tty.Settled {
         volatile boolean resizeOnNextSettings;
 
         Resized(InputStream in) throws IOException {
@@ -169,6 +168,9 @@ final class LineEditorTest {
     private static void aResizeWhileALineIsSetUpIsTaken() throws IOException {
         Keys keys = new Keys();
         Resized t = new Resized(keys);
+        // As the session's terminal is: raw before any line (the line reader's settings then
+        // change nothing while keys come).
+        t.enterRawMode();
         LineEditor editor = Tty.editor(t);
         t.resizeOnNextSettings = true;
         Read read = readLine(editor, keys, utf8("set A1 = 1\r"));

@@ -185,6 +185,18 @@ void awaitLoaded(Pane& pane) {
     ASSERT_TRUE(pane.waitForText("Cells that directly depend on L35")) << pane.last;
 }
 
+// The screen comes to show the picture expected; then the session is ended.
+void expectPictureThenQuit(Pane& pane, const std::string& expected, const Started& s) {
+    EXPECT_TRUE(pane.waitFor([&](const std::string& screen) {
+        return hintRow(screen) >= 0 && pictureRows(screen) == expected;
+    })) << "expected\n"
+        << expected << "\nshown\n"
+        << pane.last;
+    pane.enter("quit");
+    EXPECT_TRUE(waitUntil([&] { return gone(s.backEnd); }));
+    endIfLeft(s.backEnd);
+}
+
 TEST(TerminalSignals, ResizesAndContinuationWhileASheetLoadsEndInTheRightPicture) {
     SKIP_WITHOUT_TERMINAL_TOOLS();
     const int columns = 120;
@@ -220,14 +232,7 @@ TEST(TerminalSignals, ResizesAndContinuationWhileASheetLoadsEndInTheRightPicture
         }
         pane.resize(columns, rows);
         awaitLoaded(pane);
-        EXPECT_TRUE(pane.waitFor([&](const std::string& screen) {
-            return hintRow(screen) >= 0 && pictureRows(screen) == expected;
-        })) << "expected\n"
-            << expected << "\nshown\n"
-            << pane.last;
-        pane.enter("quit");
-        EXPECT_TRUE(waitUntil([&] { return gone(s.backEnd); }));
-        endIfLeft(s.backEnd);
+        expectPictureThenQuit(pane, expected, s);
     }
 
     // Suspended while the sheet loads, and continued: the picture comes back and the load
@@ -248,14 +253,7 @@ TEST(TerminalSignals, ResizesAndContinuationWhileASheetLoadsEndInTheRightPicture
         pane.enter("fg");
         awaitLoaded(pane);
         EXPECT_TRUE(pane.alternateScreen());
-        EXPECT_TRUE(pane.waitFor([&](const std::string& screen) {
-            return hintRow(screen) >= 0 && pictureRows(screen) == expected;
-        })) << "expected\n"
-            << expected << "\nshown\n"
-            << pane.last;
-        pane.enter("quit");
-        EXPECT_TRUE(waitUntil([&] { return gone(s.backEnd); }));
-        endIfLeft(s.backEnd);
+        expectPictureThenQuit(pane, expected, s);
     }
 }
 

@@ -230,7 +230,7 @@ public final class Tty {
      * line reader sets them as every line starts and ends, and the terminal's processing of a
      * key at that moment may find them half made (and end, taking all later keys with it).
      */
-    static final class Settled extends ExternalTerminal {
+    static class Settled extends ExternalTerminal {
         /** The typed characters, read by the line reader; made before any key is processed. */
         private volatile TypedChars typed;
 
@@ -404,41 +404,19 @@ public final class Tty {
      * of a storm of signals is done one at a time, in order, instead of on as many threads
      * racing for the model's lock.
      */
-    public void later(Runnable work) {
-        synchronized (signalWork) {
-            if (signalThread == null) {
-                signalThread = new Thread(this::doSignalWork, "terminal signals");
-                signalThread.setDaemon(true);
-                signalThread.start();
-            }
-            signalWork.add(work);
-            signalWork.notifyAll();
+    public synchronized void later(Runnable work) {
+        if (signalWork == null) {
+            signalWork = java.util.concurrent.Executors.newSingleThreadExecutor(r -> {
+                Thread t = new Thread(r, "terminal signals");
+                t.setDaemon(true);
+                return t;
+            });
         }
+        signalWork.execute(work);
     }
 
-    private void doSignalWork() {
-        while (true) {
-            Runnable next;
-            synchronized (signalWork) {
-                while (signalWork.isEmpty()) {
-                    try {
-                        signalWork.wait();
-                    } catch (InterruptedException e) {
-                        return;
-                    }
-                }
-                next = signalWork.poll();
-            }
-            try {
-                next.run();
-            } catch (RuntimeException e) {
-                wire.warn("the terminal's signal work failed: " + e);
-            }
-        }
-    }
-
-    private final java.util.ArrayDeque<Runnable> signalWork = new java.util.ArrayDeque<>();
-    private Thread signalThread;
+    /** Runs the work of the terminal's signals; made with the first signal. */
+    private java.util.concurrent.ExecutorService signalWork;
 
     /**
      * Stops this process and sends the program that started it the signal (TSTP, or TTIN for
