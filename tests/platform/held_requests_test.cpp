@@ -10,6 +10,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/error.h"
@@ -69,6 +70,10 @@ TEST(HeldRequestBuffer, HandsAllItHoldsToOneWriteAndThenHoldsNothing) {
 TEST(HeldRequestBuffer, LastWordsWriteWhatIsHeldOnceAndNothingWhileItIsWritten) {
     int fds[2];
     ASSERT_TRUE(test_helpers::openPipe(fds));
+    // Read as the back end does, while the words are written: on Windows a flush of a pipe
+    // waits for its reader.
+    std::string arrived;
+    std::thread reader([&] { arrived = test_helpers::readAll(fds[0]); });
     holdRequestsFor(fds[1]);
     holdRequestLine("GWindow.clear(\"0x1\")");
     writeHeldRequests([](const char*, size_t) { sayLastWords(); });
@@ -81,7 +86,8 @@ TEST(HeldRequestBuffer, LastWordsWriteWhatIsHeldOnceAndNothingWhileItIsWritten) 
     sayLastWords();  // no request pipe: nothing is written
     dropHeldRequests();
     close(fds[1]);
-    EXPECT_EQ(test_helpers::readAll(fds[0]), "PYMConsole.print(\"last\")\n");
+    reader.join();
+    EXPECT_EQ(arrived, "PYMConsole.print(\"last\")\n");
     close(fds[0]);
 }
 
