@@ -9,8 +9,9 @@
 #include "lib/error.h"
 #include "lib/file_utils.h"
 #include "model/ss_model.h"
-#include "platform/console_streambuf.h"
 #include "os/os_console.h"
+#include "platform/console_streambuf.h"
+#include "platform/event_decoding.h"
 #include "platform/transport.h"
 #include "view/ss_view.h"
 
@@ -50,6 +51,7 @@ int startProgram(int argc, char** argv) {
     // A failure before the application runs is shown the same way as one from inside it.
     try {
         startBackEnd();
+        installEventDecoder();
     } catch (const ErrorException& ex) {
         return reportFatalError(ex);
     }

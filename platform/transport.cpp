@@ -1,9 +1,6 @@
 #include "platform/transport.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -11,9 +8,9 @@
 
 #include "lib/error.h"
 #include "lib/string_utils.h"
-#include "platform/event_decoding.h"
 #include "os/os_console.h"
 #include "os/os_process.h"
+#include "platform/held_requests.h"
 
 namespace {
 
@@ -51,38 +48,6 @@ struct Connection {
 Connection& connection() {
     static Connection state;
     return state;
-}
-
-// Requests that wait for no reply are held here and written together, with the next request
-// that waits or before the program waits for anything else or ends: the same bytes in the same
-// order, in far fewer system calls. The signal handlers of the program's end write what is held
-// (sayLastWords), so the buffer is a fixed array whose length grows only once a whole line is
-// in it, and heldWriting says when the program itself is writing it.
-const size_t HELD_CAPACITY = 16384;
-char heldBytes[HELD_CAPACITY];
-volatile std::sig_atomic_t heldLength = 0;
-volatile std::sig_atomic_t heldWriting = 0;
-volatile std::sig_atomic_t heldTarget = -1;  // the request pipe the held bytes are for
-
-// Writes what is held as the program ends (a signal, the exit handlers), ignoring failures:
-// nothing may fail or allocate here. While the program is writing the held bytes itself, they
-// are on their way already.
-void sayLastWords() {
-    if (heldWriting || heldTarget < 0 || heldLength == 0)
-        return;
-    osWriteAllQuietly(heldTarget, heldBytes, static_cast<size_t>(heldLength));
-    heldLength = 0;
-}
-
-// From the first connection on, every way of ending that runs code writes the held requests
-// first: exit, a return from main, abort, and the signals that end the program.
-void callLastWordsAtTheEnd() {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    std::atexit(sayLastWords);
-    osCallBeforeEndingSignals(sayLastWords);
 }
 
 std::string& programNameStorage() {
@@ -146,7 +111,7 @@ void noteOtherLines(const std::string& bytes) {
     // streams) are dropped instead of failing again; so is whatever is held, which the dead
     // connection cannot take (before any read and any write the held requests were written).
     state.failed = true;
-    heldLength = 0;
+    dropHeldRequests();
     exiting = true;
     // Shown as the top-level handler shows a failure: on standard error and, where the
     // program's own console is hidden, in the system's message box, closed by the user.
@@ -160,8 +125,8 @@ void noteOtherLines(const std::string& bytes) {
 void dropConnection() {
     Connection& state = connection();
     sayLastWords();
-    heldLength = 0;
-    heldTarget = -1;
+    dropHeldRequests();
+    holdRequestsFor(-1);
     if (state.owned) {
         osClose(state.fromBackEnd);
         osClose(state.toBackEnd);
@@ -214,8 +179,7 @@ void startBackEnd() {
     state.fromBackEnd = fromPYM.readEnd;
     state.toBackEnd = toPYM.writeEnd;
     state.owned = true;
-    heldTarget = state.toBackEnd;
-    callLastWordsAtTheEnd();
+    holdRequestsFor(state.toBackEnd);
     std::string failure;
     try {
         state.pid =
@@ -230,7 +194,6 @@ void startBackEnd() {
         fail("Can't start the graphics back end \"" + commandLine + "\": " + failure + ". " +
              BACK_END_NEEDS);
     }
-    installEventDecoder();
 }
 
 int backEndProcessId() {
@@ -243,11 +206,7 @@ void connectBackEnd(int fromBackEndFd, int toBackEndFd) {
     dropConnection();
     state.fromBackEnd = fromBackEndFd;
     state.toBackEnd = toBackEndFd;
-    heldTarget = toBackEndFd;
-    if (toBackEndFd >= 0)
-        callLastWordsAtTheEnd();
-    if (fromBackEndFd >= 0)
-        installEventDecoder();
+    holdRequestsFor(toBackEndFd);
 }
 
 void awaitBackEndEnd(int timeoutMs) {
@@ -257,7 +216,7 @@ void awaitBackEndEnd(int timeoutMs) {
         return;
     osClose(state.toBackEnd);
     state.toBackEnd = -1;
-    heldTarget = -1;
+    holdRequestsFor(-1);
     state.failed = true;  // nothing more is sent
     std::string last(state.replyBuffer + state.replyStart, state.replyBuffer + state.replyEnd);
     if (!osAwaitEnd(state.fromBackEnd, timeoutMs, &last))
@@ -304,7 +263,7 @@ void sendRequestLine(std::string& text) {
     if (state.toBackEnd < 0)
         fail("The graphics back end is not started (no request can be sent)");
     size_t size = text.size() + 1;
-    if (static_cast<size_t>(heldLength) + size > HELD_CAPACITY)
+    if (!heldRoomFor(size))
         flushRequests();
     if (size > HELD_CAPACITY) {
         // A line longer than the whole buffer goes out on its own, after what was held.
@@ -316,33 +275,18 @@ void sendRequestLine(std::string& text) {
         writeToBackEnd(text.data(), text.size());
         return;
     }
-    size_t length = static_cast<size_t>(heldLength);
-    std::memcpy(heldBytes + length, text.data(), text.size());
-    heldBytes[length + text.size()] = '\n';
-    // The line is whole before a signal handler may see it.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    heldLength = static_cast<std::sig_atomic_t>(length + size);
+    holdRequestLine(text);
 }
 
 void flushRequests() {
     Connection& state = connection();
-    if (heldLength == 0)
+    if (!requestsHeld())
         return;
     if (state.failed || state.toBackEnd < 0) {
-        heldLength = 0;
+        dropHeldRequests();
         return;
     }
-    size_t length = static_cast<size_t>(heldLength);
-    heldWriting = 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    struct Done {
-        ~Done() {
-            heldLength = 0;
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-            heldWriting = 0;
-        }
-    } done;
-    writeToBackEnd(heldBytes, length);
+    writeHeldRequests(writeToBackEnd);
 }
 
 std::string readReplyLine() {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/request_table.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_requests.h"
 #include "tests/support/program_runner.h"
