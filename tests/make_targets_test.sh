@@ -51,6 +51,8 @@ for tool in ctest wine wineserver; do
 done
 chmod +x "$work/bin/"*
 export PATH=$work/bin:$PATH HOME=$work/home
+# Run from make test, the copy is not part of that make's run.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 
 failures=0
 expect() {  # what, then a command that must succeed
