@@ -164,7 +164,7 @@ public abstract class Console {
         return null;
     }
 
-    /** The back end's exit status once the console has failed. */
+    /** The back end's exit status once the console has failed (see failure). */
     public int failureStatus() {
         return 1;
     }

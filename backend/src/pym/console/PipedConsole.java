@@ -273,7 +273,7 @@ public final class PipedConsole extends Console {
 
     private void failedWriting(IOException e) {
         broken = true;
-        boolean gone = readerGone(e);
+        boolean gone = readerHasGone(e);
         if (fail("cannot write the session to standard output: " + e.getMessage())) {
             readerGone = gone;
         }
@@ -285,7 +285,7 @@ public final class PipedConsole extends Console {
      * compared with that of the same failure met on purpose: a write to a pipe of this process
      * whose reading end is closed.
      */
-    static boolean readerGone(IOException e) {
+    static boolean readerHasGone(IOException e) {
         String text = e.getMessage();
         return text != null && text.equals(brokenPipeText());
     }

@@ -244,8 +244,9 @@ public final class Session {
     /**
      * Tells the program that the last window has gone, then ends. The transcript and snapshots
      * are written first, so they are complete once the program has seen the event. A console
-     * that has failed sends no event: the back end just ends, with its failure status (1), so
-     * that the program reports the failure (the back end's last words say what it was).
+     * that has failed sends no event: the back end just ends, with its failure status (1, or
+     * the piped console's for a reader that has gone), so that the program reports the failure
+     * (the back end's last words say what it was).
      */
     public void lastWindowClosed() {
         if (closing.getAndSet(true)) {
@@ -273,7 +274,7 @@ public final class Session {
 
     /**
      * Writes the transcript and snapshots, then ends the process: with the console's failure
-     * status (1) when it has failed, which the program, waiting for this end, reports.
+     * status when it has failed, which the program, waiting for this end, reports.
      */
     void exit() {
         finish();
