@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "lib/error.h"
 
 namespace {
@@ -129,7 +131,15 @@ void osClose(int fd) {
     }
 }
 
+int osClosedStandardDescriptor() {
+    return -1;
+}
+
 void osIgnoreBrokenPipe() {}
+
+void osEndAsByBrokenPipe() {
+    std::_Exit(1);
+}
 
 void osWriteAll(int fd, const std::string& data) {
     osWriteAll(fd, data.data(), data.size());

@@ -27,6 +27,10 @@ const int LAST_WORDS_WAIT_MS = 200;
 // closed (it is then ending already).
 const int BACK_END_EXIT_WAIT_MS = 1000;
 
+// The back end's exit status when a piped session ended because the reader of its output has
+// gone (as "| head -1" leaves it); any other failure ends it with status 1.
+const int BACK_END_READER_GONE = 141;
+
 // Bytes read from the reply pipe at most at once. A reply line is short; a burst of event
 // lines or the replies to several requests fit as well.
 const size_t REPLY_BUFFER_SIZE = 4096;
@@ -118,6 +122,22 @@ void noteOtherLines(const std::string& bytes) {
     std::cerr << message << std::endl;
     showErrorBox(message, "Error!");
     std::exit(1);
+}
+
+// Where the back end's end shows (its reply pipe closed, a request refused, its exit awaited),
+// before that is reported as a failure: a back end that ended because the session's reader has
+// gone leaves the program to end as a line tool whose reader has gone, without a message and
+// as ended by SIGPIPE.
+void endIfReaderGone(int backEndStatus) {
+    if (backEndStatus == BACK_END_READER_GONE)
+        osEndAsByBrokenPipe();
+}
+
+// The exit status of the back end that startBackEnd started, once it has ended (it is ending
+// when its pipes are found closed); -1 when there is none or it did not exit by itself.
+int endedBackEndStatus() {
+    Connection& state = connection();
+    return state.owned ? osAwaitExit(state.pid, BACK_END_EXIT_WAIT_MS) : -1;
 }
 
 // Forgets the current connection, closing the descriptors that startBackEnd opened. What is
@@ -225,6 +245,7 @@ void awaitBackEndEnd(int timeoutMs) {
     // (a piped session's text that cannot be written): the program must not end as if all
     // was well. Its last words say why.
     int status = osAwaitExit(state.pid, BACK_END_EXIT_WAIT_MS);
+    endIfReaderGone(status);
     if (status > 0) {
         noteOtherLines(last);
         fail("The graphics back end ended with status " + std::to_string(status));
@@ -249,6 +270,7 @@ void writeToBackEnd(const char* data, size_t size) {
                             state.replyBuffer + state.replyEnd);
         state.replyStart = state.replyEnd = 0;
         pending += osReadPending(state.fromBackEnd, LAST_WORDS_WAIT_MS);
+        endIfReaderGone(endedBackEndStatus());
         noteOtherLines(pending);
         fail("Writing to the graphics back end failed: " + ex.getMessage());
     }
@@ -306,6 +328,7 @@ std::string readReplyLine() {
                 fail("Reading from the graphics back end failed: " + ex.getMessage());
             }
             if (got == 0) {
+                endIfReaderGone(endedBackEndStatus());
                 noteOtherLine(line);
                 fail("The graphics back end has ended (its reply pipe is closed)");
             }

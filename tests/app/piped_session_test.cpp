@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -62,6 +63,30 @@ harness::Outcome runShell(const fs::path& dir, const std::string& line) {
     options.standardInput = harness::Stdin::FILE;  // empty; the line redirects it
     options.wrapper = {"sh", "-c", line};
     return harness::runProgram(dir, options);
+}
+
+// Starts the built program in the folder, with the real back end beside it, its standard input,
+// output and error the descriptors given (error: the test's own when -1), which are closed here
+// once it has them; returns its process id.
+pid_t startWith(const fs::path& dir, int in, int out, int err = -1) {
+    fs::create_directories(dir / "spreadsheets");
+    fs::copy_file(harness::backEndJar(), dir / "pym.jar", fs::copy_options::overwrite_existing);
+    pid_t pid = fork();
+    if (pid == 0) {
+        leaveTheTestsTerminal();
+        if (chdir(dir.c_str()) != 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            (err >= 0 && dup2(err, 2) < 0))
+            _exit(125);
+        unsetenv("JDK_JAVA_OPTIONS");
+        execl(harness::programPath().c_str(), "cellvane", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in);
+    if (out != in)
+        close(out);
+    if (err >= 0)
+        close(err);
+    return pid;
 }
 
 // What follows the transcript: a blank line, then the grid's rows as plain text.
@@ -319,19 +344,9 @@ TEST(PipedSession, APipeOfAnotherUserAndASocketGiveASession) {
     {
         SCOPED_TRACE("a socket");
         TempFolder dir("cellvane-piped");
-        fs::create_directories(dir.path / "spreadsheets");
-        fs::copy_file(harness::backEndJar(), dir.path / "pym.jar");
         int ends[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.path.c_str()) != 0 || dup2(ends[1], 0) < 0 || dup2(ends[1], 1) < 0)
-                _exit(125);
-            unsetenv("JDK_JAVA_OPTIONS");
-            execl(harness::programPath().c_str(), "cellvane", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ends[1]);
+        pid_t pid = startWith(dir.path, ends[1], ends[1]);
         signal(SIGPIPE, SIG_IGN);
         test_helpers::writeAll(ends[0], input);
         shutdown(ends[0], SHUT_WR);
@@ -376,6 +391,67 @@ TEST(PipedSession, LostOutputAndUnreadableInputEndTheSessionWithAMessage) {
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
         EXPECT_EQ(harness::countLinesWith(run.standardError, c.message), 1) << run.standardError;
+    }
+}
+
+// A reader of the session that has gone before its end (as "| head -1" leaves the pipe) ends the
+// program as it ends a line tool: without a message, by SIGPIPE.
+TEST(PipedSession, AReaderThatHasGoneEndsItAsByBrokenPipe) {
+    SKIP_WITHOUT_BACK_END();
+    TempFolder dir("cellvane-piped");
+    std::string input = "set A1 = 1\n";
+    // Far more text than the pipe holds, so that the session is still running when the
+    // reader goes.
+    for (int i = 0; i < 3000; i++)
+        input += "get A1\n";
+    writeFile(dir.path / "in.txt", input);
+    int in = open((dir.path / "in.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    int session[2];
+    ASSERT_TRUE(test_helpers::openPipe(session));
+    int err = open((dir.path / "err.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(err, 0);
+    pid_t pid = startWith(dir.path, in, session[1], err);
+    // The first line, and no more.
+    std::string first;
+    char c = 0;
+    while (read(session[0], &c, 1) == 1 && c != '\n')
+        first += c;
+    close(session[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(first + "\n", WELCOME.substr(0, WELCOME.find('\n') + 1));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    EXPECT_EQ(readFile(dir.path / "err.txt"), "");
+}
+
+// A standard stream that is closed when the program starts ends it at once, before any command
+// has run, with status 1: with a message on standard error, or by the status alone when that is
+// the stream closed.
+TEST(PipedSession, AClosedStandardStreamEndsItBeforeAnyCommand) {
+    SKIP_WITHOUT_BACK_END();
+    const std::string needed =
+        " is closed; the program needs it open (for instance to /dev/null)\n";
+    struct Case {
+        const char* line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"\"$0\" < in.txt >&-", "Error: Standard output" + needed},
+        {"\"$0\" <&- > out.txt", "Error: Standard input" + needed},
+        {"\"$0\" < in.txt > out.txt 2>&-", ""},
+        {"\"$0\" <&- >&- 2>&-", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempFolder dir("cellvane-piped");
+        writeFile(dir.path / "in.txt", "set A1 = 1\nsave t.txt\n");
+        harness::Outcome run = runShell(dir.path, c.line);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.standardError, c.message);
+        EXPECT_EQ(readFile(dir.path / "out.txt"), "");
+        EXPECT_FALSE(fs::exists(dir.path / "spreadsheets/t.txt"));
     }
 }
 

@@ -191,7 +191,7 @@ PngPicture screenOf(const std::string& display, const std::string& folder) {
         return picture;
     }
     std::string shot = folder + "/screen.png";
-    onDisplay(display, "java -jar '" + harness::backEndJar() + "' --screenshot '" + shot + "'");
+    onDisplay(display, "java -cp '" + harness::backEndJar() + "' pym.Screenshot '" + shot + "'");
     picture.load(shot);
     return picture;
 }

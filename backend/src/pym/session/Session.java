@@ -244,8 +244,9 @@ public final class Session {
     /**
      * Tells the program that the last window has gone, then ends. The transcript and snapshots
      * are written first, so they are complete once the program has seen the event. A console
-     * that has failed sends no event: the back end just ends, with status 1, so that the
-     * program reports the failure (the back end's last words say what it was).
+     * that has failed sends no event: the back end just ends, with its failure status (1, or
+     * the piped console's for a reader that has gone), so that the program reports the failure
+     * (the back end's last words say what it was).
      */
     public void lastWindowClosed() {
         if (closing.getAndSet(true)) {
@@ -254,7 +255,7 @@ public final class Session {
         Thread t = new Thread(() -> {
             finish();
             if (consoleFailed()) {
-                ending.halt(1);
+                ending.halt(console.failureStatus());
                 return;
             }
             events.sendNow("lastWindowClosed()");
@@ -272,12 +273,12 @@ public final class Session {
     }
 
     /**
-     * Writes the transcript and snapshots, then ends the process: with status 1 when the
-     * console has failed, which the program, waiting for this end, reports.
+     * Writes the transcript and snapshots, then ends the process: with the console's failure
+     * status when it has failed, which the program, waiting for this end, reports.
      */
     void exit() {
         finish();
-        ending.halt(consoleFailed() ? 1 : 0);
+        ending.halt(consoleFailed() ? console.failureStatus() : 0);
     }
 
     private boolean consoleFailed() {
