@@ -312,4 +312,86 @@ TEST(SheetLoad, ShowsEachCellWhereALineByLineLoadShowsItLast) {
     EXPECT_GT(loadedOutOfLine, 500);
 }
 
+// Where each cell comes: in the order of the last lines, a cell that refers to a later line
+// right after it. A line that cannot be computed stops the load where it stands, even when a
+// later line replaces it or its cell would wait.
+TEST(SheetLoad, OrderAndFailuresOfSmallFiles) {
+    struct Case {
+        const char* file;
+        const char* message;
+        Cells shown;
+    } cases[] = {
+        {"C1 = 1\nC1 = 2\n", NO_FAILURE, {"C1 *2"}},
+        {"C1 = 1\nD1 = C1 * 3\nC1 = 2\n", NO_FAILURE, {"C1 *2", "D1 *6"}},
+        // A1 waits for C1; B1 and D1 come at their lines.
+        {"A1 = B1 + C1\nB1 = 1\nD1 = 5\nC1 = B1 * 2\n",
+         NO_FAILURE,
+         {"B1 *1", "D1 *5", "C1 *2", "A1 *3"}},
+        // C1 completes A2 and A10, which come in the recalculation order from C1.
+        {"A2 = C1 + 1\nA10 = A2 + C1\nB1 = 4\nC1 = 1\n",
+         NO_FAILURE,
+         {"B1 *4", "C1 *1", "A2 *2", "A10 *3"}},
+        {"A1 = min(B2:A1)\nA1 = 1\n", "Selection index out of range", {}},
+        {"A1 = B1 + min(B2:A1)\nB1 = 1 +\n", "Selection index out of range", {}},
+        {"B1 = 2\nA1 = B1\nB1 = A1\n",
+         "expression would introduce a circular dependency.",
+         {"B1 *2", "A1 *2", "A1 -", "B1 -"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RecordingDisplay display;
+        SSModel model(35, 12, &display);
+        EXPECT_EQ(readFails(model, c.file), c.message);
+        EXPECT_EQ(display.take(), c.shown);
+    }
+}
+
+// The two files whose loads cost the square of their lines when each line was applied with its
+// recalculation: now each cell is computed and shown once.
+TEST(SheetLoad, CostsWhatTheFileHolds) {
+    RecordingDisplay display;
+    SSModel model(35, 12, &display);
+    // 420 cells, each but the last two referring to the two cells after it: the last two come
+    // at their lines, then every other from the last to the first.
+    auto name = [](int k) {
+        return std::string(1, static_cast<char>('A' + k % 12)) + std::to_string(1 + k / 12);
+    };
+    std::string file;
+    for (int k = 0; k < 420; k++) {
+        file += name(k) + " = " +
+                (k < 418 ? "(" + name(k + 1) + " - " + name(k + 2) + ") / 2 + " : "") +
+                std::to_string(k) + "\n";
+    }
+    ASSERT_EQ(readFails(model, file), NO_FAILURE);
+    std::vector<double> value(420);
+    value[418] = 418;
+    value[419] = 419;
+    Cells expected{name(418) + " *418", name(419) + " *419"};
+    for (int k = 417; k >= 0; k--) {
+        value[k] = (value[k + 1] - value[k + 2]) / 2 + k;
+        expected.push_back(name(k) + " *" + realToString(value[k]));
+    }
+    EXPECT_EQ(display.take(), expected);
+
+    // 10,000 lines alternating Bk = A1 + i and A1 = i: every B cell waits for A1's last line.
+    file.clear();
+    for (int i = 0; i < 5000; i++)
+        file += "B" + std::to_string(1 + i % 35) + " = A1 + " + std::to_string(i) +
+                "\nA1 = " + std::to_string(i) + "\n";
+    ASSERT_EQ(readFails(model, file), NO_FAILURE);
+    Cells shown = display.take();
+    ASSERT_EQ(shown.size(), 420u + 36u);  // the clearing, then each cell once
+    expected.assign(shown.begin(), shown.begin() + 420);
+    expected.push_back("A1 *4999");
+    std::set<std::string> bNames;  // in name order, as the recalculation from A1 takes them
+    for (int row = 1; row <= 35; row++)
+        bNames.insert("B" + std::to_string(row));
+    for (const std::string& b : bNames) {
+        int row = std::stoi(b.substr(1));
+        int last = 4999 - (4999 - (row - 1)) % 35;  // the last i with i % 35 == row - 1
+        expected.push_back(b + " *" + realToString(4999 + last));
+    }
+    EXPECT_EQ(shown, expected);
+}
+
 }  // namespace
