@@ -568,6 +568,10 @@ TEST_F(SheetTest, FailedReadPutsTheSheetBack) {
         {"A1 = B1\nB1 = C1\nC1 = A1 + 1\nD1 = 4\n",
          "expression would introduce a circular dependency."},
         {"K1 = 4\nB1 = K1 + min(B2:A1)\n", "Selection index out of range"},
+        // A line that cannot be computed, replaced by a later line or waiting for one.
+        {"C2 = min(B2:A1)\nC2 = 1\n", "Selection index out of range"},
+        {"C2 = D2 + min(B2:A1)\nD2 = 1\nE2 = (\n", "Selection index out of range"},
+        {"K1 = C2\nC2 = 3\nK1 = K1\n", "expression would introduce a circular dependency."},
     };
     set("L1", "99");
     set("K1", "L1 + 1");
