@@ -7,10 +7,16 @@
 std::vector<int> SSModel::checkedReferences(const SheetFormulas& sheet, int cell,
                                             const Expression& exp) const {
     std::vector<int> references = cellIndex.cellsReferredToBy(exp);
-    // Only cells with formulas have precedents, so the search follows formulas alone.
-    if (sheet.graph.reaches(references, cell))
+    if (wouldCreateCycle(sheet, cell, references))
         error("expression would introduce a circular dependency.");
     return references;
+}
+
+bool SSModel::wouldCreateCycle(const SheetFormulas& sheet, int cell,
+                               const std::vector<int>& references) const {
+    // Only cells with formulas have precedents, so the search follows formulas alone; names
+    // outside the sheet and words have none to follow.
+    return sheet.graph.reaches(references, cell);
 }
 
 void SSModel::recalculateCell(int cell) {

@@ -133,6 +133,8 @@ void SSModel::stageLines(std::istream& in, StagedSheet& sheet) const {
 }
 
 void SSModel::applySheet(StagedSheet sheet) {
+    if (!sheet.formulas || sheet.lastLines.size() != static_cast<size_t>(cellIndex.size()))
+        error("applySheet: the staged sheet is empty or of another size");
     // What the sheet holds and shows now, to be put back if the read fails.
     std::unique_ptr<SheetFormulas> formulasBefore = std::move(formulas);
     formulas = std::make_unique<SheetFormulas>(cellIndex.size());

@@ -111,6 +111,8 @@ class SSModel {
 
     // Clears the sheet, then gives it the staged formulas, computes and shows them as described
     // at readSheet, and fails with the message of the staged sheet's bad line if it had one.
+    // Fails with "applySheet: the staged sheet is empty or of another size", changing
+    // nothing, for a sheet moved from or staged by a model of another size.
     void applySheet(StagedSheet sheet);
 
     // Clears the sheet and applies the stream line by line, as if each line were given to the
@@ -146,6 +148,11 @@ class SSModel {
     // (gatherFormulaReferences) or with the circularity message.
     std::vector<int> checkedReferences(const SheetFormulas& sheet, int cell,
                                        const Expression& exp) const;
+    // Whether a formula of the cell that referred to the references (the sheet's cells it
+    // names) would make the cell depend on itself, directly or through the formulas of sheet.
+    // Each cell is searched once, so the test costs at most the size of the graph.
+    bool wouldCreateCycle(const SheetFormulas& sheet, int cell,
+                          const std::vector<int>& references) const;
     // setCellFormula after the name was made canonical and the formula was parsed: the tests,
     // the installation and the recalculation.
     void installFormula(int cell, std::unique_ptr<Expression> exp);

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/error.h"
@@ -344,6 +345,27 @@ TEST(SheetLoad, OrderAndFailuresOfSmallFiles) {
         EXPECT_EQ(readFails(model, c.file), c.message);
         EXPECT_EQ(display.take(), c.shown);
     }
+}
+
+// A sheet is read apart from its application, so that a caller holds the file only while it is
+// read: nothing changes until it is applied, and it fits only a model of the size that read it.
+TEST(SheetLoad, StagedApartFromItsApplication) {
+    RecordingDisplay display;
+    SSModel model(35, 12, &display), small(5, 3, &display);
+    ASSERT_EQ(setFails(model, "A1", "5"), NO_FAILURE);
+    display.take();
+    std::istringstream in("B1 = A1 + 1\nA1 = 2\n");
+    SSModel::StagedSheet sheet = model.stageSheet(in);
+    EXPECT_EQ(sheetText(model), "A1 = 5\n");
+    EXPECT_EQ(display.take(), Cells{});
+    std::istringstream other("A1 = 1\n");
+    EXPECT_EQ(failureOf([&] { model.applySheet(small.stageSheet(other)); }),
+              "applySheet: the staged sheet is empty or of another size");
+    model.applySheet(std::move(sheet));
+    EXPECT_EQ(display.take(), (Cells{"A1 -", "A1 *2", "B1 *3"}));
+    EXPECT_EQ(failureOf([&] { model.applySheet(std::move(sheet)); }),
+              "applySheet: the staged sheet is empty or of another size");
+    EXPECT_EQ(sheetText(model), "A1 = 2\nB1 = (A1 + 1)\n");
 }
 
 // The two files whose loads cost the square of their lines when each line was applied with its
