@@ -380,3 +380,4 @@ awk -v a="$rss1" -v b="$rss2" -v t1="$threads1" -v t2="$threads2" 'BEGIN {
   printf "  after start:                 %7.1f MB, %s threads\n", a / 1024, t1
   printf "  after the 420-cell load:     %7.1f MB, %s threads\n", b / 1024, t2
 }'
+bash "$root/tests/backend/bench_loads.sh" "$build"
