@@ -86,6 +86,7 @@ public final class Session {
     private boolean finished;
     private volatile boolean warmsUp;
     private volatile boolean paintedAsDrawn;
+    private volatile PauseRecord pauseRecord;
 
     /**
      * A session of the program of that name answering on the wire; at its end the transcript
@@ -222,13 +223,30 @@ public final class Session {
         }
     }
 
-    /** Makes every change visible before returning (a pause lets the user see it). */
-    void showPending() {
+    /**
+     * Makes every change visible before returning (a pause lets the user see it): on the
+     * terminal, written to it before the deadline (System.nanoTime()) unless it is slower.
+     */
+    void showPending(long deadline) {
         TerminalScreen s = screen;
         if (s != null) {
-            s.showNow();
+            s.showNow(deadline);
         }
         desktop.showPending();
+        PauseRecord r = pauseRecord;
+        if (r != null) {
+            r.take(this, s);
+        }
+    }
+
+    /**
+     * From now on each pause records what the screen shows as it begins (see PauseRecord).
+     * Called once the console is chosen, before any request.
+     */
+    public void recordPauses(Path directory) {
+        PauseRecord r = new PauseRecord(directory);
+        r.watch(screen);
+        pauseRecord = r;
     }
 
     void markInputEnded() {
