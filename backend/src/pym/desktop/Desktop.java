@@ -71,6 +71,8 @@ public final class Desktop {
     private volatile ConsoleWindow console;
     /** Windows opened so far, on the event thread: each a little lower than the last. */
     private int opened;
+    /** Reads the screen back for the record of pauses (event thread only). */
+    private Robot robot;
 
     /**
      * The session's desktop, without windows until showWindows; lastWindowClosed is run when
@@ -283,49 +285,35 @@ public final class Desktop {
 
     /**
      * Puts every change on the screen before returning (a pause lets the user see it): the
-     * frames paint what changed at once, and the display is made to show it.
+     * frames paint what changed at once, and the display is made to show it. With grab, what
+     * the screen shows of each open window's picture then, read back from the display before
+     * anything else is painted, in the order the windows were made (for the record of pauses);
+     * else, and without a display, nothing.
      */
-    public void showPending() {
-        if (!windowsShown || frames.isEmpty()) {
-            return;
+    public List<BufferedImage> showPending(boolean grab) throws Failure {
+        List<BufferedImage> shots = new ArrayList<>();
+        if (!windowsShown || frames.isEmpty() && !grab) {
+            return shots;
         }
-        run(() -> {
+        return call(() -> {
             for (WinFrame f : frames.values()) {
                 f.showNow();
             }
             Toolkit.getDefaultToolkit().sync();
-        });
-    }
-
-    /**
-     * What the screen shows of each open window's picture now, read back from the display, in
-     * the order the windows were made (for the record of pauses; none without a display).
-     */
-    public List<BufferedImage> grabShown() throws Failure {
-        List<BufferedImage> shots = new ArrayList<>();
-        if (!windowsShown) {
-            return shots;
-        }
-        List<Rectangle> where = call(() -> {
-            List<Rectangle> out = new ArrayList<>();
-            for (Win w : model.created) {
-                WinFrame f = frames.get(w);
-                Rectangle r = f == null || !f.isVisible() ? null : f.shownOnScreen();
-                if (r != null && !r.isEmpty()) {
-                    out.add(r);
+            if (grab) {
+                if (robot == null) {
+                    robot = new Robot();
+                }
+                for (Win w : model.created) {
+                    WinFrame f = frames.get(w);
+                    Rectangle r = f == null || !f.isVisible() ? null : f.shownOnScreen();
+                    if (r != null && !r.isEmpty()) {
+                        shots.add(robot.createScreenCapture(r));
+                    }
                 }
             }
-            return out;
+            return shots;
         });
-        try {
-            Robot robot = new Robot();
-            for (Rectangle r : where) {
-                shots.add(robot.createScreenCapture(r));
-            }
-        } catch (java.awt.AWTException | SecurityException e) {
-            throw new Failure("cannot read the screen: " + e.getMessage());
-        }
-        return shots;
     }
 
     public void align(Win w, String region, String alignment) {

@@ -1,11 +1,12 @@
 package pym.session;
 
+import java.awt.image.BufferedImage;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.List;
 import pym.picture.Snapshots;
 import pym.terminal.TerminalScreen;
-import pym.wire.Failure;
 
 /**
  * What the screen shows as each pause begins, for the tests that check that every change (a
@@ -30,15 +31,19 @@ final class PauseRecord {
         }
     }
 
-    synchronized void take(Session s, TerminalScreen screen) {
+    /**
+     * Records the next pause: the bytes written to the terminal (null without one) and the
+     * windows, as they were when the pause had shown every change.
+     */
+    synchronized void take(Session s, byte[] terminal, List<BufferedImage> windows) {
         Path dir = directory.resolve("pause-" + ++pauses);
         try {
             Files.createDirectories(dir);
-            Snapshots.write(dir, s.desktop.grabShown(), s.wire);
-            if (screen != null) {
-                Files.write(dir.resolve("terminal.txt"), screen.takeWritten());
+            Snapshots.write(dir, windows, s.wire);
+            if (terminal != null) {
+                Files.write(dir.resolve("terminal.txt"), terminal);
             }
-        } catch (IOException | Failure e) {
+        } catch (IOException e) {
             s.wire.warn("cannot record the pause in " + dir + ": " + e.getMessage());
         }
     }

@@ -24,6 +24,7 @@ import pym.picture.Snapshots;
 import pym.terminal.TerminalScreen;
 import pym.wire.Dispatcher;
 import pym.wire.EventHub;
+import pym.wire.Failure;
 import pym.wire.LockOrder;
 import pym.wire.Trace;
 import pym.wire.Wire;
@@ -225,17 +226,26 @@ public final class Session {
 
     /**
      * Makes every change visible before returning (a pause lets the user see it): on the
-     * terminal, written to it before the deadline (System.nanoTime()) unless it is slower.
+     * terminal, written to it before the deadline (System.nanoTime()) unless it is slower;
+     * then, when pauses are recorded, records what the screen shows.
      */
     void showPending(long deadline) {
-        TerminalScreen s = screen;
-        if (s != null) {
-            s.showNow(deadline);
-        }
-        desktop.showPending();
         PauseRecord r = pauseRecord;
-        if (r != null) {
-            r.take(this, s);
+        TerminalScreen s = screen;
+        byte[] written = null;
+        if (s != null) {
+            // A pause being recorded waits for the terminal however long it takes (an hour),
+            // so that the record shows what the screen was sent, not how busy the machine was.
+            s.showNow(r == null ? deadline : System.nanoTime() + 3_600_000_000_000L);
+            written = r == null ? null : s.takeWritten();
+        }
+        try {
+            List<BufferedImage> shown = desktop.showPending(r != null);
+            if (r != null) {
+                r.take(this, written, shown);
+            }
+        } catch (Failure e) {
+            wire.warn("cannot show the windows' changes: " + e.getMessage());
         }
     }
 
