@@ -666,6 +666,28 @@ TEST(Desktop, EveryFlashIsOnTheScreenForItsPause) {
     EXPECT_EQ(flashed, 20) << "pauses without their flash on the screen:" << missed;
 }
 
+// Lines pasted into the console, the keys coming from another window: each line end ends a
+// line, and a line is handed on no longer than a pipe hands it on (64 KiB), a paste of two
+// million characters included. The checks are a Java program's, run on the virtual screen.
+TEST(Desktop, PastedLinesAreHandedOnAsFromAPipe) {
+    std::string missing = desktopMissing();
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    VirtualScreen screen;
+    if (!screen.start()) {
+        GTEST_SKIP() << "no X server could be started";
+    }
+    ChildProcess::Options options;
+    options.env = {{"DISPLAY", screen.display}};
+    ChildProcess p({"java", "-ea", "-cp",
+                    std::string(CELLVANE_CONSOLE_PASTE_TEST_JAR) + ":" + harness::backEndJar(),
+                    "pym.console.ConsolePasteTest"},
+                   options);
+    int status = p.waitExit(static_cast<int>(SHOW_SECONDS * 1000));
+    EXPECT_EQ(status, 0) << p.output();
+}
+
 TEST(Desktop, MouseKeyAndButtonEventsAreHeldUntilAsked) {
     if (!onPath("Xvfb") || !onPath("xdotool") || !onPath("xwininfo")) {
         GTEST_SKIP() << "Xvfb, xdotool and xwininfo are needed";
