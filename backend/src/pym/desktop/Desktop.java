@@ -177,18 +177,23 @@ public final class Desktop {
         run(() -> {
             WinFrame f = new WinFrame(this, w, picture, bands, model, events);
             frames.put(w, f);
-            place(f);
+            Rectangle beside = place(f);
             f.setVisible(true);
             f.focusCanvas();
+            // The console comes with the first window, after it, so that it has the keyboard.
+            ConsoleWindow c = console;
+            if (beside != null && c != null) {
+                c.arrange(beside);
+            }
         });
     }
 
     /**
      * Puts the frame on the screen where it opens, no larger than the screen's usable part:
-     * the first one at the top left, with the console beside it (after it, so that the
-     * console has the keyboard), later ones each a little lower and to the right.
+     * the first one at the top left, with room for the console beside it (whose place is
+     * returned), later ones each a little lower and to the right (null).
      */
-    private void place(WinFrame f) {
+    private Rectangle place(WinFrame f) {
         GraphicsConfiguration gc = f.getGraphicsConfiguration();
         Rectangle screen = gc.getBounds();
         Insets in = Toolkit.getDefaultToolkit().getScreenInsets(gc);
@@ -201,8 +206,7 @@ public final class Desktop {
                     bar);
             f.setBounds(both[0]);
             f.settle();
-            c.arrange(both[1]);
-            return;
+            return both[1];
         }
         int step = 24 * (opened - 1);
         int dx = Math.min(step, usable.width / 2);
@@ -210,6 +214,7 @@ public final class Desktop {
         f.setBounds(Placement.fit(usable.x + dx, usable.y + dy, usable.width - dx,
                 usable.height - dy, f.getSize(), bar));
         f.settle();
+        return null;
     }
 
     /**
