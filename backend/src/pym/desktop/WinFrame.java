@@ -6,7 +6,6 @@ import java.awt.Dimension;
 import java.awt.FlowLayout;
 import java.awt.Graphics2D;
 import java.awt.Graphics;
-import java.awt.KeyboardFocusManager;
 import java.awt.Rectangle;
 import java.awt.event.ComponentAdapter;
 import java.awt.event.ComponentEvent;
@@ -343,14 +342,14 @@ public final class WinFrame extends JFrame {
     /**
      * Shows the changes gathered so far (on the event thread): the area they changed, and
      * where a band shows that area too; the bands are found again when a change may have
-     * moved their edge.
+     * moved their edge (or made the first ones).
      */
     private void flush() {
         Rectangle r = changes.take();
         if (r == null) {
             return;
         }
-        if (r.y <= topBand || r.x <= leftBand) {
+        if (r.y <= topBand || r.x <= leftBand || topBand == 0 && leftBand == 0) {
             int[] found = bands.find();
             if (found[0] != topBand || found[1] != leftBand) {
                 topBand = found[0];

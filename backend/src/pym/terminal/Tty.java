@@ -488,14 +488,14 @@ public final class Tty {
     private ByteArrayOutputStream written;
 
     /** From now on a copy of every byte written to the terminal is kept, for takeWritten. */
-    public void keepWritten() {
+    void keepWritten() {
         synchronized (lock) {
             written = new ByteArrayOutputStream();
         }
     }
 
     /** The bytes written to the terminal since the last call (none unless kept). */
-    public byte[] takeWritten() {
+    byte[] takeWritten() {
         synchronized (lock) {
             if (written == null) {
                 return new byte[0];
