@@ -36,6 +36,7 @@ import pym.wire.Wire;
  * last window), pym.transcript=FILE (the console text as shown, written at the end),
  * pym.snapshot=DIR (each window's picture as DIR/window-N.png, written at the end),
  * pym.trace=FILE (every line in and out with its time, for finding where time goes),
+ * pym.pauseshots=DIR (what the screen shows as each pause begins, see PauseRecord),
  * pym.terminal=true (on a terminal, the terminal is the front end even with a display) or
  * pym.terminal=false (on a terminal, never the full-screen picture: only line editing).
  *
@@ -104,6 +105,10 @@ public final class Main {
             console = new LineConsole();
         }
         session.useConsole(console);
+        Path pauses = path("pym.pauseshots");
+        if (pauses != null) {
+            session.recordPauses(pauses);
+        }
         if (script != null) {
             try {
                 console.useScript(script);

@@ -62,10 +62,10 @@ public final class TerminalScreen {
     }
 
     /**
-     * What a window draws on the terminal: its text picture, and word to the refresh thread
-     * that the picture changed.
+     * What a window draws on the terminal: its text picture; the window's changes wake the
+     * refresh thread.
      */
-    public final class Drawn implements Picture {
+    public final class Drawn implements Picture, Win.Watcher {
         private final TextPicture text;
 
         private Drawn(TextPicture text) {
@@ -75,13 +75,16 @@ public final class TerminalScreen {
         @Override
         public void clear() {
             text.clear();
-            changed();
         }
 
         @Override
         public void draw(Shape s) {
             text.draw(s);
-            changed();
+        }
+
+        @Override
+        public void changed(java.awt.Rectangle area) {
+            TerminalScreen.this.changed();
         }
     }
 
@@ -146,6 +149,7 @@ public final class TerminalScreen {
     /** Shows the window's picture from now on, below those of the windows made before it. */
     public void add(Win win, Drawn picture) {
         all.add(new Shown(win, picture.text));
+        win.watch(picture);
         changed();
     }
 
@@ -341,11 +345,19 @@ public final class TerminalScreen {
         arrange(true);
     }
 
-    /** Brings the picture up to date before returning. */
-    public void showNow() {
+    /**
+     * Brings the picture up to date and has it written to the terminal before returning, or
+     * before the deadline (System.nanoTime()) if the terminal takes longer.
+     */
+    public void showNow(long deadline) {
         assert locks.mayTake(model.lock);
         synchronized (model.lock) {
             render();
+        }
+        try {
+            tty.drain(deadline);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
         }
     }
 
@@ -723,6 +735,16 @@ public final class TerminalScreen {
                 tty.end(LEAVE + (text + (open ? "\n" : "")).replace("\n", "\r\n"));
             }
         }
+    }
+
+    /** From now on a copy of what is written to the terminal is kept (see takeWritten). */
+    public void keepWritten() {
+        tty.keepWritten();
+    }
+
+    /** The bytes written to the terminal since the last call, once keepWritten was called. */
+    public byte[] takeWritten() {
+        return tty.takeWritten();
     }
 
     private static byte[] bytes(String s) {
