@@ -121,24 +121,29 @@ final class TerminalLayoutTest {
     private static String row(TextPicture p, int r) {
         StringBuilder sb = new StringBuilder();
         for (int c = 0; c < p.columns(); c++) {
-            sb.append(p.charAt(r, c));
+            sb.append(p.cellAt(r, c));
         }
         return sb.toString().replaceAll(" +$", "");
     }
 
     private static void aStretchedLabelKeepsToItsBox() {
         Object[][] cases = {
-            // box width and label x in characters, text, columns per character, row shown
-            // Right-aligned in a box that holds it: moved left into the box, not cut.
-            {10.0, 2.0, "abcdefgh", 1.2, "abcdefgh"},
-            {10.0, 2.0, "abcdefgh", 1.0, "  abcdefgh"},
-            // More characters than the box has cells: shortened with an ellipsis.
-            {6.0, 0.0, "abcdef", 1.25, "abcd\u2026"},
-            {6.0, 0.0, "abcdef", 1.0, "abcdef"},
-            // Running out of its box in the window too: cut at the box's edges, as before.
-            {4.0, -2.0, "abcdefgh", 1.0, "cdef"},
-            {4.0, -2.0, "abcdefgh", 1.25, "cde"},
-            {4.0, -4.0, "abcdefgh", 1.0, "efgh"},
+            // box width and label x in characters, text, columns per character, row shown.
+            // A box's columns are those whose middles lie in it, less the last, which stays
+            // blank: 10 characters' box at 1.2 has 8 columns, so 7 for the text.
+            // Right-aligned in a box that holds it: moved left into the box.
+            {10.0, 2.0, "abcdefgh", 1.0, " abcdefgh"},
+            {10.0, 2.0, "abcdefg", 1.2, "abcdefg"},
+            // More characters than the box has columns: shortened with an ellipsis.
+            {10.0, 2.0, "abcdefgh", 1.2, "abcdef\u2026"},
+            {6.0, 0.0, "abcdef", 1.25, "abc\u2026"},
+            {6.0, 0.0, "abcde", 1.0, "abcde"},
+            {6.0, 0.0, "abcdef", 1.0, "abcd\u2026"},
+            // Running out of its box, to the left or the right: kept to the box, shortened.
+            {4.0, -2.0, "abcdefgh", 1.0, "ab\u2026"},
+            {4.0, -2.0, "abc", 1.0, "abc"},
+            {4.0, 1.5, "abc", 1.0, "abc"},
+            {4.0, -2.0, "abcdefgh", 1.25, "a\u2026"},
         };
         for (Object[] c : cases) {
             double boxWidth = (Double) c[0] * cw;
@@ -152,7 +157,8 @@ final class TerminalLayoutTest {
         }
         TextPicture free = new TextPicture((int) Math.ceil(8 * cw), 100, 1.25 * cw);
         free.draw(label("abcdefgh", Color.BLACK, 0, 30));
-        check("the window is the box of a label in none", "abcdef\u2026", row(free, 0));
+        check("the window is the box of a label in none, all its columns",
+                "abcdef\u2026", row(free, 0));
     }
 
     /**
@@ -190,7 +196,7 @@ final class TerminalLayoutTest {
         StringBuilder sb = new StringBuilder();
         for (int r = 0; r < p.rows(); r++) {
             for (int c = 0; c < p.columns(); c++) {
-                sb.append(p.charAt(r, c)).append(Integer.toHexString(p.colorAt(r, c)))
+                sb.append(p.cellAt(r, c)).append(Integer.toHexString(p.colorAt(r, c)))
                         .append('/').append(Integer.toHexString(p.backgroundAt(r, c))).append(' ');
             }
             sb.append('\n');

@@ -61,7 +61,7 @@ final class TerminalPictureTest {
     private static String row(TextPicture p, int r) {
         StringBuilder sb = new StringBuilder();
         for (int c = 0; c < p.columns(); c++) {
-            sb.append(p.charAt(r, c));
+            sb.append(p.cellAt(r, c));
         }
         return sb.toString().replaceAll(" +$", "");
     }
@@ -85,7 +85,7 @@ final class TerminalPictureTest {
         }
         TextPicture p = new TextPicture(28, 100, 7);
         p.draw(label("abcdefgh", "Courier-PLAIN-12", Color.BLACK, 7, 50));
-        check("a label is cut at the window's edge", " abc", row(p, 0));
+        check("a label wider than the window is shortened there", "abc\u2026", row(p, 0));
     }
 
     /** The farthest whole number of pixels a baseline may lie from a row's and join it. */
@@ -150,19 +150,23 @@ final class TerminalPictureTest {
         frame.filled = false;
         q.draw(label("kept", "Courier-PLAIN-12", Color.BLACK, 0, 30));
         q.draw(frame);
-        check("an unfilled frame clears nothing", "kept    ij", row(q, 0));
+        check("an unfilled frame clears nothing, and a label drawn over another takes its place",
+                "kept", row(q, 0));
     }
 
     private static void textIsClippedToTheBoxItWasDrawnIn() {
         TextPicture p = new TextPicture(200, 100, 7);
         p.draw(box(0, 20, 42, 15, Color.WHITE));
         p.draw(box(42, 20, 42, 15, Color.WHITE));
-        // Right-aligned at the first box's right edge, ten characters for six cells.
+        // Right-aligned at the first box's right edge, ten characters for its six columns,
+        // of which the last stays blank.
         p.draw(label("abcdefghij", "Courier-PLAIN-12", Color.BLACK, 42 - 70, 30));
-        check("a right-aligned text keeps to its box", "efghij", row(p, 0));
+        check("a right-aligned text keeps to its box", "abcd\u2026", row(p, 0));
         p.draw(label("0123456789", "Courier-PLAIN-12", Color.BLACK, 44, 30));
-        check("a text running past its box is cut at the box's edge", "efghij012345",
-                row(p, 0));
+        check("a text running past its box is shortened within it, a blank before the next",
+                "abcd\u2026 0123\u2026", row(p, 0));
+        p.draw(label("ab", "Courier-PLAIN-12", Color.BLACK, 42 - 14, 30));
+        check("a text that fits ends a column inside its box", "   ab 0123\u2026", row(p, 0));
         TextPicture free = new TextPicture(200, 100, 7);
         free.draw(label("0123456789", "Courier-PLAIN-12", Color.BLACK, 44, 30));
         check("a text on no box is cut only by the window", "      0123456789", row(free, 0));
@@ -173,20 +177,20 @@ final class TerminalPictureTest {
         p.draw(box(0, 20, 42, 15, Color.WHITE));
         byte[] shortened = {'a', 'b', 'c', 'd', (byte) 0xC9};
         p.draw(label(shortened, "Courier-PLAIN-12", Color.BLACK, 40 - 35, 30));
-        check("the program's shortened text", " abcd\u2026", row(p, 0));
+        check("the program's shortened text", "abcd\u2026", row(p, 0));
     }
 
     private static void aFlashShowsItsColoursUntilTheCellIsRedrawn() {
         TextPicture p = new TextPicture(200, 100, 7);
         p.draw(box(0, 20, 42, 15, new Color(0x99FFFF)));
         p.draw(label("12", "Courier-PLAIN-12", Color.WHITE, 42 - 14, 30));
-        check("flashed text", "    12", row(p, 0));
+        check("flashed text", "   12", row(p, 0));
         check("flash background", 0x99FFFF, p.backgroundAt(0, 4));
         check("flash text colour", 0xFFFFFF, p.colorAt(0, 4));
         long flashed = p.version();
         p.draw(box(0, 20, 42, 15, Color.WHITE));
         p.draw(label("12", "Courier-PLAIN-12", Color.BLACK, 42 - 14, 30));
-        check("redrawn text", "    12", row(p, 0));
+        check("redrawn text", "   12", row(p, 0));
         check("redrawn background", 0xFFFFFF, p.backgroundAt(0, 4));
         check("redrawn text colour", 0x000000, p.colorAt(0, 4));
         check("every drawing counts as a change", true, p.version() > flashed);
@@ -233,7 +237,7 @@ final class TerminalPictureTest {
         }
         check("grid rows", 3, p.rows());
         check("column letters", "          A            B", row(p, 0));
-        check("row 1", " 1                          42", row(p, 1));
+        check("row 1", " 1                         42", row(p, 1));
         check("row 2", " 2 a long texxx\u2026", row(p, 2));
         check("header background", 0xCCCCCC, p.backgroundAt(1, 1));
         check("cell background", 0xFFFFFF, p.backgroundAt(1, 5));
