@@ -28,6 +28,10 @@ final class TerminalPictureTest {
         theEllipsisByteIsShownAsOneCell();
         aFlashShowsItsColoursUntilTheCellIsRedrawn();
         gridCellsReadAsTheWindowShowsThem();
+        wideAndCombiningCharactersTakeTheColumnsATerminalGivesThem();
+        aViewNeverShowsAPartOfALabel();
+        theTopBandsBoxesAreTheSheetsColumns();
+        directionOverridesShowAsOctalAndAreMeasuredSo();
         finish();
     }
 
@@ -242,5 +246,122 @@ final class TerminalPictureTest {
         check("header background", 0xCCCCCC, p.backgroundAt(1, 1));
         check("cell background", 0xFFFFFF, p.backgroundAt(1, 5));
         check("row number colour", 0x007700, p.colorAt(1, 1));
+    }
+
+    /** The row's cells joined, the blanks at its ends left out. */
+    private static String trimmed(TextPicture p, int r) {
+        return row(p, r).trim();
+    }
+
+    private static void wideAndCombiningCharactersTakeTheColumnsATerminalGivesThem() {
+        Object[][] cases = {
+            // text, shown in a box of six columns (five for the text)
+            {"\u4E2D\u6587", "\u4E2D\u6587"},
+            // Six columns of wide characters: two and the ellipsis.
+            {"\u4E2D\u6587\u5B57", "\u4E2D\u6587\u2026"},
+            // A wide character that would end in the ellipsis' column goes with the rest.
+            {"ab\u4E2D\u6587", "ab\u4E2D\u2026"},
+            {"abc\u4E2D\u6587", "abc\u2026"},
+            // Combining marks take no column of their own.
+            {"e\u0301e\u0301e\u0301e\u0301e\u0301", "e\u0301e\u0301e\u0301e\u0301e\u0301"},
+            {"e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301", "e\u0301e\u0301e\u0301e\u0301\u2026"},
+        };
+        for (Object[] c : cases) {
+            TextPicture p = new TextPicture(200, 100, 7);
+            p.draw(box(0, 20, 42, 15, Color.WHITE));
+            p.draw(label((String) c[0], "Courier-PLAIN-12", Color.BLACK, 1, 30));
+            check("<" + c[0] + "> in five columns", c[1], trimmed(p, 0));
+            int columns = 0;
+            for (int k = 0; k < p.columns(); k++) {
+                columns += p.cellAt(0, k).equals(" ") ? 0 : 1;
+            }
+            check("<" + c[0] + "> in five columns: the columns it takes",
+                    pym.wire.Text.columns((String) c[1]), columns);
+        }
+        // A wide character's second column goes with its first.
+        TextPicture p = new TextPicture(200, 100, 7);
+        p.draw(label("\u4E2D\u6587", "Courier-PLAIN-12", Color.BLACK, 0, 30));
+        check("a wide character takes two cells", "", p.cellAt(0, 1));
+        p.draw(box(7, 20, 7, 15, Color.WHITE));
+        check("a box over a wide character's second column clears both", "\u6587",
+                trimmed(p, 0));
+    }
+
+    private static void aViewNeverShowsAPartOfALabel() {
+        TextPicture p = new TextPicture(200, 100, 7);
+        // "abcdef" in columns 2 to 7, "x\u4E2Dy" in 10 to 13.
+        p.draw(label("abcdef", "Courier-PLAIN-12", Color.BLACK, 14, 30));
+        p.draw(label("x\u4E2Dy", "Courier-PLAIN-12", Color.BLACK, 70, 30));
+        check("the labels", "  abcdef  x\u4E2Dy", row(p, 0));
+        Object[][] cases = {
+            // view from, to: what it shows
+            {0, 20, "  abcdef  x\u4E2Dy"},
+            // Cut at the right: its first characters and an ellipsis.
+            {0, 6, "  abc\u2026"},
+            {1, 5, " ab\u2026"},
+            // Two columns in view: the ellipsis alone; one: nothing.
+            {0, 4, "  a\u2026"},
+            {0, 3, ""},
+            // Cut at the left: nothing of it.
+            {3, 14, "       x\u4E2Dy"},
+            // A wide character that the edge would cut leaves its place to the ellipsis.
+            {9, 13, " x\u2026"},
+        };
+        for (Object[] c : cases) {
+            int from = (Integer) c[0];
+            int to = (Integer) c[1];
+            String[] text = new String[to - from];
+            int[] color = new int[to - from];
+            p.view(0, from, to, text, color, 0);
+            check("the view of columns " + from + " to " + to, c[2],
+                    String.join("", text).replaceAll(" +$", ""));
+        }
+    }
+
+    private static void theTopBandsBoxesAreTheSheetsColumns() {
+        TextPicture p = new TextPicture(22 + 3 * 96, 15 + 2 * 15, 7);
+        Color header = new Color(0xCCCCCC);
+        p.draw(box(0, 0, 22, 15, header));
+        for (int r = 0; r < 2; r++) {
+            p.draw(box(0, 15 + r * 15, 22, 15, header));
+            p.draw(label(String.valueOf(r + 1), "Courier-BOLD-12", Color.BLACK, 7, 27 + r * 15));
+        }
+        for (int c = 0; c < 3; c++) {
+            double x = 22 + c * 96;
+            p.draw(box(x, 0, 96, 15, header));
+            p.draw(label(String.valueOf((char) ('A' + c)), "Courier-BOLD-12", Color.BLACK,
+                    x + 45, 12));
+            p.draw(box(x, 15, 96, 30, Color.WHITE));
+        }
+        StringBuilder columns = new StringBuilder();
+        for (int[] c : p.bandColumns()) {
+            columns.append(c[0]).append('-').append(c[1]).append(' ');
+        }
+        // The columns whose middles lie in each header box: 22 to 118 pixels are 3 to 16.
+        check("the sheet's columns", "3-17 17-31 31-44 ", columns.toString());
+        TextPicture plain = new TextPicture(200, 100, 7);
+        plain.draw(label("no band", "Courier-PLAIN-12", Color.BLACK, 0, 30));
+        check("no sheet columns without a band", 0, plain.bandColumns().size());
+    }
+
+    private static void directionOverridesShowAsOctalAndAreMeasuredSo() {
+        // "12" with a right-to-left override before it, which would show it as "21".
+        byte[] reversed = {(byte) 0xE2, (byte) 0x80, (byte) 0xAE, '1', '2'};
+        Shape l = label(reversed, "Courier-PLAIN-12", Color.BLACK, 0, 30);
+        check("the label's text as drawn", "\\342\\200\\25612", l.label);
+        check("its width is that of what is drawn",
+                (double) l.metrics().stringWidth("\\342\\200\\25612"), l.labelWidth());
+        TextPicture p = new TextPicture(200, 100, 7);
+        p.draw(l);
+        check("the picture shows it as drawn", "\\342\\200\\25612", trimmed(p, 0));
+        // Isolates too; other texts are drawn and measured as before.
+        byte[] isolate = "a\u2067b\u2069".getBytes(StandardCharsets.UTF_8);
+        check("an isolate", "a\\342\\201\\247b\\342\\201\\251",
+                label(isolate, "Courier-PLAIN-12", Color.BLACK, 0, 0).label);
+        for (String plainText : new String[] {"abc", "\u00E9t\u00E9 \u4E2D", "a\u200Fb\u202Fc",
+            "\u0007bell"}) {
+            Shape s = label(plainText, "Courier-PLAIN-12", Color.BLACK, 0, 0);
+            check("<" + plainText + "> is drawn as it is", plainText, s.label);
+        }
     }
 }

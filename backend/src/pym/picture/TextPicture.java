@@ -233,8 +233,8 @@ public final class TextPicture implements Picture {
      * The row's columns [from, to) as a view of those columns alone shows them, into text and
      * color from index at on: a label that lies wholly in the view as it is, one that runs out
      * of the view at the left not at all, one that runs out at the right with its first
-     * characters and an ellipsis in the view's last column (nothing, when less than two of its
-     * columns are in view). So a view never shows a part of a label's text.
+     * characters and an ellipsis at the view's end (nothing, when less than two of its columns
+     * are in view). So a view never shows a part of a label's text.
      */
     public void view(int row, int from, int to, String[] text, int[] color, int at) {
         Row r = rows.get(row);
@@ -248,19 +248,24 @@ public final class TextPicture implements Picture {
             }
         }
         boolean cutShows = cutFrom >= from && to - cutFrom >= 2;
+        // The ellipsis goes in the view's last column, or before it where a wide character
+        // would have to be cut there.
+        int ellipsis = to - 1;
+        if (cutShows && r.text[to - 1].isEmpty()) {
+            ellipsis = to - 2;
+        }
         for (int c = from; c < to; c++) {
             int f = r.from[c];
             String shown = r.text[c];
-            if (f >= 0 && (f < from || f == cutFrom && (!cutShows || c >= to - 1
-                    || c == to - 2 && r.text[to - 1].isEmpty()))) {
+            if (f >= 0 && (f < from || f == cutFrom && (!cutShows || c >= ellipsis))) {
                 shown = " ";
             }
             text[at + c - from] = shown;
             color[at + c - from] = r.color[c];
         }
         if (cutShows) {
-            text[at + to - 1 - from] = String.valueOf(Text.ELLIPSIS);
-            color[at + to - 1 - from] = r.color[cutFrom];
+            text[at + ellipsis - from] = String.valueOf(Text.ELLIPSIS);
+            color[at + ellipsis - from] = r.color[cutFrom];
         }
     }
 

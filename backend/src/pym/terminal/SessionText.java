@@ -110,6 +110,9 @@ public final class SessionText {
             if (j == pos) {
                 // Not even one character fits: it gets the row alone.
                 j += Character.charCount(line.codePointAt(j));
+            } else if (j < n && blank(line.charAt(j - 1))) {
+                // A word begins just where the row is full.
+                wordStart = j;
             }
             if (j >= n) {
                 rows.add(line.substring(pos));
