@@ -26,7 +26,9 @@ import pym.wire.LockOrder;
  * The picture's scale follows the terminal's width, so that a wide terminal shows a whole
  * window; the console gets the rows that the picture leaves, at least CONSOLE_ROWS. A picture
  * larger than its area scrolls by the picture keys, and the frozen bands of a single window (its
- * header rows and columns, see TextPicture) stay in view meanwhile. A terminal smaller than
+ * header rows and columns, see TextPicture) stay in view meanwhile (see PictureView). The
+ * console shows its text wrapped at blanks (see SessionText) and scrolls back through the
+ * session by the console keys while a line is typed. A terminal smaller than
  * MIN_ROWS by MIN_COLUMNS gets the console alone, as a line console on the normal screen, until
  * it is made large enough again. Whenever the alternate screen is left (too small, suspended,
  * the session's end), the console's text that the normal screen does not have yet is written
