@@ -39,13 +39,10 @@ bench: build
 	bash tests/backend/bench.sh $(BUILD_DIR)
 
 # The program runs in run/, beside a copy of the back end; run/spreadsheets/ survives rebuilds.
-# Only the program and the back end are built, quietly: the build's output is shown only when
-# it fails.
+# Only the program and the back end are built, quietly: on a terminal one line shows how far
+# the build has come, and the build's output is shown only when it fails.
 run:
-	@$(CONFIGURED) || cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
-	@echo "Building cellvane and its back end..."
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target cellvane pym_jar >$(BUILD_DIR)/run-build.log 2>&1 \
-	  || { cat $(BUILD_DIR)/run-build.log; echo "The build failed (log: $(BUILD_DIR)/run-build.log)."; exit 1; }
+	@sh cmake/build_quietly.sh $(BUILD_DIR) $(JOBS) "$(CMAKE_FLAGS)" cellvane=cellvane "pym_jar=the back end"
 	@mkdir -p run/spreadsheets
 	@cp $(BUILD_DIR)/cellvane $(BUILD_DIR)/pym.jar run/
 	@cd run && ./cellvane
@@ -56,8 +53,9 @@ run:
 WINDOWS_DIR ?= build-windows
 WINDOWS_CMAKE = cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release
-# Wine without a display (a message box would wait for a click) and without its diagnostics.
-WINE_ENV = env -u DISPLAY WINEDEBUG=-all
+# Wine without a display (a message box would wait for a click), without its diagnostics, and
+# with a prefix of the build's own: ending its server at the end ends no other Wine program.
+WINE_ENV = env -u DISPLAY WINEDEBUG=-all WINEPREFIX=$(abspath $(WINDOWS_DIR))/wine-prefix
 
 windows:
 	$(WINDOWS_CMAKE)
@@ -68,7 +66,7 @@ windows-tests-build:
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 # Wine's server is started first, apart from ctest's pipes: one it started itself would hold
-# them open, and every test would wait for it to end. The first start also makes Wine's prefix.
+# them open, and every test would wait for it to end. The first start also makes the prefix.
 windows-test: windows-tests-build
 	$(WINE_ENV) wineserver -p </dev/null >/dev/null 2>&1 || true
 	$(WINE_ENV) wine wineboot --init </dev/null >/dev/null 2>&1 || true

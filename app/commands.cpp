@@ -2,6 +2,7 @@
 
 #include <iomanip>
 #include <iostream>
+#include <utility>
 
 #include "graphics/window.h"
 #include "lib/error.h"
@@ -67,19 +68,27 @@ void loadCommand(TokenScanner& scanner, SSModel& model) {
     // and a device may never end. Either fails before the sheet is cleared.
     if (getPlatform()->fileExists(fileName) && !getPlatform()->isFile(fileName))
         error("Cannot read the file named \"" + fileName + "\".");
-    InputFile file(fileName);
-    if (!file.isOpen())
-        error("Cannot open the file named \"" + fileName + "\".");
-    std::istream& in = file.stream();
-    // A name that opens but cannot be read at all fails before the sheet is cleared.
-    in.peek();
-    if (in.bad())
-        error("Cannot read the file named \"" + fileName + "\".");
+    // The file, and its lock against a save that rewrites it in place, is held only while it
+    // is read: its lines are checked then, and the sheet is changed and shown afterwards.
+    bool unreadable = false;
+    SSModel::StagedSheet sheet = [&] {
+        InputFile file(fileName);
+        if (!file.isOpen())
+            error("Cannot open the file named \"" + fileName + "\".");
+        std::istream& in = file.stream();
+        // A name that opens but cannot be read at all fails before the sheet is cleared.
+        in.peek();
+        if (in.bad())
+            error("Cannot read the file named \"" + fileName + "\".");
+        SSModel::StagedSheet staged = model.stageSheet(in);
+        unreadable = in.bad();
+        return staged;
+    }();
     try {
-        model.readSheet(in);
+        model.applySheet(std::move(sheet));
     } catch (const ErrorException&) {
         // A read that failed before the end (the sheet is back as it was) is told as such.
-        if (in.bad())
+        if (unreadable)
             error("Cannot read the file named \"" + fileName + "\".");
         throw;
     }
@@ -91,12 +100,12 @@ void saveCommand(TokenScanner& scanner, SSModel& model) {
         error("The save command requires a file name.");
     std::string fileName = readFileName(scanner);
     switch (saveFile(fileName, [&model](std::ostream& out) { model.writeSheet(out); })) {
-    case SaveOutcome::SAVED:
-        break;
-    case SaveOutcome::OPEN_FAILED:
-        error("Cannot open the file named \"" + fileName + "\".");
-    case SaveOutcome::WRITE_FAILED:
-        error("Cannot write the file named \"" + fileName + "\".");
+        case SaveOutcome::SAVED:
+            break;
+        case SaveOutcome::OPEN_FAILED:
+            error("Cannot open the file named \"" + fileName + "\".");
+        case SaveOutcome::WRITE_FAILED:
+            error("Cannot write the file named \"" + fileName + "\".");
     }
     std::cout << "Saved file \"" << fileName << "\"." << std::endl;
 }

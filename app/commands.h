@@ -26,7 +26,7 @@ void helpCommand(TokenScanner& scanner, SSModel& model);
 void loadCommand(TokenScanner& scanner, SSModel& model);
 
 // Writes the model to SHEET_FOLDER + the joined tokens and prints "Saved file \"" + name +
-// "\".". The file (the one a symbolic link names) is saved as saveFile (platform/file_save.h)
+// "\".". The file (the one a symbolic link names) is saved as saveFile (os/file_save.h)
 // saves it: an ordinary file is replaced by a new file written beside it, which takes its name
 // only when everything was written and keeps its permissions; a file that cannot be replaced
 // that way while keeping what it was (a second link, another owner, a read-only folder) is

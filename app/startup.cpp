@@ -10,7 +10,9 @@
 #include "lib/file_utils.h"
 #include "model/ss_model.h"
 #include "os/os_console.h"
+#include "os/os_process.h"
 #include "platform/console_streambuf.h"
+#include "platform/event_decoding.h"
 #include "platform/transport.h"
 #include "view/ss_view.h"
 
@@ -31,6 +33,19 @@ void restoreTerminalBeforeFailing(const std::string& message) {
     restoreTerminalIfLeft();
 }
 
+// The typed lines may come from standard input and the session's text go to standard output,
+// and failures are told on standard error: the program runs only with all three open. Checked
+// before anything is opened, since the next file or pipe opened would take the closed number
+// and be taken for that stream.
+void requireStandardStreams() {
+    static const char* const STREAMS[] = {"input", "output", "error"};
+    int closed = osClosedStandardDescriptor();
+    if (closed >= 0) {
+        error(std::string("Standard ") + STREAMS[closed] +
+              " is closed; the program needs it open (for instance to /dev/null)");
+    }
+}
+
 }  // namespace
 
 int runApplication() {
@@ -45,11 +60,13 @@ int runApplication() {
 
 int startProgram(int argc, char** argv) {
     setProgramName(argc > 0 ? stripExtension(getFileNamePart(argv[0])) : "");
-    noteTerminalState();
-    setFatalHandler(restoreTerminalBeforeFailing);
     // A failure before the application runs is shown the same way as one from inside it.
     try {
+        requireStandardStreams();
+        noteTerminalState();
+        setFatalHandler(restoreTerminalBeforeFailing);
         startBackEnd();
+        installEventDecoder();
     } catch (const ErrorException& ex) {
         return reportFatalError(ex);
     }

@@ -102,7 +102,8 @@ FunctionExp::FunctionExp(const std::string& name, const CellPosition& start,
 
 double FunctionExp::eval(const Map<std::string, double>& values) const {
     Vector<double> blockValues;
-    forEachCellInNameOrder([&](const std::string& cell) { blockValues.add(valueOf(values, cell)); });
+    forEachCellInNameOrder(
+        [&](const std::string& cell) { blockValues.add(valueOf(values, cell)); });
     RangeFunction function = lookupFunction(name);
     return function(blockValues);
 }
@@ -187,25 +188,7 @@ void CompoundExp::collectReferencedCells(Set<std::string>& cells) const {
 
 namespace {
 
-// The rows [first, last] of one column, both inclusive.
-struct RowSpan {
-    char column;
-    long long first;
-    long long last;
-};
-
-// What a tree refers to: the rows its ranges and cell references cover, column by column, and
-// the other names (words such as TOTAL) on their own.
-struct References {
-    std::vector<RowSpan> spans;
-    Set<std::string> words;
-
-    void addSpan(char column, long long first, long long last) {
-        spans.push_back({column, first, last});
-    }
-};
-
-void gatherReferences(const Expression& root, References& refs) {
+void gatherReferences(const Expression& root, FormulaReferences& refs) {
     // An explicit stack: a tree built outside the parser may be deeper than the call stack.
     std::vector<const Expression*> pending{&root};
     while (!pending.empty()) {
@@ -220,14 +203,14 @@ void gatherReferences(const Expression& root, References& refs) {
             if (start.row > end.row)
                 continue;
             for (int column = start.column; column <= end.column; column++)
-                refs.addSpan(static_cast<char>(column), start.row, end.row);
+                refs.blocks.push_back({static_cast<char>(column), start.row, end.row});
         } else if (auto identifier = dynamic_cast<const IdentifierExp*>(exp)) {
-            // A cell name joins the spans of its column, so that a range that covers it counts
+            // A cell name joins the blocks of its column, so that a range that covers it counts
             // it once; any other name is a word.
             const std::string& name = identifier->getName();
             CellPosition cell;
             if (parseCellName(name, cell) && formatCellName(cell) == name) {
-                refs.addSpan(cell.column, cell.row, cell.row);
+                refs.blocks.push_back({cell.column, cell.row, cell.row});
             } else {
                 refs.words.add(name);
             }
@@ -238,43 +221,52 @@ void gatherReferences(const Expression& root, References& refs) {
     }
 }
 
-// Sorts the spans by column and first row and merges those of a column that overlap or touch;
-// returns the number of cells covered.
-long long mergeSpans(std::vector<RowSpan>& spans) {
-    std::sort(spans.begin(), spans.end(), [](const RowSpan& a, const RowSpan& b) {
-        return a.column != b.column ? a.column < b.column : a.first < b.first;
+// Sorts the blocks by column and first row and merges those of a column that overlap or touch.
+void mergeBlocks(std::vector<FormulaReferences::Block>& blocks) {
+    using Block = FormulaReferences::Block;
+    std::sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) {
+        return a.column != b.column ? a.column < b.column : a.firstRow < b.firstRow;
     });
-    std::vector<RowSpan> merged;
-    long long cells = 0;
-    for (const RowSpan& span : spans) {
-        RowSpan* last = merged.empty() ? nullptr : &merged.back();
-        if (last != nullptr && last->column == span.column && span.first <= last->last + 1) {
-            last->last = std::max(last->last, span.last);
+    std::vector<Block> merged;
+    for (const Block& block : blocks) {
+        Block* last = merged.empty() ? nullptr : &merged.back();
+        if (last != nullptr && last->column == block.column &&
+            block.firstRow <= last->lastRow + 1) {
+            last->lastRow = std::max(last->lastRow, block.lastRow);
         } else {
-            merged.push_back(span);
+            merged.push_back(block);
         }
     }
-    for (const RowSpan& span : merged)
-        cells += span.last - span.first + 1;
-    spans.swap(merged);
-    return cells;
+    blocks.swap(merged);
 }
 
 }  // namespace
 
-void collectFormulaReferences(const Expression& exp, Set<std::string>& cells, int limit) {
-    References refs;
+long long FormulaReferences::count() const {
+    long long cells = words.size();
+    for (const Block& block : blocks)
+        cells += block.lastRow - block.firstRow + 1;
+    return cells;
+}
+
+FormulaReferences gatherFormulaReferences(const Expression& exp, int limit) {
+    FormulaReferences refs;
     gatherReferences(exp, refs);
-    long long distinct = refs.words.size() + mergeSpans(refs.spans);
-    if (distinct > limit) {
+    mergeBlocks(refs.blocks);
+    if (refs.count() > limit) {
         error("Formula refers to more than " + integerToString(limit) + " cells");
     }
+    return refs;
+}
+
+void collectFormulaReferences(const Expression& exp, Set<std::string>& cells, int limit) {
+    FormulaReferences refs = gatherFormulaReferences(exp, limit);
     for (const std::string& word : refs.words)
         cells.add(word);
-    for (const RowSpan& span : refs.spans) {
-        for (long long row = span.first; row <= span.last; row++) {
+    for (const FormulaReferences::Block& block : refs.blocks) {
+        for (long long row = block.firstRow; row <= block.lastRow; row++) {
             CellPosition cell;
-            cell.column = span.column;
+            cell.column = block.column;
             cell.row = static_cast<int>(row);
             cells.add(toUpperCase(formatCellName(cell)));
         }

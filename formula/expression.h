@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formula/operators.h"
 #include "lib/cell_location.h"
@@ -145,6 +146,28 @@ std::string formulaFileText(const Expression& exp);
 // The most distinct names one formula may refer to, as many as one range may name. Each name
 // costs an arc in both dependency graphs and a value looked up at every evaluation.
 const int MAX_REFERENCED_CELLS = 10000;
+
+// The distinct names an expression refers to, in a compact form: its cell names as blocks of
+// rows of one column, merged so that no two blocks of a column overlap or touch, in order of
+// column and first row; and every other name (a word such as TOTAL) on its own. Together they
+// are exactly the names of its collectReferencedCells.
+struct FormulaReferences {
+    struct Block {
+        char column;
+        long long firstRow;
+        long long lastRow;
+    };
+    std::vector<Block> blocks;
+    Set<std::string> words;
+
+    // The number of names: the words and the cells of every block.
+    long long count() const;
+};
+
+// The references of the whole expression, gathered in time proportional to its number of nodes
+// (times its logarithm), however many cells its ranges cover. Fails with "Formula refers to
+// more than 10000 cells" (the limit in the message) when they are more than limit names.
+FormulaReferences gatherFormulaReferences(const Expression& exp, int limit = MAX_REFERENCED_CELLS);
 
 // Adds to cells the names the whole expression refers to: the same names as its
 // collectReferencedCells. Costs time in proportion to the number of nodes (times its logarithm)

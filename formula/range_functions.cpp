@@ -77,17 +77,38 @@ double rangeMedian(const Vector<double>& values) {
 }
 
 double rangeStdev(const Vector<double>& values) {
-    // The mean first, then the squared deviations from it: the one-pass form, with its
-    // difference of two large sums, loses every digit for values far from 0 and can even go
-    // below 0. No values give 0 / 0, not-a-number.
-    double n = values.size();
-    double mean = rangeSum(values) / n;
+    // The values are first scaled by the power of two nearest above the largest magnitude, so
+    // that no square overflows or underflows (1e200 and 3e200 have squares beyond the doubles),
+    // and the result is scaled back; a power of two scales without rounding. Infinite and
+    // not-a-number values are taken as they are.
+    int n = values.size();
+    double largest = 0;
+    for (int i = 0; i < n; i++)
+        largest = std::max(largest, std::fabs(values[i]));
+    int exponent = 0;
+    if (largest > 0 && std::isfinite(largest))
+        std::frexp(largest, &exponent);
+    // Two passes: the mean first, then the squared deviations from it, less the correction
+    // term (the squared sum of the deviations over n), which takes away what the rounding of
+    // the mean left in them: three cells of 0.1 give 0, not 1.4E-17. The one-pass form, with
+    // its difference of two large sums, loses every digit for values far from 0. No values give
+    // 0 / 0, not-a-number.
+    double sum = 0;
+    for (int i = 0; i < n; i++)
+        sum += std::ldexp(values[i], -exponent);
+    double mean = sum / n;
+    double deviations = 0;
     double squares = 0;
-    for (int i = 0; i < values.size(); i++) {
-        double deviation = values[i] - mean;
+    for (int i = 0; i < n; i++) {
+        double deviation = std::ldexp(values[i], -exponent) - mean;
+        deviations += deviation;
         squares += deviation * deviation;
     }
-    return std::sqrt(squares / n);
+    double variance = (squares - deviations * deviations / n) / n;
+    // The exact variance is never below 0; rounding may leave it a hair below.
+    if (variance < 0)
+        variance = 0;
+    return std::ldexp(std::sqrt(variance), exponent);
 }
 
 double rangeMin(const Vector<double>& values) {

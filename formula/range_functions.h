@@ -35,7 +35,10 @@ double rangeMean(const Vector<double>& values);
 double rangeMedian(const Vector<double>& values);
 
 // Population standard deviation: the square root of the mean of the squared deviations from the
-// mean (the mean as rangeMean gives it), summed in order. Not-a-number for no values.
+// mean, less the correction term that takes away the rounding of the mean, all summed in order
+// over the values scaled by a power of two near the largest magnitude (so that squares neither
+// overflow nor underflow), the result scaled back. Equal values give exactly 0. Not-a-number
+// for no values.
 double rangeStdev(const Vector<double>& values);
 
 // Smallest value, starting from the first. Fails with "Selection index out of range" for no

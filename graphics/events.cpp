@@ -4,26 +4,27 @@
 
 namespace {
 
-Platform* pp = getPlatform();
+// The bridge to the back end, fetched once during static initialisation.
+Platform* platform = getPlatform();
 
 }  // namespace
 
 // GTimer
 
 GTimer::GTimer(double milliseconds) {
-    pp->createTimer(this, milliseconds);
+    platform->createTimer(this, milliseconds);
 }
 
 GTimer::~GTimer() {
-    pp->deleteTimer(this);
+    platform->deleteTimer(this);
 }
 
 void GTimer::start() {
-    pp->startTimer(this);
+    platform->startTimer(this);
 }
 
 void GTimer::stop() {
-    pp->stopTimer(this);
+    platform->stopTimer(this);
 }
 
 // Handing out events
@@ -59,7 +60,7 @@ void waitForKind(Event& event, int category, void (*wait)(GEvent&)) {
 
 bool getNextEvent(GEvent& event) {
     if (eventQueue.isEmpty())
-        pp->requestNextEvent();
+        platform->requestNextEvent();
     if (eventQueue.isEmpty())
         return false;
     event = eventQueue.dequeue();
@@ -88,7 +89,7 @@ bool getNextEvent(GKeyEvent& event) {
 
 void waitForEvent(GEvent& event) {
     while (eventQueue.isEmpty()) {
-        pp->requestWaitForEvent();
+        platform->requestWaitForEvent();
     }
     event = eventQueue.dequeue();
 }
@@ -116,7 +117,7 @@ void waitForEvent(GKeyEvent& event) {
 void waitForClick(GEvent& event) {
     while (true) {
         while (eventQueue.isEmpty()) {
-            pp->requestWaitForClick();
+            platform->requestWaitForClick();
         }
         GEvent next = eventQueue.dequeue();
         if (!next.isValid())

@@ -11,7 +11,8 @@ const std::string DEFAULT_FONT = "Dialog-13";
 
 namespace {
 
-Platform* pp = getPlatform();
+// The bridge to the back end, fetched once during static initialisation.
+Platform* platform = getPlatform();
 
 const double ARC_HIT_MARGIN = 2.5;
 const double LINE_HIT_MARGIN = 1.5;
@@ -50,7 +51,7 @@ double squaredDistance(double x0, double y0, double x1, double y1) {
 GObject::GObject() : x(0), y(0), color(""), visible(true), parent(nullptr) {}
 
 GObject::~GObject() {
-    pp->deleteObject(this);
+    platform->deleteObject(this);
 }
 
 bool GObject::contains(double px, double py) const {
@@ -60,7 +61,7 @@ bool GObject::contains(double px, double py) const {
 void GObject::setLocation(double newX, double newY) {
     x = newX;
     y = newY;
-    pp->setLocation(this, x, y);
+    platform->setLocation(this, x, y);
 }
 
 void GObject::move(double dx, double dy) {
@@ -86,12 +87,12 @@ void GObject::setColor(const std::string& newColor) {
 
 void GObject::setColor(int rgb) {
     color = formatColor(rgb);
-    pp->setColor(this, color);
+    platform->setColor(this, color);
 }
 
 void GObject::setVisible(bool flag) {
     visible = flag;
-    pp->setVisible(this, flag);
+    platform->setVisible(this, flag);
 }
 
 void GObject::sendForward() {
@@ -120,17 +121,17 @@ GFillable::GFillable() : filled(false), fillColor("") {}
 
 void GFillable::setFilled(bool flag) {
     filled = flag;
-    pp->setFilled(this, flag);
+    platform->setFilled(this, flag);
 }
 
 void GFillable::setFillColor(const std::string& newColor) {
     fillColor = normalFillColor(newColor);
-    pp->setFillColor(this, fillColor);
+    platform->setFillColor(this, fillColor);
 }
 
 void GFillable::setFillColor(int rgb) {
     fillColor = formatColor(rgb);
-    pp->setFillColor(this, fillColor);
+    platform->setFillColor(this, fillColor);
 }
 
 // GRect
@@ -150,7 +151,7 @@ GRect::~GRect() {}
 
 void GRect::createGRect(double newWidth, double newHeight) {
     resetRect(newWidth, newHeight);
-    pp->createGRect(this, width, height);
+    platform->createGRect(this, width, height);
 }
 
 void GRect::resetRect(double newWidth, double newHeight) {
@@ -177,7 +178,7 @@ std::string GRect::toString() const {
 void GRect::setSize(double newWidth, double newHeight) {
     width = newWidth;
     height = newHeight;
-    pp->setSize(this, width, height);
+    platform->setSize(this, width, height);
 }
 
 void GRect::setBounds(double newX, double newY, double newWidth, double newHeight) {
@@ -206,7 +207,7 @@ GRoundRect::~GRoundRect() {}
 void GRoundRect::createRoundRect(double newWidth, double newHeight, double newCorner) {
     resetRect(newWidth, newHeight);
     corner = newCorner;
-    pp->createGRoundRect(this, width, height, corner);
+    platform->createGRoundRect(this, width, height, corner);
 }
 
 std::string GRoundRect::getType() const {
@@ -234,7 +235,7 @@ G3DRect::~G3DRect() {}
 void G3DRect::create3DRect(double newWidth, double newHeight, bool newRaised) {
     resetRect(newWidth, newHeight);
     raised = newRaised;
-    pp->createG3DRect(this, width, height, raised);
+    platform->createG3DRect(this, width, height, raised);
 }
 
 std::string G3DRect::getType() const {
@@ -248,7 +249,7 @@ std::string G3DRect::toString() const {
 
 void G3DRect::setRaised(bool flag) {
     raised = flag;
-    pp->setRaised(this, flag);
+    platform->setRaised(this, flag);
 }
 
 // GOval
@@ -271,7 +272,7 @@ void GOval::createGOval(double newWidth, double newHeight) {
     height = newHeight;
     filled = false;
     fillColor = "";
-    pp->createGOval(this, width, height);
+    platform->createGOval(this, width, height);
 }
 
 GRectangle GOval::getBounds() const {
@@ -299,7 +300,7 @@ std::string GOval::toString() const {
 void GOval::setSize(double newWidth, double newHeight) {
     width = newWidth;
     height = newHeight;
-    pp->setSize(this, width, height);
+    platform->setSize(this, width, height);
 }
 
 void GOval::setBounds(double newX, double newY, double newWidth, double newHeight) {
@@ -335,7 +336,7 @@ void GArc::createGArc(double width, double height, double newStart, double newSw
     sweep = newSweep;
     filled = false;
     fillColor = "";
-    pp->createGArc(this, frameWidth, frameHeight, start, sweep);
+    platform->createGArc(this, frameWidth, frameHeight, start, sweep);
 }
 
 GPoint GArc::pointOnArc(double theta) const {
@@ -425,12 +426,12 @@ std::string GArc::toString() const {
 
 void GArc::setStartAngle(double angle) {
     start = angle;
-    pp->setStartAngle(this, angle);
+    platform->setStartAngle(this, angle);
 }
 
 void GArc::setSweepAngle(double angle) {
     sweep = angle;
-    pp->setSweepAngle(this, angle);
+    platform->setSweepAngle(this, angle);
 }
 
 GPoint GArc::getStartPoint() const {
@@ -446,7 +447,7 @@ void GArc::setFrameRectangle(double newX, double newY, double width, double heig
     y = newY;
     frameWidth = width;
     frameHeight = height;
-    pp->setFrameRectangle(this, x, y, frameWidth, frameHeight);
+    platform->setFrameRectangle(this, x, y, frameWidth, frameHeight);
 }
 
 void GArc::setFrameRectangle(const GRectangle& bounds) {
@@ -462,7 +463,7 @@ GRectangle GArc::getFrameRectangle() const {
 GCompound::GCompound() {
     x = 0;
     y = 0;
-    pp->createGCompound(this);
+    platform->createGCompound(this);
 }
 
 GCompound::~GCompound() {}
@@ -499,7 +500,7 @@ std::string GCompound::toString() const {
 }
 
 void GCompound::add(GObject* gobj) {
-    pp->addToCompound(this, gobj);
+    platform->addToCompound(this, gobj);
     contents.add(gobj);
     gobj->parent = this;
 }
@@ -536,7 +537,7 @@ int GCompound::findObject(GObject* gobj) const {
 void GCompound::removeAt(int index) {
     GObject* gobj = contents[index];
     contents.remove(index);
-    pp->removeFromCompound(gobj);
+    platform->removeFromCompound(gobj);
     gobj->parent = nullptr;
 }
 
@@ -546,7 +547,7 @@ void GCompound::sendForward(GObject* gobj) {
         return;
     contents.remove(index);
     contents.insert(index + 1, gobj);
-    pp->sendForward(gobj);
+    platform->sendForward(gobj);
 }
 
 void GCompound::sendToFront(GObject* gobj) {
@@ -555,7 +556,7 @@ void GCompound::sendToFront(GObject* gobj) {
         return;
     contents.remove(index);
     contents.add(gobj);
-    pp->sendToFront(gobj);
+    platform->sendToFront(gobj);
 }
 
 void GCompound::sendBackward(GObject* gobj) {
@@ -564,7 +565,7 @@ void GCompound::sendBackward(GObject* gobj) {
         return;
     contents.remove(index);
     contents.insert(index - 1, gobj);
-    pp->sendBackward(gobj);
+    platform->sendBackward(gobj);
 }
 
 void GCompound::sendToBack(GObject* gobj) {
@@ -573,7 +574,7 @@ void GCompound::sendToBack(GObject* gobj) {
         return;
     contents.remove(index);
     contents.insert(0, gobj);
-    pp->sendToBack(gobj);
+    platform->sendToBack(gobj);
 }
 
 // GImage
@@ -593,7 +594,7 @@ void GImage::createGImage(const std::string& name) {
     x = 0;
     y = 0;
     filename = name;
-    GDimension size = pp->createGImage(this, filename);
+    GDimension size = platform->createGImage(this, filename);
     width = size.getWidth();
     height = size.getHeight();
 }
@@ -628,7 +629,7 @@ void GLabel::createGLabel(const std::string& str) {
     x = 0;
     y = 0;
     label = str;
-    pp->createGLabel(this, label);
+    platform->createGLabel(this, label);
     setFont(DEFAULT_FONT);
     // Measured once more so the metrics are those the back end reported last.
     measureSize();
@@ -636,14 +637,14 @@ void GLabel::createGLabel(const std::string& str) {
 }
 
 void GLabel::measureSize() {
-    GDimension size = pp->getGLabelSize(this);
+    GDimension size = platform->getGLabelSize(this);
     width = size.getWidth();
     height = size.getHeight();
 }
 
 void GLabel::measureFont() {
-    ascent = pp->getFontAscent(this);
-    descent = pp->getFontDescent(this);
+    ascent = platform->getFontAscent(this);
+    descent = platform->getFontDescent(this);
 }
 
 GRectangle GLabel::getBounds() const {
@@ -660,21 +661,21 @@ std::string GLabel::toString() const {
 
 void GLabel::setFont(const std::string& newFont) {
     font = newFont;
-    pp->setFont(this, font);
+    platform->setFont(this, font);
     measureSize();
     measureFont();
 }
 
 void GLabel::setLabel(const std::string& str) {
     label = str;
-    pp->setLabel(this, label);
+    platform->setLabel(this, label);
     measureSize();
 }
 
 // GLine
 
 GLine::GLine(double x0, double y0, double x1, double y1) : dx(0), dy(0) {
-    pp->createGLine(this, x0, y0, x1, y1);
+    platform->createGLine(this, x0, y0, x1, y1);
     x = x0;
     y = y0;
     dx = x1 - x0;
@@ -728,19 +729,19 @@ void GLine::setStartPoint(double newX, double newY) {
     dy += y - newY;
     x = newX;
     y = newY;
-    pp->setStartPoint(this, x, y);
+    platform->setStartPoint(this, x, y);
 }
 
 void GLine::setEndPoint(double endX, double endY) {
     dx = endX - x;
     dy = endY - y;
-    pp->setEndPoint(this, endX, endY);
+    platform->setEndPoint(this, endX, endY);
 }
 
 // GPolygon
 
 GPolygon::GPolygon() : cx(0), cy(0) {
-    pp->createGPolygon(this);
+    platform->createGPolygon(this);
 }
 
 GPolygon::~GPolygon() {}
@@ -794,7 +795,7 @@ void GPolygon::addVertex(double vx, double vy) {
     cx = vx;
     cy = vy;
     vertices.add(GPoint(cx, cy));
-    pp->addVertex(this, cx, cy);
+    platform->addVertex(this, cx, cy);
 }
 
 void GPolygon::addEdge(double dx, double dy) {

@@ -9,7 +9,8 @@
 
 namespace {
 
-Platform* pp = getPlatform();
+// The bridge to the back end, fetched once during static initialisation.
+Platform* platform = getPlatform();
 
 const double DEFAULT_WIDTH = 500;
 const double DEFAULT_HEIGHT = 300;
@@ -48,41 +49,41 @@ void GWindow::createWindow(double newWidth, double newHeight, bool newVisible) {
     height = newHeight;
     visible = newVisible;
     top = std::make_unique<GCompound>();
-    pp->createWindow(this, width, height, top.get());
+    platform->createWindow(this, width, height, top.get());
     setColor("BLACK");
     setVisible(newVisible);
 }
 
 // The top compound goes after the window: its own delete request follows the window's.
 GWindow::~GWindow() {
-    pp->deleteWindow(this);
+    platform->deleteWindow(this);
 }
 
 void GWindow::close() {
-    pp->closeWindow(this);
+    platform->closeWindow(this);
 }
 
 void GWindow::requestFocus() {
-    pp->requestFocus(this);
+    platform->requestFocus(this);
 }
 
 void GWindow::clear() {
     top->removeAll();
-    pp->clearWindow(this);
+    platform->clearWindow(this);
 }
 
 void GWindow::repaint() {
-    pp->repaintWindow(this);
+    platform->repaintWindow(this);
 }
 
 void GWindow::setVisible(bool flag) {
     visible = flag;
-    pp->setWindowVisible(this, flag);
+    platform->setWindowVisible(this, flag);
 }
 
 void GWindow::setTitle(const std::string& newTitle) {
     title = newTitle;
-    pp->setWindowTitle(this, title);
+    platform->setWindowTitle(this, title);
 }
 
 void GWindow::setColor(const std::string& newColor) {
@@ -94,7 +95,7 @@ void GWindow::setColor(int rgb) {
 }
 
 void GWindow::draw(GObject* gobj) {
-    pp->draw(this, gobj);
+    platform->draw(this, gobj);
 }
 
 void GWindow::draw(GObject* gobj, double x, double y) {
@@ -125,11 +126,11 @@ GObject* GWindow::objectAt(double x, double y) const {
 }
 
 void GWindow::addToRegion(GObject* gobj, const std::string& region) {
-    pp->addToRegion(this, gobj, region);
+    platform->addToRegion(this, gobj, region);
 }
 
 void GWindow::setRegionAlignment(const std::string& region, const std::string& align) {
-    pp->setRegionAlignment(this, region, align);
+    platform->setRegionAlignment(this, region, align);
 }
 
 void GWindow::drawLine(double x0, double y0, double x1, double y1) {
@@ -186,21 +187,21 @@ void GWindow::fillOval(const GRectangle& bounds) {
 }
 
 void pause(double milliseconds) {
-    pp->pause(milliseconds);
+    platform->pause(milliseconds);
 }
 
 double getScreenWidth() {
-    return pp->getScreenWidth();
+    return platform->getScreenWidth();
 }
 
 double getScreenHeight() {
-    return pp->getScreenHeight();
+    return platform->getScreenHeight();
 }
 
 void exitGraphics() {
     // Console text still buffered would otherwise be lost: nothing is sent after the exit
     // request.
     std::cout.flush();
-    pp->exitGraphics();
+    platform->exitGraphics();
     endGraphicsProgram(0);
 }

@@ -8,10 +8,15 @@
 #include "formula/parser.h"
 #include "lib/cell_location.h"
 #include "lib/error.h"
-#include "lib/string_utils.h"
 
 SSModel::SSModel(int nRows, int nCols, CellDisplay* display)
-    : numRows(nRows), numCols(nCols), display(display) {}
+    : numRows(nRows),
+      numCols(nCols),
+      cellIndex(nRows, nCols),
+      formulas(std::make_unique<SheetFormulas>(cellIndex.size())),
+      shownTexts(cellIndex.size()),
+      display(display),
+      searchMarks(cellIndex.size()) {}
 
 bool SSModel::isValidCellName(const std::string& name) const {
     CellPosition location;
@@ -29,55 +34,34 @@ void SSModel::setCellFormula(const std::string& name, TokenScanner& scanner) {
     if (!isValidCellName(name)) {
         error(name + " does not identify a valid spreadsheet location.");
     }
-    installFormula(canonicalCellName(name), std::unique_ptr<Expression>(parseFormula(scanner)));
+    installFormula(cellIndex.find(canonicalCellName(name)),
+                   std::unique_ptr<Expression>(parseFormula(scanner)));
 }
 
-void SSModel::installFormula(const std::string& name, std::unique_ptr<Expression> exp) {
-    Set<std::string> references;
-    collectFormulaReferences(*exp, references);
-    if (wouldCreateCycle(name, references)) {
-        error("expression would introduce a circular dependency.");
-    }
-    // As clearCell would, but the arcs of references the new formula keeps stay where they are,
-    // so that a re-set formula costs what it changes in the graphs.
-    if (formulas.count(name) != 0) {
-        show(name, "", false);
-        formulas.erase(name);
-    }
-    replaceDependencies(name, references);
-    formulas[name] = std::move(exp);
-    recalculateCell(name);
+void SSModel::installFormula(int cell, std::unique_ptr<Expression> exp) {
+    std::vector<int> references = checkedReferences(*formulas, cell, *exp);
+    // The old formula's references that the new one keeps stay where they are, so that a
+    // re-set formula costs what it changes in the graph.
+    if (formulas->byCell[cell])
+        show(cell, "", false);
+    formulas->graph.setPrecedents(cell, references);
+    formulas->byCell[cell] = std::move(exp);
+    recalculateCell(cell);
 }
 
 void SSModel::clearSheet() {
-    clearSheet(nullptr);
-}
-
-void SSModel::clearSheet(Formulas* removed) {
-    std::vector<std::string> names;
-    for (const auto& entry : formulas) {
-        names.push_back(entry.first);
-    }
-    for (const std::string& name : names) {
-        if (removed != nullptr)
-            (*removed)[name] = std::move(formulas[name]);
-        clearCell(name);
+    for (int cell = 0; cell < cellIndex.size(); cell++) {
+        if (!formulas->byCell[cell])
+            continue;
+        show(cell, "", false);
+        formulas->byCell[cell].reset();
         // An emptied cell reads 0, like one that never had a formula.
-        values.remove(name);
+        values.remove(cellIndex.name(cell));
     }
+    formulas->graph.clear();
 }
 
-void SSModel::clearCell(const std::string& name) {
-    show(name, "", false);
-    formulas.erase(name);
-    removeDependencies(name);
-}
-
-void SSModel::show(const std::string& name, const std::string& text, bool flash) {
-    display->displayCell(name, text, flash);
-    if (text.empty()) {
-        shownTexts.remove(name);
-    } else {
-        shownTexts.put(name, text);
-    }
+void SSModel::show(int cell, const std::string& text, bool flash) {
+    display->displayCell(cellIndex.name(cell), text, flash);
+    shownTexts[cell] = text;
 }

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-// Process and pipe services of the operating system, used by the transport only.
+// Process and pipe services of the operating system, used by the transport (and by start-up,
+// which looks at the standard descriptors first).
 // Failures call error() with the system's description of the cause.
 //
 // A pipe end is a C runtime descriptor on every system. On Windows it wraps the pipe's
@@ -35,12 +36,21 @@ int osSpawn(const std::vector<std::string>& words, int stdinFd, int stdoutFd);
 // closed, nothing extra is handed on.
 int osSpawnHandingOnConsole(const std::vector<std::string>& words, int stdinFd, int stdoutFd);
 
+// The lowest of the standard descriptors 0, 1 and 2 that is closed, or -1 when all three are
+// open. Always -1 on Windows, where the back end is not handed the program's console.
+int osClosedStandardDescriptor();
+
 // Closes the descriptor; -1 is ignored.
 void osClose(int fd);
 
 // From now on a write to a pipe without reader fails with an error instead of killing the
 // process by SIGPIPE.
 void osIgnoreBrokenPipe();
+
+// Ends the program at once as a write to a pipe without reader ends a line tool: by SIGPIPE
+// with its default action (on Windows, which has no such signal, with status 1). Runs no exit
+// handlers.
+[[noreturn]] void osEndAsByBrokenPipe();
 
 // Writes every byte of data (retrying after interrupts and partial writes). Fails with the
 // system's description of the cause.

@@ -10,6 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "lib/error.h"
 #include "os/os_process.h"
 
@@ -159,6 +161,14 @@ int osSpawnHandingOnConsole(const std::vector<std::string>& words, int stdinFd, 
     return child.pid;
 }
 
+int osClosedStandardDescriptor() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+            return fd;
+    }
+    return -1;
+}
+
 void osClose(int fd) {
     if (fd >= 0)
         close(fd);
@@ -166,6 +176,16 @@ void osClose(int fd) {
 
 void osIgnoreBrokenPipe() {
     signal(SIGPIPE, SIG_IGN);
+}
+
+void osEndAsByBrokenPipe() {
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
+    raise(SIGPIPE);
+    std::_Exit(1);  // not reached: the signal ends the process
 }
 
 void osWriteAll(int fd, const std::string& data) {

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "lib/error.h"
 #include "os/os_process.h"
 
@@ -128,7 +130,15 @@ void osClose(int fd) {
     }
 }
 
+int osClosedStandardDescriptor() {
+    return -1;
+}
+
 void osIgnoreBrokenPipe() {}
+
+void osEndAsByBrokenPipe() {
+    std::_Exit(1);
+}
 
 void osWriteAll(int fd, const std::string& data) {
     osWriteAll(fd, data.data(), data.size());

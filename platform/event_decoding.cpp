@@ -5,8 +5,8 @@
 
 #include "lib/string_utils.h"
 #include "lib/token_scanner.h"
-#include "platform/object_tables.h"
 #include "os/os_console.h"
+#include "platform/object_tables.h"
 #include "platform/platform.h"
 #include "platform/reply_text.h"
 #include "platform/transport.h"

@@ -25,9 +25,11 @@ GEvent parseActionEvent(TokenScanner& scanner, int type);
 GEvent parseTimerEvent(TokenScanner& scanner, int type);
 GEvent parseWindowEvent(TokenScanner& scanner, int type);
 
-// Makes the transport hand every event line to parseEvent and queue the result. Idempotent.
-// startBackEnd and connectBackEnd call it, so events are decoded from the first reply on; it
-// is needed only after the handler was replaced or uninstalled (setEventLineHandler).
+// Makes the transport hand every event line to parseEvent and queue the result
+// (setEventLineHandler, transport.h). Idempotent. Whoever starts or connects the back end calls
+// it right after, before the first wait, so that events are decoded from the first reply on:
+// the program's start-up after startBackEnd, the in-process stand-ins of the tests after
+// connectBackEnd.
 void installEventDecoder();
 
 // Ends the process with the given status at once, sending nothing more. Every exit of the

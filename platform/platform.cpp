@@ -1,113 +1,24 @@
 #include "platform/platform.h"
 
-#include <iterator>
-
 #include "lib/error.h"
 #include "lib/string_utils.h"
 #include "platform/object_tables.h"
 #include "platform/reply_text.h"
+#include "platform/request_table.h"
 #include "platform/request_text.h"
 #include "platform/transport.h"
 
 namespace {
 
-// Every request the program can send, in catalogue order, as (row, name): the one source of the
-// request names. A line is begun from its row, never from a text of its own, and
-// programRequestNames() hands the same names to the check against the back end's catalogue.
-#define CELLVANE_REQUESTS(ROW)                                          \
-    ROW(GWINDOW_CREATE, "GWindow.create")                               \
-    ROW(GWINDOW_DELETE, "GWindow.delete")                               \
-    ROW(GWINDOW_CLOSE, "GWindow.close")                                 \
-    ROW(GWINDOW_REQUEST_FOCUS, "GWindow.requestFocus")                  \
-    ROW(GWINDOW_CLEAR, "GWindow.clear")                                 \
-    ROW(GWINDOW_REPAINT, "GWindow.repaint")                             \
-    ROW(GWINDOW_SET_TITLE, "GWindow.setTitle")                          \
-    ROW(GWINDOW_GET_SCREEN_WIDTH, "GWindow.getScreenWidth")             \
-    ROW(GWINDOW_GET_SCREEN_HEIGHT, "GWindow.getScreenHeight")           \
-    ROW(GWINDOW_SET_REGION_ALIGNMENT, "GWindow.setRegionAlignment")     \
-    ROW(GWINDOW_ADD_TO_REGION, "GWindow.addToRegion")                   \
-    ROW(GWINDOW_DRAW, "GWindow.draw")                                   \
-    ROW(GWINDOW_EXIT_GRAPHICS, "GWindow.exitGraphics")                  \
-    ROW(GTIMER_PAUSE, "GTimer.pause")                                   \
-    ROW(GTIMER_CREATE, "GTimer.create")                                 \
-    ROW(GTIMER_DELETE_TIMER, "GTimer.deleteTimer")                      \
-    ROW(GTIMER_START_TIMER, "GTimer.startTimer")                        \
-    ROW(GTIMER_STOP_TIMER, "GTimer.stopTimer")                          \
-    ROW(SOUND_CREATE, "Sound.create")                                   \
-    ROW(SOUND_DELETE, "Sound.delete")                                   \
-    ROW(SOUND_PLAY, "Sound.play")                                       \
-    ROW(START_SOUND, "startSound")                                      \
-    ROW(STOP_SOUND, "stopSound")                                        \
-    ROW(GOBJECT_DELETE, "GObject.delete")                               \
-    ROW(GCOMPOUND_ADD, "GCompound.add")                                 \
-    ROW(GCOMPOUND_REMOVE, "GCompound.remove")                           \
-    ROW(GOBJECT_SEND_FORWARD, "GObject.sendForward")                    \
-    ROW(GOBJECT_SEND_TO_FRONT, "GObject.sendToFront")                   \
-    ROW(GOBJECT_SEND_BACKWARD, "GObject.sendBackward")                  \
-    ROW(GOBJECT_SEND_TO_BACK, "GObject.sendToBack")                     \
-    ROW(GOBJECT_SET_VISIBLE, "GObject.setVisible")                      \
-    ROW(GOBJECT_SET_COLOR, "GObject.setColor")                          \
-    ROW(GOBJECT_SET_LOCATION, "GObject.setLocation")                    \
-    ROW(GOBJECT_SET_SIZE, "GObject.setSize")                            \
-    ROW(GOBJECT_SET_FILLED, "GObject.setFilled")                        \
-    ROW(GOBJECT_SET_FILL_COLOR, "GObject.setFillColor")                 \
-    ROW(GRECT_CREATE, "GRect.create")                                   \
-    ROW(GROUNDRECT_CREATE, "GRoundRect.create")                         \
-    ROW(G3DRECT_CREATE, "G3DRect.create")                               \
-    ROW(G3DRECT_SET_RAISED, "G3DRect.setRaised")                        \
-    ROW(GOVAL_CREATE, "GOval.create")                                   \
-    ROW(GLINE_CREATE, "GLine.create")                                   \
-    ROW(GLINE_SET_START_POINT, "GLine.setStartPoint")                   \
-    ROW(GLINE_SET_END_POINT, "GLine.setEndPoint")                       \
-    ROW(GARC_CREATE, "GArc.create")                                     \
-    ROW(GARC_SET_START_ANGLE, "GArc.setStartAngle")                     \
-    ROW(GARC_SET_SWEEP_ANGLE, "GArc.setSweepAngle")                     \
-    ROW(GARC_SET_FRAME_RECTANGLE, "GArc.setFrameRectangle")             \
-    ROW(GPOLYGON_CREATE, "GPolygon.create")                             \
-    ROW(GPOLYGON_ADD_VERTEX, "GPolygon.addVertex")                      \
-    ROW(GCOMPOUND_CREATE, "GCompound.create")                           \
-    ROW(GIMAGE_CREATE, "GImage.create")                                 \
-    ROW(GLABEL_CREATE, "GLabel.create")                                 \
-    ROW(GLABEL_SET_FONT, "GLabel.setFont")                              \
-    ROW(GLABEL_SET_LABEL, "GLabel.setLabel")                            \
-    ROW(GLABEL_GET_FONT_ASCENT, "GLabel.getFontAscent")                 \
-    ROW(GLABEL_GET_FONT_DESCENT, "GLabel.getFontDescent")               \
-    ROW(GLABEL_GET_GLABEL_SIZE, "GLabel.getGLabelSize")                 \
-    ROW(GBUTTON_CREATE, "GButton.create")                               \
-    ROW(GCHECKBOX_CREATE, "GCheckBox.create")                           \
-    ROW(GCHECKBOX_IS_SELECTED, "GCheckBox.isSelected")                  \
-    ROW(GCHECKBOX_SET_SELECTED, "GCheckBox.setSelected")                \
-    ROW(GSLIDER_CREATE, "GSlider.create")                               \
-    ROW(GSLIDER_GET_VALUE, "GSlider.getValue")                          \
-    ROW(GSLIDER_SET_VALUE, "GSlider.setValue")                          \
-    ROW(GTEXTFIELD_CREATE, "GTextField.create")                         \
-    ROW(GTEXTFIELD_GET_TEXT, "GTextField.getText")                      \
-    ROW(GTEXTFIELD_SET_TEXT, "GTextField.setText")                      \
-    ROW(GCHOOSER_CREATE, "GChooser.create")                             \
-    ROW(GCHOOSER_ADD_ITEM, "GChooser.addItem")                          \
-    ROW(GCHOOSER_GET_SELECTED_ITEM, "GChooser.getSelectedItem")         \
-    ROW(GCHOOSER_SET_SELECTED_ITEM, "GChooser.setSelectedItem")         \
-    ROW(GINTERACTOR_SET_ACTION_COMMAND, "GInteractor.setActionCommand") \
-    ROW(GINTERACTOR_GET_SIZE, "GInteractor.getSize")                    \
-    ROW(FILE_OPEN_FILE_DIALOG, "File.openFileDialog")                   \
-    ROW(PYMCONSOLE_CLEAR, "PYMConsole.clear")                           \
-    ROW(PYMCONSOLE_SET_FONT, "PYMConsole.setFont")                      \
-    ROW(PYMCONSOLE_SET_SIZE, "PYMConsole.setSize")                      \
-    ROW(GEVENT_GET_NEXT_EVENT, "GEvent.getNextEvent")                   \
-    ROW(GEVENT_WAIT_FOR_EVENT, "GEvent.waitForEvent")                   \
-    ROW(GEVENT_WAIT_FOR_CLICK, "GEvent.waitForClick")                   \
-    ROW(PYMCONSOLE_GET_LINE, "PYMConsole.getLine")                      \
-    ROW(PYMCONSOLE_PRINT, "PYMConsole.print")                           \
-    ROW(PYMCONSOLE_PRINTLN, "PYMConsole.println")
-
+// The rows of the program's table of requests (request_table.h), and the name each begins.
 enum RequestName {
-#define CELLVANE_REQUEST_ROW(row, name) row,
+#define CELLVANE_REQUEST_ROW(row, name, reply) row,
     CELLVANE_REQUESTS(CELLVANE_REQUEST_ROW)
 #undef CELLVANE_REQUEST_ROW
 };
 
 const char* const REQUEST_NAMES[] = {
-#define CELLVANE_REQUEST_NAME(row, name) name,
+#define CELLVANE_REQUEST_NAME(row, name, reply) name,
     CELLVANE_REQUESTS(CELLVANE_REQUEST_NAME)
 #undef CELLVANE_REQUEST_NAME
 };
@@ -632,8 +543,4 @@ void printToConsole(const std::string& str) {
 
 void endConsoleLine() {
     Request(PYMCONSOLE_PRINTLN).send();
-}
-
-std::vector<std::string> programRequestNames() {
-    return std::vector<std::string>(std::begin(REQUEST_NAMES), std::end(REQUEST_NAMES));
 }

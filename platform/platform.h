@@ -19,8 +19,8 @@ std::string idText(const void* object);
 // The one object through which graphics and the file operations reach the back end and the
 // file system. Every request member builds one line
 //     Name(arg, arg, ...)
-// whose name comes from the program's table of requests (programRequestNames), and sends it
-// with sendRequestLine (transport.h). Argument forms:
+// whose name comes from the program's table of requests (request_table.h), and sends it with
+// sendRequestLine (transport.h). Argument forms:
 //   id     "0x..." (idText in double quotes)
 //   raw    the text in double quotes, nothing escaped (colours, fonts, regions, file names)
 //   quoted the text written by writeEscapedQuoted (titles, labels, console text, interactors)
@@ -192,10 +192,6 @@ class Platform {
 
 // The one Platform, created on first call (function-local static); the same pointer ever after.
 Platform* getPlatform();
-
-// The name of every request the program can send, in catalogue order, each once: the table
-// that every request line is begun from.
-std::vector<std::string> programRequestNames();
 
 // The three console requests used by the console stream buffer.
 std::string getConsoleLine();                 // PYMConsole.getLine(); waits, the typed line

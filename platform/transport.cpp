@@ -1,9 +1,6 @@
 #include "platform/transport.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -11,9 +8,9 @@
 
 #include "lib/error.h"
 #include "lib/string_utils.h"
-#include "platform/event_decoding.h"
 #include "os/os_console.h"
 #include "os/os_process.h"
+#include "platform/held_requests.h"
 
 namespace {
 
@@ -29,6 +26,10 @@ const int LAST_WORDS_WAIT_MS = 200;
 // How long the program's end waits for the back end's exit status once its reply pipe has
 // closed (it is then ending already).
 const int BACK_END_EXIT_WAIT_MS = 1000;
+
+// The back end's exit status when a piped session ended because the reader of its output has
+// gone (as "| head -1" leaves it); any other failure ends it with status 1.
+const int BACK_END_READER_GONE = 141;
 
 // Bytes read from the reply pipe at most at once. A reply line is short; a burst of event
 // lines or the replies to several requests fit as well.
@@ -51,38 +52,6 @@ struct Connection {
 Connection& connection() {
     static Connection state;
     return state;
-}
-
-// Requests that wait for no reply are held here and written together, with the next request
-// that waits or before the program waits for anything else or ends: the same bytes in the same
-// order, in far fewer system calls. The signal handlers of the program's end write what is held
-// (sayLastWords), so the buffer is a fixed array whose length grows only once a whole line is
-// in it, and heldWriting says when the program itself is writing it.
-const size_t HELD_CAPACITY = 16384;
-char heldBytes[HELD_CAPACITY];
-volatile std::sig_atomic_t heldLength = 0;
-volatile std::sig_atomic_t heldWriting = 0;
-volatile std::sig_atomic_t heldTarget = -1;  // the request pipe the held bytes are for
-
-// Writes what is held as the program ends (a signal, the exit handlers), ignoring failures:
-// nothing may fail or allocate here. While the program is writing the held bytes itself, they
-// are on their way already.
-void sayLastWords() {
-    if (heldWriting || heldTarget < 0 || heldLength == 0)
-        return;
-    osWriteAllQuietly(heldTarget, heldBytes, static_cast<size_t>(heldLength));
-    heldLength = 0;
-}
-
-// From the first connection on, every way of ending that runs code writes the held requests
-// first: exit, a return from main, abort, and the signals that end the program.
-void callLastWordsAtTheEnd() {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    std::atexit(sayLastWords);
-    osCallBeforeEndingSignals(sayLastWords);
 }
 
 std::string& programNameStorage() {
@@ -146,7 +115,7 @@ void noteOtherLines(const std::string& bytes) {
     // streams) are dropped instead of failing again; so is whatever is held, which the dead
     // connection cannot take (before any read and any write the held requests were written).
     state.failed = true;
-    heldLength = 0;
+    dropHeldRequests();
     exiting = true;
     // Shown as the top-level handler shows a failure: on standard error and, where the
     // program's own console is hidden, in the system's message box, closed by the user.
@@ -155,13 +124,29 @@ void noteOtherLines(const std::string& bytes) {
     std::exit(1);
 }
 
+// Where the back end's end shows (its reply pipe closed, a request refused, its exit awaited),
+// before that is reported as a failure: a back end that ended because the session's reader has
+// gone leaves the program to end as a line tool whose reader has gone, without a message and
+// as ended by SIGPIPE.
+void endIfReaderGone(int backEndStatus) {
+    if (backEndStatus == BACK_END_READER_GONE)
+        osEndAsByBrokenPipe();
+}
+
+// The exit status of the back end that startBackEnd started, once it has ended (it is ending
+// when its pipes are found closed); -1 when there is none or it did not exit by itself.
+int endedBackEndStatus() {
+    Connection& state = connection();
+    return state.owned ? osAwaitExit(state.pid, BACK_END_EXIT_WAIT_MS) : -1;
+}
+
 // Forgets the current connection, closing the descriptors that startBackEnd opened. What is
 // held goes to it first, as it would at the end of the program.
 void dropConnection() {
     Connection& state = connection();
     sayLastWords();
-    heldLength = 0;
-    heldTarget = -1;
+    dropHeldRequests();
+    holdRequestsFor(-1);
     if (state.owned) {
         osClose(state.fromBackEnd);
         osClose(state.toBackEnd);
@@ -214,8 +199,7 @@ void startBackEnd() {
     state.fromBackEnd = fromPYM.readEnd;
     state.toBackEnd = toPYM.writeEnd;
     state.owned = true;
-    heldTarget = state.toBackEnd;
-    callLastWordsAtTheEnd();
+    holdRequestsFor(state.toBackEnd);
     std::string failure;
     try {
         state.pid =
@@ -230,7 +214,6 @@ void startBackEnd() {
         fail("Can't start the graphics back end \"" + commandLine + "\": " + failure + ". " +
              BACK_END_NEEDS);
     }
-    installEventDecoder();
 }
 
 int backEndProcessId() {
@@ -243,11 +226,7 @@ void connectBackEnd(int fromBackEndFd, int toBackEndFd) {
     dropConnection();
     state.fromBackEnd = fromBackEndFd;
     state.toBackEnd = toBackEndFd;
-    heldTarget = toBackEndFd;
-    if (toBackEndFd >= 0)
-        callLastWordsAtTheEnd();
-    if (fromBackEndFd >= 0)
-        installEventDecoder();
+    holdRequestsFor(toBackEndFd);
 }
 
 void awaitBackEndEnd(int timeoutMs) {
@@ -257,7 +236,7 @@ void awaitBackEndEnd(int timeoutMs) {
         return;
     osClose(state.toBackEnd);
     state.toBackEnd = -1;
-    heldTarget = -1;
+    holdRequestsFor(-1);
     state.failed = true;  // nothing more is sent
     std::string last(state.replyBuffer + state.replyStart, state.replyBuffer + state.replyEnd);
     if (!osAwaitEnd(state.fromBackEnd, timeoutMs, &last))
@@ -266,6 +245,7 @@ void awaitBackEndEnd(int timeoutMs) {
     // (a piped session's text that cannot be written): the program must not end as if all
     // was well. Its last words say why.
     int status = osAwaitExit(state.pid, BACK_END_EXIT_WAIT_MS);
+    endIfReaderGone(status);
     if (status > 0) {
         noteOtherLines(last);
         fail("The graphics back end ended with status " + std::to_string(status));
@@ -290,6 +270,7 @@ void writeToBackEnd(const char* data, size_t size) {
                             state.replyBuffer + state.replyEnd);
         state.replyStart = state.replyEnd = 0;
         pending += osReadPending(state.fromBackEnd, LAST_WORDS_WAIT_MS);
+        endIfReaderGone(endedBackEndStatus());
         noteOtherLines(pending);
         fail("Writing to the graphics back end failed: " + ex.getMessage());
     }
@@ -304,7 +285,7 @@ void sendRequestLine(std::string& text) {
     if (state.toBackEnd < 0)
         fail("The graphics back end is not started (no request can be sent)");
     size_t size = text.size() + 1;
-    if (static_cast<size_t>(heldLength) + size > HELD_CAPACITY)
+    if (!heldRoomFor(size))
         flushRequests();
     if (size > HELD_CAPACITY) {
         // A line longer than the whole buffer goes out on its own, after what was held.
@@ -316,33 +297,18 @@ void sendRequestLine(std::string& text) {
         writeToBackEnd(text.data(), text.size());
         return;
     }
-    size_t length = static_cast<size_t>(heldLength);
-    std::memcpy(heldBytes + length, text.data(), text.size());
-    heldBytes[length + text.size()] = '\n';
-    // The line is whole before a signal handler may see it.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    heldLength = static_cast<std::sig_atomic_t>(length + size);
+    holdRequestLine(text);
 }
 
 void flushRequests() {
     Connection& state = connection();
-    if (heldLength == 0)
+    if (!requestsHeld())
         return;
     if (state.failed || state.toBackEnd < 0) {
-        heldLength = 0;
+        dropHeldRequests();
         return;
     }
-    size_t length = static_cast<size_t>(heldLength);
-    heldWriting = 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    struct Done {
-        ~Done() {
-            heldLength = 0;
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-            heldWriting = 0;
-        }
-    } done;
-    writeToBackEnd(heldBytes, length);
+    writeHeldRequests(writeToBackEnd);
 }
 
 std::string readReplyLine() {
@@ -362,6 +328,7 @@ std::string readReplyLine() {
                 fail("Reading from the graphics back end failed: " + ex.getMessage());
             }
             if (got == 0) {
+                endIfReaderGone(endedBackEndStatus());
                 noteOtherLine(line);
                 fail("The graphics back end has ended (its reply pipe is closed)");
             }

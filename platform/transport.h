@@ -26,9 +26,8 @@ const std::string& getProgramName();
 // The back end also gets the program's own standard input and output (osSpawnHandingOnConsole),
 // so that it can take typed lines from a pipe or file and write the session to standard output.
 // Fails with "Can't create fromPYM" / "Can't create toPYM" when a pipe cannot be made; a
-// back end that cannot be started goes to the fatal handler. Once started, the event decoder
-// (installEventDecoder, event_decoding.h) is installed, so events are decoded and queued from
-// the first reply on.
+// back end that cannot be started goes to the fatal handler. Event lines go to the handler set
+// with setEventLineHandler, which the start leaves as it is.
 void startBackEnd();
 
 // The process id of the back end started by startBackEnd, or -1 when none was started.
@@ -38,8 +37,7 @@ int backEndProcessId();
 // in-process back end): replies are read from fromBackEndFd, requests written to toBackEndFd.
 // The descriptors stay owned by the caller; those of a back end that startBackEnd started are
 // closed (which lets that back end see the end of its input). Passing -1, -1 disconnects.
-// Also ignores SIGPIPE. A connection with a reply descriptor installs the event decoder, as
-// startBackEnd does; a test that wants other handling of event lines sets its handler after.
+// Also ignores SIGPIPE. The event-line handler stays as it is.
 void connectBackEnd(int fromBackEndFd, int toBackEndFd);
 
 // For the program's last moments: writes the held requests (with any connection), then, for a
@@ -53,14 +51,15 @@ const int BACK_END_END_WAIT_MS = 2000;
 
 // Sends the text followed by exactly one "\n" as one line; nothing is escaped here.
 //
-// The line is held, with the lines sent before it, and written when the program is about to
-// wait: before every read of a reply (so a request that waits goes out together with those
-// before it), when the held lines fill the buffer, when the console stream is flushed
-// (flushRequests), and as the program ends, whichever way that is (the graphics library's
-// exit, awaitBackEndEnd, exit or a return from main, abort, SIGTERM, SIGINT, SIGHUP, SIGQUIT).
-// So the bytes and their order are those of one write per line, and the back end has every
-// request before the program waits for anything. A failed write goes to the fatal handler when
-// it happens, which is at one of those moments.
+// The line is held (held_requests.h), with the lines sent before it, and written when the
+// program is about to wait: before every read of a reply (so a request that waits goes out
+// together with those before it), when the held lines fill the buffer, when the console stream
+// is flushed (flushRequests), and as the program ends, whichever way that is (the graphics
+// library's exit, awaitBackEndEnd, exit or a return from main, abort, SIGTERM, SIGINT, SIGHUP,
+// SIGQUIT). So the bytes and their order are those of one write per line, and the back end has
+// every request before the program waits for anything. A line longer than the held requests'
+// buffer goes out on its own, after what was held. A failed write goes to the fatal handler
+// when it happens, which is at one of those moments.
 void sendRequest(const std::string& text);
 
 // The same for a line built in a buffer that the caller keeps; the buffer is handed back as it
@@ -89,9 +88,11 @@ std::string awaitResult();
 // awaitResult, then fails with the result text as the whole message unless it is exactly "ok".
 void awaitOk();
 
-// The event hook. startBackEnd and connectBackEnd install the event decoder, which decodes an
-// event payload and queues the event; awaitResult calls the handler for every event line, in
-// arrival order. Passing nullptr uninstalls it.
+// The event hook: awaitResult calls the handler for every event line, in arrival order, with
+// the text after "event:". The transport knows nothing of what an event means; the layer above
+// it installs the decoder (installEventDecoder, event_decoding.h) once the back end is started
+// or connected. None is installed at first; passing nullptr uninstalls it, and event lines are
+// then dropped.
 using EventLineHandler = void (*)(const std::string& payload);
 void setEventLineHandler(EventLineHandler handler);
 

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -62,6 +63,30 @@ harness::Outcome runShell(const fs::path& dir, const std::string& line) {
     options.standardInput = harness::Stdin::FILE;  // empty; the line redirects it
     options.wrapper = {"sh", "-c", line};
     return harness::runProgram(dir, options);
+}
+
+// Starts the built program in the folder, with the real back end beside it, its standard input,
+// output and error the descriptors given (error: the test's own when -1), which are closed here
+// once it has them; returns its process id.
+pid_t startWith(const fs::path& dir, int in, int out, int err = -1) {
+    fs::create_directories(dir / "spreadsheets");
+    fs::copy_file(harness::backEndJar(), dir / "pym.jar", fs::copy_options::overwrite_existing);
+    pid_t pid = fork();
+    if (pid == 0) {
+        leaveTheTestsTerminal();
+        if (chdir(dir.c_str()) != 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            (err >= 0 && dup2(err, 2) < 0))
+            _exit(125);
+        unsetenv("JDK_JAVA_OPTIONS");
+        execl(harness::programPath().c_str(), "cellvane", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in);
+    if (out != in)
+        close(out);
+    if (err >= 0)
+        close(err);
+    return pid;
 }
 
 // What follows the transcript: a blank line, then the grid's rows as plain text.
@@ -238,6 +263,83 @@ TEST(PipedSession, TheSheetAsItStoodFollowsTheTranscriptAsPlainText) {
     }
 }
 
+// The words of a picture line and where each starts and ends, in characters.
+struct Word {
+    size_t first;
+    size_t last;
+    std::string text;
+};
+
+std::vector<Word> wordsOf(const std::string& line) {
+    std::vector<std::string> cells = characters(line);
+    std::vector<Word> words;
+    for (size_t c = 0; c < cells.size();) {
+        if (cells[c] == " ") {
+            c++;
+            continue;
+        }
+        Word w{c, c, ""};
+        while (c < cells.size() && cells[c] != " ") {
+            w.text += cells[c];
+            w.last = c++;
+        }
+        words.push_back(w);
+    }
+    return words;
+}
+
+// Each cell's text keeps to its own columns, a blank before the next, shortened with an
+// ellipsis where it does not fit them; direction overrides show as the console shows control
+// bytes, in the picture too.
+TEST(PipedSession, TheSheetsTextsStayApartAndShowInTheOrderTheyAreHeld) {
+    SKIP_WITHOUT_BACK_END();
+    std::string commands;
+    const std::string text = "Electricity12";  // as wide as the program lets a cell's text be
+    for (char c = 'A'; c <= 'L'; c++)
+        commands += std::string("set ") + c + "1 = \"" + text + "\"\n";
+    // A right-to-left override before "12" would show it as "21".
+    commands +=
+        "set A3 = \"\xE2\x80\xAE"
+        "12\"\nget A3\n";
+    TempFolder dir("cellvane-piped");
+    harness::Outcome run = runPiped(dir.path, commands, Feed::FILE);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string end = std::string(PROMPT) + "\n";
+    size_t cut = run.standardOutput.rfind(end);
+    ASSERT_NE(cut, std::string::npos) << run.standardOutput;
+    std::vector<std::string> lines =
+        pictureAfter(run.standardOutput, run.standardOutput.substr(0, cut + end.size()));
+    Grid grid(lines);
+    ASSERT_TRUE(grid.complete()) << run.standardOutput;
+    // Twelve texts, apart, each under its own letter (its end at or after the letter and
+    // before the next one, its start after the one before), whole or shortened.
+    std::vector<Word> letters = wordsOf(lines[0]);
+    std::vector<Word> shown = wordsOf(grid.rowLine(1));
+    ASSERT_EQ(letters.size(), 12u) << lines[0];
+    ASSERT_EQ(shown.size(), 13u) << grid.rowLine(1);
+    for (size_t c = 0; c < 12; c++) {
+        SCOPED_TRACE(letters[c].text + "1");
+        const Word& cell = shown[c + 1];
+        EXPECT_GE(cell.last, letters[c].first) << grid.rowLine(1);
+        EXPECT_TRUE(c + 1 == 12 || cell.last < letters[c + 1].first) << grid.rowLine(1);
+        EXPECT_TRUE(c == 0 || cell.first > letters[c - 1].first) << grid.rowLine(1);
+        size_t kept = cell.text.size() - ELLIPSIS.size();
+        bool shortened = cell.text.size() > ELLIPSIS.size() &&
+                         cell.text.compare(kept, std::string::npos, ELLIPSIS) == 0 &&
+                         text.compare(0, kept, cell.text, 0, kept) == 0;
+        EXPECT_TRUE(cell.text == text || shortened) << cell.text;
+    }
+    // The override as octal, on the console and in the picture (where the program shortened
+    // the wider text it measured); nothing of it as it is.
+    EXPECT_NE(run.standardOutput.find("   A3 = \\342\\200\\25612\n"), std::string::npos)
+        << run.standardOutput;
+    std::vector<Word> row3 = wordsOf(grid.rowLine(3));
+    ASSERT_EQ(row3.size(), 2u) << grid.rowLine(3);
+    EXPECT_EQ(row3[1].text, "\\342\\200\\256" + ELLIPSIS);
+    EXPECT_EQ(run.standardOutput.find("\xE2\x80\xAE"), std::string::npos) << run.standardOutput;
+}
+
 // The descriptors the program hands on are used as they are: the same open file, its offset
 // and its mode, shared with the shell around the session.
 TEST(PipedSession, StandardInputAndOutputAreSharedWithWhatRunsAroundTheSession) {
@@ -319,19 +421,9 @@ TEST(PipedSession, APipeOfAnotherUserAndASocketGiveASession) {
     {
         SCOPED_TRACE("a socket");
         TempFolder dir("cellvane-piped");
-        fs::create_directories(dir.path / "spreadsheets");
-        fs::copy_file(harness::backEndJar(), dir.path / "pym.jar");
         int ends[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(dir.path.c_str()) != 0 || dup2(ends[1], 0) < 0 || dup2(ends[1], 1) < 0)
-                _exit(125);
-            unsetenv("JDK_JAVA_OPTIONS");
-            execl(harness::programPath().c_str(), "cellvane", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ends[1]);
+        pid_t pid = startWith(dir.path, ends[1], ends[1]);
         signal(SIGPIPE, SIG_IGN);
         test_helpers::writeAll(ends[0], input);
         shutdown(ends[0], SHUT_WR);
@@ -376,6 +468,67 @@ TEST(PipedSession, LostOutputAndUnreadableInputEndTheSessionWithAMessage) {
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
         EXPECT_EQ(harness::countLinesWith(run.standardError, c.message), 1) << run.standardError;
+    }
+}
+
+// A reader of the session that has gone before its end (as "| head -1" leaves the pipe) ends the
+// program as it ends a line tool: without a message, by SIGPIPE.
+TEST(PipedSession, AReaderThatHasGoneEndsItAsByBrokenPipe) {
+    SKIP_WITHOUT_BACK_END();
+    TempFolder dir("cellvane-piped");
+    std::string input = "set A1 = 1\n";
+    // Far more text than the pipe holds, so that the session is still running when the
+    // reader goes.
+    for (int i = 0; i < 3000; i++)
+        input += "get A1\n";
+    writeFile(dir.path / "in.txt", input);
+    int in = open((dir.path / "in.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    int session[2];
+    ASSERT_TRUE(test_helpers::openPipe(session));
+    int err = open((dir.path / "err.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(err, 0);
+    pid_t pid = startWith(dir.path, in, session[1], err);
+    // The first line, and no more.
+    std::string first;
+    char c = 0;
+    while (read(session[0], &c, 1) == 1 && c != '\n')
+        first += c;
+    close(session[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(first + "\n", WELCOME.substr(0, WELCOME.find('\n') + 1));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    EXPECT_EQ(readFile(dir.path / "err.txt"), "");
+}
+
+// A standard stream that is closed when the program starts ends it at once, before any command
+// has run, with status 1: with a message on standard error, or by the status alone when that is
+// the stream closed.
+TEST(PipedSession, AClosedStandardStreamEndsItBeforeAnyCommand) {
+    SKIP_WITHOUT_BACK_END();
+    const std::string needed =
+        " is closed; the program needs it open (for instance to /dev/null)\n";
+    struct Case {
+        const char* line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"\"$0\" < in.txt >&-", "Error: Standard output" + needed},
+        {"\"$0\" <&- > out.txt", "Error: Standard input" + needed},
+        {"\"$0\" < in.txt > out.txt 2>&-", ""},
+        {"\"$0\" <&- >&- 2>&-", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempFolder dir("cellvane-piped");
+        writeFile(dir.path / "in.txt", "set A1 = 1\nsave t.txt\n");
+        harness::Outcome run = runShell(dir.path, c.line);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.standardError, c.message);
+        EXPECT_EQ(readFile(dir.path / "out.txt"), "");
+        EXPECT_FALSE(fs::exists(dir.path / "spreadsheets/t.txt"));
     }
 }
 

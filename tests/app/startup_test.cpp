@@ -83,6 +83,27 @@ TEST(Startup, MissingBackEndEndsWithStatusOne) {
     EXPECT_EQ(outcome.transcript, "");
 }
 
+// Whatever the program is called, its name reaches the real back end as the name and never as
+// an option of the back end's own, such as those of the tools in its jar: the session runs.
+TEST(Startup, AnyNameStartsTheRealBackEndAndItsSession) {
+    if (!harness::fileExists(harness::backEndJar()))
+        GTEST_SKIP() << "the back end is not built";
+    for (const char* name : {"--list-requests", "--screenshot", "-jar", "--", "-Dpym.x=1"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        harness::RunOptions options;
+        options.backEnd = harness::BackEnd::REAL;
+        options.argv0 = name;
+        options.script = "set A1 = 2\nget A1\n";
+        Outcome outcome = harness::runProgram(folder.path, options);
+        ASSERT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.exitStatus, 0) << outcome.standardError;
+        EXPECT_NE(harness::replyTo(outcome.transcript, "get A1").find("   A1 = 2\n"),
+                  std::string::npos)
+            << outcome.transcript;
+    }
+}
+
 // The back end's process ended from outside while the program waits for a typed line: the
 // held script answers the first typed line and never the second.
 TEST(Startup, BackEndKilledMidSessionEndsWithItsLineAndStatusOne) {

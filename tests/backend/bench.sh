@@ -176,11 +176,13 @@ replayedCpu() {
   sleep 0.3
 }
 
-# The back end's resident size (kB) and threads, 2 s after it went idle at the prompt that
-# follows the file's lines, typed as a piped session that keeps its input open.
+# The back end's resident size and threads, 2 s after it went idle at the prompt that follows
+# the file's lines, typed as a piped session that keeps its input open: the figures NAMEKb and
+# NAMEThreads.
 idleMemory() {
-  local script=$1
-  (cd "$dir" && "$replayer" idle "$script" 2 ./cellvane 2>/dev/null) | awk '{ print $1, $3 }'
+  local name=$1 script=$2
+  (cd "$dir" && "$replayer" idle "$script" 2 ./cellvane 2>/dev/null) |
+    awk -v name="$name" '{ print name "Kb=" $1, name "Threads=" $3 }'
   sleep 0.3
 }
 
@@ -224,28 +226,44 @@ EOF
 
 record load.txt
 
-# All figures of one configuration, one line per run: java launch set load floor label
-# pipedLoad pipedSets cpuLoad cpuEmpty cpuFloor cpuResets408 cpuResets10. The figures
-# of a run are taken one right after the other (paired runs), so that the ratio of the load to
-# its floor compares two runs under the same load of the machine.
+# One figure: NAME=VALUE, the value what the rest of the line prints. The reports read each
+# figure by its name.
+figure() {
+  local name=$1
+  shift
+  echo "$name=$("$@")"
+}
+
+# All figures of one configuration, one line per run. The figures of a run are taken one right
+# after the other (paired runs), so that the ratio of the load to its floor compares two runs
+# under the same load of the machine.
 figures() {
   local prefix=${1:-} i
   launch "$prefix" > /dev/null  # warms the file cache
   for i in $(seq 1 "$runs"); do
-    echo "$(trivial "$prefix") $(launch "$prefix") $(tracedSession sets.txt "$prefix")" \
-      "$(tracedSession load.txt "$prefix") $(replayed load.txt "$prefix") $(firstLabel "$prefix")" \
-      "$(piped load.txt "$prefix") $(piped sets100.txt "$prefix")" \
-      "$(programCpu load.txt "$prefix") $(programCpu empty.txt "$prefix")" \
-      "$(replayedCpu load.txt "$prefix")" \
-      "$(programCpu resets408.txt "$prefix") $(programCpu resets10.txt "$prefix")"
+    {
+      figure java trivial "$prefix"
+      figure launch launch "$prefix"
+      figure set tracedSession sets.txt "$prefix"
+      figure load tracedSession load.txt "$prefix"
+      figure floor replayed load.txt "$prefix"
+      figure label firstLabel "$prefix"
+      figure pipedLoad piped load.txt "$prefix"
+      figure pipedSets piped sets100.txt "$prefix"
+      figure cpuLoad programCpu load.txt "$prefix"
+      figure cpuEmpty programCpu empty.txt "$prefix"
+      figure cpuFloor replayedCpu load.txt "$prefix"
+      figure cpuResets408 programCpu resets408.txt "$prefix"
+      figure cpuResets10 programCpu resets10.txt "$prefix"
+    } | paste -sd' '
   done
 }
 
-# The memory figures, one line per run: start load sets (each "kB threads").
+# The memory figures, one line per run.
 memoryFigures() {
   local i
   for i in $(seq 1 3); do
-    echo "$(idleMemory empty.txt) $(idleMemory load.txt) $(idleMemory sets10000.txt)"
+    echo "$(idleMemory start empty.txt) $(idleMemory load load.txt) $(idleMemory sets sets10000.txt)"
   done
 }
 
@@ -254,8 +272,21 @@ figures "taskset -c 0,1" > "$dir/two.txt"
 memoryFigures > "$dir/memory.txt"
 loadAfter=$(cut -d' ' -f1-3 /proc/loadavg)
 
-# The median, lowest and highest of the first n figures of an array, for both reports.
+# For both reports: the figures of a run, and the median, lowest and highest of the first n
+# figures of an array.
 stats='
+  # Reads the line'"'"'s NAME=VALUE words into f. False, with a message, when one of the names
+  # (separated by blanks) has no value.
+  function readFigures(names,   i, eq, n, wanted) {
+    split("", f)
+    for (i = 1; i <= NF; i++) { eq = index($i, "="); f[substr($i, 1, eq - 1)] = substr($i, eq + 1) }
+    n = split(names, wanted, " ")
+    for (i = 1; i <= n; i++) if (f[wanted[i]] == "") {
+      printf "bench: run %d has no figure %s\n", NR, wanted[i] > "/dev/stderr"
+      return 0
+    }
+    return 1
+  }
   function median(a, n,   i, j, t, b) {
     for (i = 1; i <= n; i++) b[i] = a[i]
     for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
@@ -276,14 +307,20 @@ report() {
     return sprintf("target at most 1.15: %s", value <= 1.15 ? "within" : "over")
   }
   function range(a) { return sprintf("(runs %.0f..%.0f ms)", low(a, NR), high(a, NR)) }
-  { java[NR] = $1; launch[NR] = $2; set[NR] = $3; load[NR] = $4; floor[NR] = $5; label[NR] = $6
-    pipedLoad[NR] = $7; pipedSets[NR] = $8
-    cpuCell[NR] = ($9 - $10) / 420; cpuFloorCell[NR] = $11 / 420
-    startRatio[NR] = $2 / $1; floorRatio[NR] = $4 / $5; labelRatio[NR] = $6 / $1
-    pipedLoadRatio[NR] = $7 / $2; pipedSetsRatio[NR] = $8 / $2
-    launchFloorRatio[NR] = $2 / $6
-    resets408[NR] = $12 - $10; resets10[NR] = $13 - $10; resetsRatio[NR] = ($12 - $10) / ($13 - $10) }
+  !readFigures("java launch set load floor label pipedLoad pipedSets cpuLoad cpuEmpty cpuFloor cpuResets408 cpuResets10") {
+    failed = 1; exit }
+  { java[NR] = f["java"]; launch[NR] = f["launch"]; set[NR] = f["set"]; load[NR] = f["load"]
+    floor[NR] = f["floor"]; label[NR] = f["label"]
+    pipedLoad[NR] = f["pipedLoad"]; pipedSets[NR] = f["pipedSets"]
+    cpuCell[NR] = (f["cpuLoad"] - f["cpuEmpty"]) / 420; cpuFloorCell[NR] = f["cpuFloor"] / 420
+    startRatio[NR] = launch[NR] / java[NR]; floorRatio[NR] = load[NR] / floor[NR]
+    labelRatio[NR] = label[NR] / java[NR]
+    pipedLoadRatio[NR] = pipedLoad[NR] / launch[NR]; pipedSetsRatio[NR] = pipedSets[NR] / launch[NR]
+    launchFloorRatio[NR] = launch[NR] / label[NR]
+    resets408[NR] = f["cpuResets408"] - f["cpuEmpty"]; resets10[NR] = f["cpuResets10"] - f["cpuEmpty"]
+    resetsRatio[NR] = resets408[NR] / resets10[NR] }
   END {
+    if (failed) exit 1
     n = NR
     printf "  trivial Java program start:  %7.0f ms  %s\n", median(java, n), range(java)
     printf "  launch to first prompt:      %7.0f ms  %s\n", median(launch, n), range(launch)
@@ -313,9 +350,11 @@ report() {
 memoryReport() {
   awk "$stats"'
   function within(value, target) { return value <= target ? "within" : "over" }
-  { start[NR] = $1 / 1024; load[NR] = $3 / 1024; sets[NR] = $5 / 1024
-    startThreads = $2; loadThreads = $4; setsThreads = $6 }
+  !readFigures("startKb startThreads loadKb loadThreads setsKb setsThreads") { failed = 1; exit }
+  { start[NR] = f["startKb"] / 1024; load[NR] = f["loadKb"] / 1024; sets[NR] = f["setsKb"] / 1024
+    startThreads = f["startThreads"]; loadThreads = f["loadThreads"]; setsThreads = f["setsThreads"] }
   END {
+    if (failed) exit 1
     n = NR
     s = median(start, n); l = median(load, n); c = median(sets, n)
     printf "  after start:                 %7.1f MB  (runs %.1f..%.1f MB), %s threads\n", s, low(start, n), high(start, n), startThreads
@@ -341,3 +380,4 @@ awk -v a="$rss1" -v b="$rss2" -v t1="$threads1" -v t2="$threads2" 'BEGIN {
   printf "  after start:                 %7.1f MB, %s threads\n", a / 1024, t1
   printf "  after the 420-cell load:     %7.1f MB, %s threads\n", b / 1024, t2
 }'
+bash "$root/tests/backend/bench_loads.sh" "$build"

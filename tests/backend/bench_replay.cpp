@@ -1,4 +1,4 @@
-// The benchmark's minimal client of the back end, in two modes.
+// The benchmark's minimal client of the back end. Its first argument names the mode:
 //
 //   bench_replay record LOG MEMORY REAL_JAVA ARGS...
 //     Stands in for "java" on PATH: starts REAL_JAVA ARGS... with its own pipes, passes every
@@ -57,8 +57,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 // The program's request catalogue against the real back end. Both sides name the same requests:
 // the program's table (programRequestNames) and what the jar lists as its catalogue
-// (--list-requests). And every request the program can send, taken from the program itself
+// (pym.ListRequests). And every request the program can send, taken from the program itself
 // (tests/support/program_requests.h), is sent to the headless pym.jar, which must take its
 // arguments as the program writes them and answer each waiting one with exactly one result
 // line and the others with none. Neither side's list is restated here, so the two catalogues
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/request_table.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_requests.h"
 #include "tests/support/program_runner.h"
@@ -54,7 +54,7 @@ TEST(CatalogueContract, ProgramAndBackEndNameTheSameRequests) {
     for (const std::string& name : programRequestNames())
         EXPECT_TRUE(program.insert(name).second) << name << " twice in the program's table";
 
-    ChildProcess p({"java", "-jar", harness::backEndJar(), "--list-requests"});
+    ChildProcess p({"java", "-cp", harness::backEndJar(), "pym.ListRequests"});
     std::set<std::string> backEnd;
     for (std::string line; p.readLine(line, TIMEOUT_MS);)
         EXPECT_TRUE(backEnd.insert(line).second) << line << " twice in the back end's list";

@@ -69,10 +69,11 @@ pid_t lockOwner(const std::string& lock) {
     return static_cast<pid_t>(pid);
 }
 
-// An X server of its own, on the first free display number from 140 on.
+// An X server of its own, on the first free display number from 140 on, with a screen of the
+// given size ("WIDTHxHEIGHT").
 class VirtualScreen {
   public:
-    bool start() {
+    bool start(const std::string& size = "1600x1000") {
         for (int n = 140; n < 180; n++) {
             std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
             std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
@@ -86,7 +87,7 @@ class VirtualScreen {
             // then costs a reset, ten times the look itself, and the back end's connection
             // waits behind them.
             server = std::make_unique<ChildProcess>(std::vector<std::string>{
-                "Xvfb", display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"});
+                "Xvfb", display, "-screen", "0", size + "x24", "-nolisten", "tcp", "-noreset"});
             // Ours once the lock names our server: another test may race for the same number.
             if (waitFor(
                     [&] {
@@ -191,7 +192,7 @@ PngPicture screenOf(const std::string& display, const std::string& folder) {
         return picture;
     }
     std::string shot = folder + "/screen.png";
-    onDisplay(display, "java -jar '" + harness::backEndJar() + "' --screenshot '" + shot + "'");
+    onDisplay(display, "java -cp '" + harness::backEndJar() + "' pym.Screenshot '" + shot + "'");
     picture.load(shot);
     return picture;
 }
@@ -227,13 +228,16 @@ uint32_t pixelAt(const PngPicture& p, int x, int y) {
 // guard, not a measure (a loaded machine starts Java slowly).
 const double SHOW_SECONDS = 60;
 
-// The program started on the screen in a folder of its own, with its two windows found.
+// The program started on the screen in a folder of its own, with its two windows found; the
+// back end's virtual machine gets the options given.
 struct ProgramOnScreen {
-    explicit ProgramOnScreen(const std::string& display) : display(display) {
+    explicit ProgramOnScreen(const std::string& display, const std::string& javaOptions = "")
+        : display(display) {
         std::filesystem::create_directory(dir / "spreadsheets");
         harness::RunOptions options;
         options.backEnd = harness::BackEnd::REAL;
         options.headless = false;
+        options.javaOptions = javaOptions;
         options.env = {{"DISPLAY", display}};
         program = std::make_unique<harness::ProgramRun>(dir.path, options);
         program->start();
@@ -308,20 +312,23 @@ struct ProgramOnScreen {
     std::string grid;
 };
 
-// Starts an X server of its own and the program on it, or says why the test cannot run.
-#define START_ON_SCREEN(screen, on)                                                    \
+// Starts an X server of its own with a screen of the size given and the program on it, its
+// back end with the Java options given, or says why the test cannot run.
+#define START_ON_SCREEN_SIZED(screen, on, size, javaOptions)                           \
     std::string missing = desktopMissing();                                            \
     if (!missing.empty()) {                                                            \
         GTEST_SKIP() << missing;                                                       \
     }                                                                                  \
     VirtualScreen screen;                                                              \
-    if (!screen.start()) {                                                             \
+    if (!screen.start(size)) {                                                         \
         GTEST_SKIP() << "no X server could be started";                                \
     }                                                                                  \
-    ProgramOnScreen on(screen.display);                                                \
+    ProgramOnScreen on(screen.display, javaOptions);                                   \
     ASSERT_FALSE(on.console.empty()) << "no console window titled after the program\n" \
                                      << on.state();                                    \
     ASSERT_FALSE(on.grid.empty()) << "no grid window\n" << on.state()
+
+#define START_ON_SCREEN(screen, on) START_ON_SCREEN_SIZED(screen, on, "1600x1000", "")
 
 TEST(Desktop, CommandTypedIntoTheConsoleShowsInTheGrid) {
     START_ON_SCREEN(screen, on);
@@ -490,9 +497,21 @@ TEST(Desktop, ClosingTheConsoleEndsTheSession) {
     }
 }
 
-// A grid window made smaller than its picture gets scroll bars, and the whole picture can
-// be brought into view: the wheel moves it up, the horizontal bar to the left.
-TEST(Desktop, GridWindowSmallerThanItsPictureScrolls) {
+// The pixels of the area [x0, x1) x [y0, y1), row by row (white where it leaves the picture).
+std::vector<uint32_t> pixelsOf(const PngPicture& p, int x0, int y0, int x1, int y1) {
+    std::vector<uint32_t> out;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            out.push_back(pixelAt(p, x, y));
+        }
+    }
+    return out;
+}
+
+// A grid window made smaller than its picture gets scroll bars, and the whole picture can be
+// brought into view: the wheel moves it up, the horizontal bar to the left. The column letters
+// and the row numbers stay in view meanwhile, each band following the scroll along itself.
+TEST(Desktop, GridWindowSmallerThanItsPictureScrollsUnderItsHeaders) {
     if (!canGrabScreens()) {
         GTEST_SKIP() << "the X client library is needed to read the screen (Debian: libx11-dev)";
     }
@@ -502,35 +521,171 @@ TEST(Desktop, GridWindowSmallerThanItsPictureScrolls) {
     // As large as its picture, with no bars.
     EXPECT_EQ(g.width, 1174);
     EXPECT_EQ(g.height, 540);
+    // A value in the last row, to be found once the rows have scrolled.
+    ASSERT_TRUE(on.focusConsole()) << "the console did not get the keyboard";
+    on.typeLine("set A35 = 9");
+    ASSERT_TRUE(on.cellShowsText(22, 525)) << "no value drawn in A35";
 
     onDisplay(screen.display, "xdotool windowsize " + on.grid + " 600 300");
     ASSERT_TRUE(waitFor(
         [&] { return windowBox(screen.display, on.grid, g) && g.width == 600 && g.height == 300; },
         SHOW_SECONDS));
+    auto shot = [&] { return screenOf(screen.display, on.dir.path.string()); };
     // Points inside the grey header boxes: the column letters' band along the top and the row
-    // numbers' band down the left (rows are 15 pixels, and so is every step of a scroll).
+    // numbers' band down the left (rows are 15 pixels, and so is every step of a scroll); and
+    // the bands' text: the letters of columns A to E, the numbers of the rows in view.
     const uint32_t HEADER = 0xCCCCCCu;
-    auto topBand = [&] {
-        return pixelAt(screenOf(screen.display, on.dir.path.string()), g.x + 25, g.y + 7);
+    auto topBand = [&](const PngPicture& p) { return pixelAt(p, g.x + 25, g.y + 7); };
+    auto leftBand = [&](const PngPicture& p) { return pixelAt(p, g.x + 1, g.y + 97); };
+    auto letters = [&](const PngPicture& p) {
+        return pixelsOf(p, g.x + 23, g.y + 1, g.x + 500, g.y + 14);
     };
-    auto leftBand = [&] {
-        return pixelAt(screenOf(screen.display, on.dir.path.string()), g.x + 1, g.y + 97);
+    auto numbers = [&](const PngPicture& p) {
+        return pixelsOf(p, g.x + 1, g.y + 16, g.x + 21, g.y + 270);
     };
-    ASSERT_EQ(topBand(), HEADER);
-    ASSERT_EQ(leftBand(), HEADER);
+    // Column A's values, below the letters.
+    auto valuesInColumnA = [&](const PngPicture& p) {
+        return anyDark(p, g.x + 88, g.y + 16, g.x + 116, g.y + 280);
+    };
+    PngPicture before = shot();
+    ASSERT_EQ(topBand(before), HEADER);
+    ASSERT_EQ(leftBand(before), HEADER);
+    ASSERT_FALSE(valuesInColumnA(before));
 
     onDisplay(screen.display, "xdotool mousemove " + std::to_string(g.x + 300) + " " +
                                   std::to_string(g.y + 150) + " click --repeat 20 5");
-    EXPECT_TRUE(waitFor([&] { return topBand() != HEADER; }, SHOW_SECONDS))
-        << "the wheel did not bring the lower rows into view";
-    EXPECT_EQ(leftBand(), HEADER) << "the picture moved sideways";
+    PngPicture down;
+    EXPECT_TRUE(waitFor([&] { return valuesInColumnA(down = shot()); }, SHOW_SECONDS))
+        << "the wheel did not bring the last row into view";
+    EXPECT_EQ(topBand(down), HEADER) << "the column letters scrolled away";
+    EXPECT_EQ(letters(down), letters(before)) << "the column letters moved";
+    EXPECT_NE(numbers(down), numbers(before)) << "the row numbers did not follow the rows";
+    EXPECT_EQ(leftBand(down), HEADER) << "the picture moved sideways";
 
     // A click on the horizontal bar's track, near its right end: a page to the right.
     onDisplay(screen.display, "xdotool mousemove " + std::to_string(g.x + 550) + " " +
                                   std::to_string(g.y + 300 - 8) + " click 1");
-    EXPECT_TRUE(waitFor([&] { return leftBand() != HEADER; }, SHOW_SECONDS))
+    PngPicture right;
+    EXPECT_TRUE(waitFor([&] { return letters(right = shot()) != letters(down); }, SHOW_SECONDS))
         << "the horizontal bar did not bring the right columns into view";
+    EXPECT_EQ(leftBand(right), HEADER) << "the row numbers scrolled away";
+    EXPECT_EQ(numbers(right), numbers(down)) << "the row numbers moved";
+    EXPECT_EQ(topBand(right), HEADER) << "the column letters scrolled away";
     on.quit();
+}
+
+// On screens smaller than the grid's picture both windows open inside the screen and apart,
+// the grid window no larger than the screen allows (with scroll bars), the console usable.
+TEST(Desktop, BothWindowsFitASmallScreenApart) {
+    for (std::string size : {"1024x768", "800x600"}) {
+        SCOPED_TRACE(size);
+        START_ON_SCREEN_SIZED(screen, on, size, "");
+        const int width = std::stoi(size);
+        const int height = std::stoi(size.substr(size.find('x') + 1));
+        Box g;
+        Box c;
+        ASSERT_TRUE(windowBox(screen.display, on.grid, g));
+        ASSERT_TRUE(windowBox(screen.display, on.console, c));
+        for (const Box& b : {g, c}) {
+            EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.width <= width && b.y + b.height <= height)
+                << b.x << "," << b.y << " " << b.width << "x" << b.height;
+        }
+        bool apart = c.x >= g.x + g.width || c.y >= g.y + g.height || g.x >= c.x + c.width ||
+                     g.y >= c.y + c.height;
+        EXPECT_TRUE(apart) << "grid " << g.x << "," << g.y << " " << g.width << "x" << g.height
+                           << ", console " << c.x << "," << c.y << " " << c.width << "x"
+                           << c.height;
+        EXPECT_EQ(g.width, width) << "the grid window is not as wide as the screen allows";
+
+        ASSERT_TRUE(on.focusConsole()) << "the console did not get the keyboard";
+        on.typeLine("set B3 = 1");
+        EXPECT_TRUE(on.cellShowsText(118, 45)) << "no value drawn in B3";
+        on.quit();
+    }
+}
+
+// A command typed while the grid window has the keyboard reaches the console's typed line,
+// and the console comes to the front with the keyboard.
+TEST(Desktop, KeysTypedIntoTheGridGoToTheConsolesLine) {
+    START_ON_SCREEN(screen, on);
+    Box g;
+    ASSERT_TRUE(windowBox(screen.display, on.grid, g));
+    onDisplay(screen.display, "xdotool mousemove " + std::to_string(g.x + 300) + " " +
+                                  std::to_string(g.y + 200) + " click 1");
+    ASSERT_TRUE(waitFor([&] { return hasFocus(screen.display, on.grid); }, SHOW_SECONDS))
+        << "the grid window did not get the keyboard";
+    on.typeLine("set B2 = 5");
+    EXPECT_TRUE(on.cellShowsText(118, 30)) << "no value drawn in B2";
+    EXPECT_TRUE(waitFor([&] { return hasFocus(screen.display, on.console); }, SHOW_SECONDS))
+        << "the console did not take the keyboard";
+    std::string transcript = on.quit();
+    EXPECT_NE(transcript.find("Enter command: set B2 = 5\n"), std::string::npos) << transcript;
+}
+
+// Every flashed cell is on the screen when its pause begins: the back end records what the
+// screen shows then, and each pause's picture has its cell in the flash colour.
+TEST(Desktop, EveryFlashIsOnTheScreenForItsPause) {
+    test_helpers::TempFolder shots("cellvane-pauses");
+    START_ON_SCREEN_SIZED(screen, on, "1600x1000", "-Dpym.pauseshots=" + shots.path.string());
+    // A1 to A10, each the one before plus one: ten sets that flash their cell, then one that
+    // flashes all ten in turn.
+    std::string lines = "set A1 = 1\n";
+    for (int r = 2; r <= 10; r++) {
+        lines += "set A" + std::to_string(r) + " = A" + std::to_string(r - 1) + " + 1\n";
+    }
+    lines += "set A1 = 2\n";
+    ASSERT_TRUE(on.focusConsole()) << "the console did not get the keyboard";
+    onDisplay(screen.display, "xdotool type --delay 0 '" + lines + "'");
+    ASSERT_TRUE(on.cellShowsText(22, 15 + 9 * 15)) << "no value drawn in A10";
+    on.quit();
+
+    const uint32_t FLASH = 0x99FFFFu;
+    int flashed = 0;
+    std::string missed;
+    for (int pause = 1; pause <= 20; pause++) {
+        int row = pause <= 10 ? pause : pause - 10;
+        PngPicture p;
+        std::string file = (shots.path / ("pause-" + std::to_string(pause)) / "window-1.png");
+        if (!p.load(file)) {
+            missed += " " + std::to_string(pause) + " (no picture)";
+            continue;
+        }
+        // The cell's inside: the flash fills it, but for the text drawn on it.
+        int inFlash = 0;
+        for (int y = 16 + (row - 1) * 15; y < 29 + (row - 1) * 15; y++) {
+            for (int x = 23; x < 117; x++) {
+                inFlash += pixelAt(p, x, y) == FLASH ? 1 : 0;
+            }
+        }
+        if (inFlash > 94 * 13 / 2) {
+            flashed++;
+        } else {
+            missed += " " + std::to_string(pause) + " (A" + std::to_string(row) + ")";
+        }
+    }
+    EXPECT_EQ(flashed, 20) << "pauses without their flash on the screen:" << missed;
+}
+
+// Lines pasted into the console, the keys coming from another window: each line end ends a
+// line, and a line is handed on no longer than a pipe hands it on (64 KiB), a paste of two
+// million characters included. The checks are a Java program's, run on the virtual screen.
+TEST(Desktop, PastedLinesAreHandedOnAsFromAPipe) {
+    std::string missing = desktopMissing();
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    VirtualScreen screen;
+    if (!screen.start()) {
+        GTEST_SKIP() << "no X server could be started";
+    }
+    ChildProcess::Options options;
+    options.env = {{"DISPLAY", screen.display}};
+    ChildProcess p({"java", "-ea", "-cp",
+                    std::string(CELLVANE_CONSOLE_PASTE_TEST_JAR) + ":" + harness::backEndJar(),
+                    "pym.console.ConsolePasteTest"},
+                   options);
+    int status = p.waitExit(static_cast<int>(SHOW_SECONDS * 1000));
+    EXPECT_EQ(status, 0) << p.output();
 }
 
 TEST(Desktop, MouseKeyAndButtonEventsAreHeldUntilAsked) {

@@ -73,14 +73,27 @@ TEST(RangeFunctionsTest, StdevStaysExactFarFromZeroAndForEqualValues) {
         {{2, 2, 2}, 0},
         {{1e15 + 2, 1e15 + 4, 1e15 + 4, 1e15 + 4, 1e15 + 5, 1e15 + 5, 1e15 + 7, 1e15 + 9}, 2},
         {{-3.5, 0, 0, 3.5}, std::sqrt(6.125)},  // empty cells count 0
+        // Squares beyond the doubles, at both ends.
+        {{1e200, 3e200}, 1e200},
+        {{-1e308, 1e308}, 1e308},
+        {{1e-310, 3e-310}, 1e-310},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(*c.values.begin());
         EXPECT_DOUBLE_EQ(c.expected, rangeStdev(vectorOf(c.values)));
     }
-    EXPECT_EQ(realToString(rangeStdev(vectorOf({1000000001, 1000000002, 1000000003}))),
-              "0.816497");
-    EXPECT_EQ(realToString(rangeStdev(vectorOf({0.7, 0.7, 0.7, 0.7, 0.7}))), "0");
+    EXPECT_EQ(realToString(rangeStdev(vectorOf({1000000001, 1000000002, 1000000003}))), "0.816497");
+    // Equal values whose mean is rounded: exactly 0, not a remainder of the rounding.
+    for (double value : {0.1, 0.7, 1.1, 123.456, 1e-300, 1e300}) {
+        for (int count : {2, 3, 5, 7, 10, 49}) {
+            SCOPED_TRACE(std::to_string(count) + " of " + realToString(value));
+            Vector<double> equal;
+            for (int i = 0; i < count; i++)
+                equal.add(value);
+            EXPECT_EQ(rangeStdev(equal), 0);
+        }
+    }
+    EXPECT_TRUE(std::isnan(rangeStdev(vectorOf({1, INFINITY}))));
 }
 
 TEST(RangeFunctionsTest, MedianLeavesTheCallersOrder) {

@@ -71,6 +71,7 @@ void readThroughTransport(const std::string& input, int resultLines) {
         finding("short write to the pipe");
     close(fds[1]);
     connectBackEnd(fds[0], sink);
+    installEventDecoder();
     for (int wait = 0; wait <= resultLines; wait++) {
         std::string result;
         bool failed = false;

@@ -2,11 +2,14 @@
 // error, the program goes on with the next command, and a failed load leaves the sheet
 // exactly as it was before.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@ namespace {
 
 using namespace harness;
 using test_helpers::TempFolder;
+using test_helpers::waitUntil;
 using test_helpers::writeFile;
 
 const std::string A1_SEVEN =
@@ -143,6 +147,106 @@ TEST(BadSheetFile, UnreadableFileChangesNothing) {
          A1_SEVEN},
         [](TempFolder& dir) { ASSERT_EQ(chmod((dir / "spreadsheets/locked").c_str(), 0), 0); },
         true);
+}
+
+// The blank-separated words of the report's line that starts with start, after start.
+std::vector<std::string> namesAfter(const std::string& report, const std::string& start) {
+    size_t from = report.find("\n" + start);
+    if (from == std::string::npos)
+        return {"<no line " + start + ">"};
+    from += 1 + start.size();
+    std::istringstream line(report.substr(from, report.find('\n', from) - from));
+    std::vector<std::string> names;
+    for (std::string name; line >> name;)
+        names.push_back(name);
+    return names;
+}
+
+// The 420 cells of the sheet in row order, each given the formula of its number.
+std::string everyCell(const std::function<std::string(int)>& formula) {
+    std::string file;
+    for (int k = 0; k < 420; k++) {
+        file += std::string(1, static_cast<char>('A' + k % 12)) + std::to_string(1 + k / 12) +
+                " = " + formula(k) + "\n";
+    }
+    return file;
+}
+
+// Formulas over blocks of up to 10,000 cells outside the sheet, one for every cell, each within
+// a formula's limit: 420 times the same block, and 420 blocks of 9,984 cells apart. They cost
+// memory for the sheet's own cells only, so all of it runs within 200 MB of address space (each
+// of those files took a gigabyte or more), and a failed load after them, a clear and another
+// load do too.
+TEST(BadSheetFile, FormulasOverHugeBlocksOutsideTheSheetLoadInLittleMemory) {
+#ifdef CELLVANE_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitizer build reserves far more address space than the limit";
+#endif
+    TempFolder dir;
+    ASSERT_EQ(mkdir((dir / "spreadsheets").c_str(), 0777), 0);
+    auto apart = [](int k) {
+        int first = 1 + 832 * k;
+        return "sum(M" + std::to_string(first) + ":X" + std::to_string(first + 831) + ")";
+    };
+    writeFile(dir / "spreadsheets/same", everyCell([](int) { return "sum(M1:V1000)"; }));
+    writeFile(dir / "spreadsheets/apart", everyCell(apart));
+    writeFile(dir / "spreadsheets/bad", everyCell(apart) + "A1 = 1 +\n");
+
+    RunOptions options;
+    options.wrapper = {"prlimit", "--as=" + std::to_string(200 << 20)};
+    options.script = "load same\nget L35\nload apart\nload bad\nget A1\nclear\nload same\nget B1\n";
+    Outcome run = runProgram(dir.path, options, 120);
+    ASSERT_TRUE(run.ended) << "the program did not finish within 120 s";
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(replyTo(run.transcript, "load same"), "Loaded file \"spreadsheets/same\".\n");
+    EXPECT_EQ(replyTo(run.transcript, "load apart"), "Loaded file \"spreadsheets/apart\".\n");
+    EXPECT_EQ(replyTo(run.transcript, "load bad"),
+              "Error in load command: Unexpected token \"\".\n");
+    // Put back: the cells of the load before, A1 listing the 9,984 names of its formula.
+    EXPECT_EQ(namesAfter(replyTo(run.transcript, "get A1"), "   A1 = "),
+              std::vector<std::string>{"sum(M1:X832)"});
+    std::vector<std::string> a1 =
+        namesAfter(replyTo(run.transcript, "get A1"), "   Cells that A1 directly depends on: ");
+    ASSERT_EQ(a1.size(), 9984u);
+    EXPECT_EQ(a1.front(), "M1");
+    EXPECT_EQ(a1.back(), "X99");
+    std::vector<std::string> b1 =
+        namesAfter(replyTo(run.transcript, "get B1"), "   Cells that B1 directly depends on: ");
+    ASSERT_EQ(b1.size(), 10000u);
+    EXPECT_EQ(b1.back(), "V999");
+    EXPECT_EQ(
+        namesAfter(replyTo(run.transcript, "get L35"), "   Cells that directly depend on L35: "),
+        std::vector<std::string>{"[none]"});
+}
+
+// The file is locked against a save that rewrites it in place only while it is read: once its
+// cells are being shown, another program may take the exclusive lock (a program that loaded
+// again and again made such saves fail with "Cannot open").
+TEST(SheetFileLock, HeldOnlyWhileTheFileIsRead) {
+    TempFolder dir;
+    ASSERT_EQ(mkdir((dir / "spreadsheets").c_str(), 0777), 0);
+    const std::string sheet = (dir / "spreadsheets/sheet").string();
+    writeFile(sheet, "A1 = 1\nA2 = A1 + 1\n");
+    RunOptions options;
+    // The back end stops answering at the first flash's pause: the program waits there, while
+    // it shows the loaded cells.
+    options.script = "@on GTimer.pause @hold\nload sheet\n";
+    ProgramRun run(dir.path, options);
+    run.start();
+    auto pausing = [&] {
+        for (const std::string& line : run.requests()) {
+            if (line.compare(0, 12, "GTimer.pause") == 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(pausing, RUN_TIMEOUT_SECONDS)) << "the load's cells were never shown";
+    int fd = open(sheet.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0)
+        << "the file is still locked while its cells are shown";
+    close(fd);
+    run.kill();
 }
 
 }  // namespace

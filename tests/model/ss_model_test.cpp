@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 
 #include "lib/error.h"
 #include "lib/string_utils.h"
+#include "tests/model/display_grid.h"
 #include "tests/support/in_process_back_end.h"
 #include "tests/support/recording_display.h"
 #include "tests/support/test_helpers.h"
@@ -73,31 +73,9 @@ class SheetTest : public ::testing::Test {
 
 using Cells = std::vector<std::string>;
 
-// What each square shows: its text, "*" in front when it was drawn flashed.
-using Grid = std::map<std::string, std::string>;
-
-// The grid after the entries of a RecordingDisplay, given the grid before them.
-Grid gridAfter(Grid grid, const Cells& entries) {
-    for (const std::string& entry : entries) {
-        size_t blank = entry.find(' ');
-        std::string text = entry.substr(blank + 1);
-        if (text == "-") {
-            grid.erase(entry.substr(0, blank));
-        } else {
-            grid[entry.substr(0, blank)] = text;
-        }
-    }
-    return grid;
-}
-
-// The same grid whatever was flashed.
-Grid unflashed(Grid grid) {
-    for (auto& square : grid) {
-        if (!square.second.empty() && square.second[0] == '*')
-            square.second.erase(0, 1);
-    }
-    return grid;
-}
+using display_grid::Grid;
+using display_grid::gridAfter;
+using display_grid::unflashed;
 
 TEST(CellNames, ValidWithinTheSheetBounds) {
     struct Case {
@@ -227,8 +205,8 @@ TEST_F(SheetTest, FibonacciColumnIsRecomputedOncePerCell) {
     EXPECT_EQ(shown(), expected);
 }
 
-// The same column read from a file whose last line is A1: every line recomputes all the lines
-// read before it that depend on it, once each.
+// The same column read from a file whose last line is A1: every line refers to the cells of
+// the lines after it, so each cell waits for them and comes once, in row order, after A1.
 TEST_F(SheetTest, FibonacciColumnFileLoads) {
     std::string file;
     for (int row = 35; row >= 3; row--) {
@@ -237,15 +215,13 @@ TEST_F(SheetTest, FibonacciColumnFileLoads) {
     }
     file += "A2 = A1 + 1\nA1 = 1\n";
     EXPECT_EQ(readFails(file), "(no failure)");
-    Cells cells = shown();
-    ASSERT_EQ(cells.size(), 35u * 36u / 2u);  // the k-th line shows k cells
-    Cells last(cells.end() - 35, cells.end());
     double fib[36] = {0, 1, 2};
     for (int row = 3; row <= 35; row++)
         fib[row] = fib[row - 1] + fib[row - 2];
-    for (int row = 1; row <= 35; row++) {
-        EXPECT_EQ(last[row - 1], "A" + std::to_string(row) + " *" + realToString(fib[row]));
-    }
+    Cells expected;
+    for (int row = 1; row <= 35; row++)
+        expected.push_back("A" + std::to_string(row) + " *" + realToString(fib[row]));
+    EXPECT_EQ(shown(), expected);
 }
 
 TEST_F(SheetTest, DependentsAreVisitedInNameOrder) {
@@ -284,8 +260,8 @@ TEST_F(SheetTest, NewFormulaKeepsTheReferencesItSharesWithTheOld) {
     for (const char* dropped : {"A1", "C1", "A10"}) {
         SCOPED_TRACE(dropped);
         EXPECT_EQ(report(dropped), "\n   Cell " + std::string(dropped) +
-                                       " is empty.\n   Cells that directly depend on " +
-                                       dropped + ": [none]\n\n");
+                                       " is empty.\n   Cells that directly depend on " + dropped +
+                                       ": [none]\n\n");
     }
     for (const char* kept : {"A2", "B1", "B2", "D1"}) {
         SCOPED_TRACE(kept);
@@ -382,8 +358,9 @@ TEST(LongChain, CircularityTestFollowsAChainOfAnyLength) {
     };
     for (int step = 1; step < rows; step *= 2) {
         for (int row = step + 1; row <= rows; row += 2 * step) {
-            ASSERT_EQ(set("A" + std::to_string(row), "A" + std::to_string(row - 1) + " + min(B2:A1)"),
-                      "Selection index out of range");
+            ASSERT_EQ(
+                set("A" + std::to_string(row), "A" + std::to_string(row - 1) + " + min(B2:A1)"),
+                "Selection index out of range");
         }
     }
     display.take();
@@ -514,13 +491,12 @@ TEST_F(SheetTest, WriterText) {
 TEST_F(SheetTest, ReaderAppliesEveryLineInOrder) {
     set("C3", "9");
     shown();
-    // A forward reference is computed with the value the cell has then, and again when the
-    // cell's own line comes; lower case, odd spacing, CR before LF and a missing final line
-    // break are all accepted; a later line for the same cell wins.
+    // A cell that refers to a cell given later waits for it; lower case, odd spacing, CR before
+    // LF and a missing final line break are all accepted; a later line for the same cell wins,
+    // and the cell is shown for that line alone.
     EXPECT_EQ(readFails("a1 = B1 + 1\r\n  B1=2\r\nB2 =   \"x y\"\nB2 = 3.14159265"),
               "(no failure)");
-    EXPECT_EQ(shown(),
-              (Cells{"C3 -", "A1 *1", "B1 *2", "A1 *3", "B2 *x y", "B2 -", "B2 *3.14159"}));
+    EXPECT_EQ(shown(), (Cells{"C3 -", "B1 *2", "A1 *3", "B2 *3.14159"}));
     EXPECT_EQ(sheetText(), "A1 = (B1 + 1)\nB1 = 2\nB2 = 3.14159265\n");
 }
 
@@ -592,6 +568,10 @@ TEST_F(SheetTest, FailedReadPutsTheSheetBack) {
         {"A1 = B1\nB1 = C1\nC1 = A1 + 1\nD1 = 4\n",
          "expression would introduce a circular dependency."},
         {"K1 = 4\nB1 = K1 + min(B2:A1)\n", "Selection index out of range"},
+        // A line that cannot be computed, replaced by a later line or waiting for one.
+        {"C2 = min(B2:A1)\nC2 = 1\n", "Selection index out of range"},
+        {"C2 = D2 + min(B2:A1)\nD2 = 1\nE2 = (\n", "Selection index out of range"},
+        {"K1 = C2\nC2 = 3\nK1 = K1\n", "expression would introduce a circular dependency."},
     };
     set("L1", "99");
     set("K1", "L1 + 1");
@@ -610,7 +590,8 @@ TEST_F(SheetTest, FailedReadPutsTheSheetBack) {
         EXPECT_EQ(report("L1"),
                   "\n   L1 = 99\n   Cells that L1 directly depends on: [none]\n"
                   "   Cells that directly depend on L1: K1 \n\n");
-        EXPECT_EQ(report("C1"), "\n   Cell C1 is empty.\n   Cells that directly depend on C1: [none]\n\n");
+        EXPECT_EQ(report("C1"),
+                  "\n   Cell C1 is empty.\n   Cells that directly depend on C1: [none]\n\n");
     }
     EXPECT_EQ(valueOf("L1 + K1 + B1"), "199");
     shown();
@@ -651,7 +632,8 @@ TEST_F(SheetTest, ByteOrderMarkAtTheStartIsSkipped) {
     EXPECT_EQ(sheetText(), "");
     EXPECT_EQ(readFails(mark + "\n"), "Bogus cell name of  on line 1 of file.");
     // Elsewhere the mark's first byte is the token the message names, as before.
-    EXPECT_EQ(readFails("A1 = 5\n" + mark + "B1 = 2\n"), "Bogus cell name of \xEF on line 2 of file.");
+    EXPECT_EQ(readFails("A1 = 5\n" + mark + "B1 = 2\n"),
+              "Bogus cell name of \xEF on line 2 of file.");
     EXPECT_EQ(readFails(mark + mark + "A1 = 5\n"), "Bogus cell name of \xEF on line 1 of file.");
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/event_decoding.h"
 #include "platform/platform.h"
@@ -91,21 +92,22 @@ TEST_F(BackEndProcess, ScriptedJavaServesTheRealTransport) {
     setProgramName("");
 }
 
-// What the program's start-up relies on: the started back end's events are decoded and queued
-// without any window, timer or handler set up first.
-TEST_F(BackEndProcess, EventsAreDecodedFromTheStart) {
+// The start hands event lines to the handler set above the transport, from the first reply on;
+// it installs no decoder of its own (the program's start-up installs it right after).
+TEST_F(BackEndProcess, EventLinesGoToTheHandlerSetBeforeTheStart) {
+    static std::vector<std::string> seen;
+    seen.clear();
     useScriptedJava("@event keyTyped(\"0x1\", 5, 0, 120, 0)\nset A1 = 2\n");
-    setEventLineHandler(nullptr);
+    setEventLineHandler([](const std::string& payload) { seen.push_back(payload); });
     eventQueue.clear();
     startBackEnd();
     int pid = backEndProcessId();
     ASSERT_GT(pid, 0);
     EXPECT_EQ(getConsoleLine(), "set A1 = 2");
-    ASSERT_EQ(eventQueue.size(), 1);
-    GEvent event = eventQueue.dequeue();
-    EXPECT_EQ(event.toString(), "GKeyEvent:KEY_TYPED('x')");
-    EXPECT_EQ(event.getTime(), 5);
+    EXPECT_EQ(seen, std::vector<std::string>{"keyTyped(\"0x1\", 5, 0, 120, 0)"});
+    EXPECT_TRUE(eventQueue.isEmpty());
     connectBackEnd(-1, -1);
+    setEventLineHandler(nullptr);
     EXPECT_NE(waitForExit(pid), -1);
 }
 

@@ -1,16 +1,18 @@
 // Every operation of the request catalogue, called once through the harness of
 // tests/support/program_requests.h, against the line it sent: together the operations send
-// each request of the program's table once, and each sends exactly the arguments its caller
-// passed, in the caller's order and in their forms.
+// each request of the program's table once, the table marks as waiting exactly those that
+// wait, and each sends exactly the arguments its caller passed, in the caller's order and in
+// their forms.
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "lib/string_utils.h"
-#include "platform/platform.h"
+#include "platform/request_table.h"
 #include "tests/support/program_requests.h"
 
 namespace {
@@ -54,6 +56,21 @@ TEST(CatalogueOperations, TheCallsSendEachRequestOfTheTableOnce) {
     for (const auto& [name, count] : table)
         EXPECT_EQ(sent.count(name), 1u)
             << name << " is in the table but no call of the harness sends it";
+}
+
+// The table says which requests the program waits for, and the scripted back end answers by it:
+// the table marks a request WAITS exactly when its operation reads a result line after sending.
+TEST(CatalogueOperations, TheTableMarksExactlyTheRequestsThatWait) {
+    std::set<std::string> marked;
+    for (const std::string& name : programWaitingRequestNames())
+        marked.insert(name);
+    std::set<std::string> waited;
+    for (const ProgramRequest& r : everyProgramRequest()) {
+        if (r.waits)
+            waited.insert(requestName(r.line));
+    }
+    EXPECT_EQ(marked, waited);
+    EXPECT_FALSE(waited.empty());
 }
 
 // Every operation sends its request with exactly the arguments its caller passed, in the

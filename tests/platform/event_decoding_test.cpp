@@ -21,7 +21,8 @@ std::vector<std::string> queuedTexts() {
     return texts;
 }
 
-// The connection decodes events by itself: no window, timer or handler was ever set up here.
+// The in-process back end installs the decoder as the program's start does; no window or timer
+// was ever set up here.
 TEST(EventDecoding, EventsDuringAWaitAreQueuedInArrivalOrderOnceConnected) {
     eventQueue.clear();
     InProcessBackEnd backEnd(BackEndScript()

@@ -1,14 +1,19 @@
 // Requests that wait for no reply are held and written together when the program is about to
 // wait: the back end must have every one of them, in order, before the program waits for
-// anything. The ways the program ends are in held_requests_at_the_end_test.cpp.
+// anything. First the buffer on its own, then the transport's use of it. The ways the program
+// ends are in held_requests_at_the_end_test.cpp.
+
+#include "platform/held_requests.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "lib/error.h"
 #include "platform/console_streambuf.h"
 #include "platform/platform.h"
 #include "platform/transport.h"
@@ -20,6 +25,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 using stand_in::WINDOW;
+using test_helpers::failureOf;
 
 // Two requests that wait for nothing, one of them a quoted text.
 const Lines HELD = {"PYMConsole.clear()",
@@ -28,6 +34,61 @@ const Lines HELD = {"PYMConsole.clear()",
 void sendHeld() {
     getPlatform()->clearConsole();
     getPlatform()->setWindowTitle(WINDOW, "a \"b\"");
+}
+
+Lines& writes() {
+    static Lines all;
+    return all;
+}
+
+void recordWrite(const char* data, size_t size) {
+    writes().push_back(std::string(data, size));
+}
+
+void failingWrite(const char*, size_t) {
+    error("the write failed");
+}
+
+// No connection is made here: the buffer alone, as the transport uses it.
+TEST(HeldRequestBuffer, HandsAllItHoldsToOneWriteAndThenHoldsNothing) {
+    writes().clear();
+    EXPECT_FALSE(requestsHeld());
+    holdRequestLine("GWindow.clear(\"0x1\")");
+    holdRequestLine("");
+    EXPECT_TRUE(requestsHeld());
+    writeHeldRequests(recordWrite);
+    EXPECT_EQ(writes(), Lines{"GWindow.clear(\"0x1\")\n\n"});
+    EXPECT_FALSE(requestsHeld());
+
+    holdRequestLine("PYMConsole.clear()");
+    EXPECT_EQ(failureOf([] { writeHeldRequests(failingWrite); }), "the write failed");
+    EXPECT_FALSE(requestsHeld()) << "what a failed write took is not written again";
+}
+
+// A signal that ends the program while the held bytes are being written finds them on their way
+// already (so they are not written twice); otherwise the last words write what is held, once.
+TEST(HeldRequestBuffer, LastWordsWriteWhatIsHeldOnceAndNothingWhileItIsWritten) {
+    int fds[2];
+    ASSERT_TRUE(test_helpers::openPipe(fds));
+    // Read as the back end does, while the words are written: on Windows a flush of a pipe
+    // waits for its reader.
+    std::string arrived;
+    std::thread reader([&] { arrived = test_helpers::readAll(fds[0]); });
+    holdRequestsFor(fds[1]);
+    holdRequestLine("GWindow.clear(\"0x1\")");
+    writeHeldRequests([](const char*, size_t) { sayLastWords(); });
+    holdRequestLine("PYMConsole.print(\"last\")");
+    sayLastWords();
+    EXPECT_FALSE(requestsHeld());
+    sayLastWords();
+    holdRequestsFor(-1);
+    holdRequestLine("GWindow.exitGraphics()");
+    sayLastWords();  // no request pipe: nothing is written
+    dropHeldRequests();
+    close(fds[1]);
+    reader.join();
+    EXPECT_EQ(arrived, "PYMConsole.print(\"last\")\n");
+    close(fds[0]);
 }
 
 // The scripted back end answers a waiting request only once it has read it, after the lines

@@ -39,9 +39,10 @@ std::string backEndFailureOf(Action action) {
     return "(no failure)";
 }
 
-// The transport over a back end that answers nothing (SilentBackEnd): a test writes the reply
-// bytes up front and reads the request bytes afterwards.
-class RawPipes : public ::testing::Test {
+// The transport over a back end that answers nothing: a test writes the reply bytes up front
+// (injectReply) and reads the request bytes afterwards. Event lines go to a handler that
+// records them.
+class Transport : public ::testing::Test {
   protected:
     void SetUp() override {
         setEventLineHandler(recordEvent);
@@ -50,11 +51,6 @@ class RawPipes : public ::testing::Test {
 
     void TearDown() override { setEventLineHandler(nullptr); }
 
-    void reply(const std::string& bytes) { backEnd.injectReply(bytes); }
-
-    // The back end's ends of both pipes close, as when it dies; what it wrote stays readable.
-    void closeReplies() { backEnd.kill(); }
-
     static std::vector<std::string>& events() {
         static std::vector<std::string> seen;
         return seen;
@@ -62,10 +58,10 @@ class RawPipes : public ::testing::Test {
 
     static void recordEvent(const std::string& payload) { events().push_back(payload); }
 
-    // Closes both pipes at the back end's side and sends a request: the message the fatal
-    // handler gets for the failed write.
+    // Kills the back end and sends a request: the message the fatal handler gets for the
+    // failed write.
     std::string failedWriteMessage() {
-        closeReplies();
+        backEnd.kill();
         try {
             sendRequest("GWindow.clear(\"0x1\")");
             flushRequests();
@@ -79,7 +75,7 @@ class RawPipes : public ::testing::Test {
     SilentBackEnd backEnd;
 };
 
-TEST_F(RawPipes, RequestIsSentByteForByteWithOneLineFeed) {
+TEST_F(Transport, RequestIsSentByteForByteWithOneLineFeed) {
     sendRequest("GWindow.draw(\"0x1\", \"0x2\")");
     sendRequest("");
     sendRequest("raw \"quote\" \\ stays\ttab");
@@ -87,8 +83,8 @@ TEST_F(RawPipes, RequestIsSentByteForByteWithOneLineFeed) {
               "GWindow.draw(\"0x1\", \"0x2\")\n\nraw \"quote\" \\ stays\ttab\n");
 }
 
-TEST_F(RawPipes, ReadReplyLineEndsAtLineFeedOrCarriageReturn) {
-    reply("one\ntwo\r\nthree\rfour\n");
+TEST_F(Transport, ReadReplyLineEndsAtLineFeedOrCarriageReturn) {
+    backEnd.injectReply("one\ntwo\r\nthree\rfour\n");
     EXPECT_EQ(readReplyLine(), "one");
     EXPECT_EQ(readReplyLine(), "two");
     EXPECT_EQ(readReplyLine(), "");
@@ -96,7 +92,7 @@ TEST_F(RawPipes, ReadReplyLineEndsAtLineFeedOrCarriageReturn) {
     EXPECT_EQ(readReplyLine(), "four");
 }
 
-TEST_F(RawPipes, AwaitResultSkipsOtherLinesAndPassesEventsInOrder) {
+TEST_F(Transport, AwaitResultSkipsOtherLinesAndPassesEventsInOrder) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -114,7 +110,7 @@ TEST_F(RawPipes, AwaitResultSkipsOtherLinesAndPassesEventsInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         events().clear();
-        reply(c.bytes);
+        backEnd.injectReply(c.bytes);
         EXPECT_EQ(awaitResult(), c.result);
         EXPECT_EQ(events(), c.events);
     }
@@ -123,68 +119,87 @@ TEST_F(RawPipes, AwaitResultSkipsOtherLinesAndPassesEventsInOrder) {
 // The pipe is read in blocks, so one read may bring several lines: each wait still takes
 // exactly its own result, and the events before, between and after the results reach the
 // handler in arrival order, the later ones only when their own wait reads them.
-TEST_F(RawPipes, LinesReadTogetherAreHandedOutOneByOneInOrder) {
-    reply("event:a\nresult:1\nevent:b\r\nevent:c\nresult:2\nevent:d\nnoise");
+TEST_F(Transport, LinesReadTogetherAreHandedOutOneByOneInOrder) {
+    backEnd.injectReply("event:a\nresult:1\nevent:b\r\nevent:c\nresult:2\nevent:d\nnoise");
     EXPECT_EQ(awaitResult(), "1");
     EXPECT_EQ(events(), (std::vector<std::string>{"a"}));
     EXPECT_EQ(awaitResult(), "2");
     EXPECT_EQ(events(), (std::vector<std::string>{"a", "b", "c"}));
     // The rest of the last line comes with a later write and joins the part already read.
-    reply(" more\nevent:e\nresult:3\n");
+    backEnd.injectReply(" more\nevent:e\nresult:3\n");
     EXPECT_EQ(awaitResult(), "3");
     EXPECT_EQ(events(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
-    closeReplies();
+    backEnd.kill();
     EXPECT_THROW(readReplyLine(), BackEndFailure);
 }
 
-TEST_F(RawPipes, LineLongerThanOneReadIsWhole) {
+TEST_F(Transport, LineLongerThanOneReadIsWhole) {
     std::string text(10000, 'x');
     for (size_t i = 0; i < text.size(); i += 7)
         text[i] = static_cast<char>('a' + i % 26);
-    reply("result:" + text + "\nresult:after\n");
+    backEnd.injectReply("result:" + text + "\nresult:after\n");
     EXPECT_EQ(awaitResult(), text);
     EXPECT_EQ(awaitResult(), "after");
 }
 
-TEST_F(RawPipes, CrlfReplyLeavesNothingBehindForTheNextWait) {
-    reply("result:first\r\nresult:second\r\n");
+TEST_F(Transport, CrlfReplyLeavesNothingBehindForTheNextWait) {
+    backEnd.injectReply("result:first\r\nresult:second\r\n");
     EXPECT_EQ(awaitResult(), "first");
     EXPECT_EQ(awaitResult(), "second");
 }
 
-TEST_F(RawPipes, EventLinesWithoutHandlerAreDropped) {
+TEST_F(Transport, EventLinesWithoutHandlerAreDropped) {
     setEventLineHandler(nullptr);
-    reply("event:mouseClicked(\"0x1\", 1, 0, 2, 3)\nresult:done\n");
+    backEnd.injectReply("event:mouseClicked(\"0x1\", 1, 0, 2, 3)\nresult:done\n");
     EXPECT_EQ(awaitResult(), "done");
     EXPECT_TRUE(events().empty());
 }
 
-TEST_F(RawPipes, HandlerFailureLeavesTheWaitOnceItsResultIsRead) {
+// What an event line means is for the layer above: connecting hands event lines to the handler
+// set before, not to a decoder of its own.
+TEST(TransportConnection, KeepsTheEventHandlerItWasGiven) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    int replies[2], requests[2];
+    ASSERT_TRUE(test_helpers::openPipe(replies));
+    ASSERT_TRUE(test_helpers::openPipe(requests));
+    setEventLineHandler([](const std::string& payload) { seen.push_back(payload); });
+    connectBackEnd(replies[0], requests[1]);
+    test_helpers::writeAll(replies[1], "event:mouseClicked(\"0x1\", 1, 0, 2, 3)\nresult:done\n");
+    EXPECT_EQ(awaitResult(), "done");
+    EXPECT_EQ(seen, std::vector<std::string>{"mouseClicked(\"0x1\", 1, 0, 2, 3)"});
+    connectBackEnd(-1, -1);
+    setEventLineHandler(nullptr);
+    for (int fd : {replies[0], replies[1], requests[0], requests[1]})
+        close(fd);
+}
+
+TEST_F(Transport, HandlerFailureLeavesTheWaitOnceItsResultIsRead) {
     setEventLineHandler([](const std::string& payload) {
         if (payload.compare(0, 3, "bad") == 0)
             error("bad event " + payload);
         recordEvent(payload);
     });
-    reply("event:bad1\nevent:good\nevent:bad2\nresult:late\nresult:next\n");
+    backEnd.injectReply("event:bad1\nevent:good\nevent:bad2\nresult:late\nresult:next\n");
     ASSERT_EQ(failureOf([&] { awaitResult(); }), "bad event bad1");
     // The failed wait took its own result with it: the next wait gets the next one.
     EXPECT_EQ(events(), std::vector<std::string>{"good"});
     EXPECT_EQ(awaitResult(), "next");
 }
 
-TEST_F(RawPipes, AwaitOkAcceptsExactlyOk) {
-    reply("result:ok\n");
+TEST_F(Transport, AwaitOkAcceptsExactlyOk) {
+    backEnd.injectReply("result:ok\n");
     EXPECT_NO_THROW(awaitOk());
     for (const std::string text : {"OK", "ok ", "", "Can't find sound file x.wav"}) {
         SCOPED_TRACE(text);
-        reply("result:" + text + "\n");
+        backEnd.injectReply("result:" + text + "\n");
         EXPECT_EQ(failureOf([&] { awaitOk(); }), text);
     }
 }
 
-TEST_F(RawPipes, EndOfPipeIsFatalAndNamesTheLastOtherLine) {
-    reply("event:x\nError: Unable to access jarfile pym.jar\n\nresult:1\nlast words");
-    closeReplies();
+TEST_F(Transport, EndOfPipeIsFatalAndNamesTheLastOtherLine) {
+    backEnd.injectReply("event:x\nError: Unable to access jarfile pym.jar\n\nresult:1\nlast words");
+    backEnd.kill();
     EXPECT_EQ(awaitResult(), "1");
     try {
         awaitResult();
@@ -226,8 +241,8 @@ TEST(ReplyPipeEnd, TheLastOtherLineIsCutToAReadableLength) {
     }
 }
 
-TEST_F(RawPipes, EndOfPipeWithoutMessageSaysOnlyWhatHappened) {
-    closeReplies();
+TEST_F(Transport, EndOfPipeWithoutMessageSaysOnlyWhatHappened) {
+    backEnd.kill();
     try {
         readReplyLine();
         FAIL() << "no failure";
@@ -237,14 +252,14 @@ TEST_F(RawPipes, EndOfPipeWithoutMessageSaysOnlyWhatHappened) {
     }
 }
 
-TEST_F(RawPipes, FailedWriteIsFatalAndNamesWhatTheBackEndSaid) {
-    reply("java: something went wrong\n");
+TEST_F(Transport, FailedWriteIsFatalAndNamesWhatTheBackEndSaid) {
+    backEnd.injectReply("java: something went wrong\n");
     expectWriteFailure(failedWriteMessage(), "java: something went wrong");
 }
 
-TEST_F(RawPipes, FailedWriteNamesLastWordsAlreadyRead) {
+TEST_F(Transport, FailedWriteNamesLastWordsAlreadyRead) {
     // The back end's last words came in the same read as the result before them.
-    reply("result:1\njava: out of memory\n");
+    backEnd.injectReply("result:1\njava: out of memory\n");
     EXPECT_EQ(awaitResult(), "1");
     expectWriteFailure(failedWriteMessage(), "java: out of memory");
 }

@@ -5,6 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,13 @@ long long nowMs() {
 }
 
 }  // namespace
+
+void leaveTheTestsTerminal() {
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    setsid();
+}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, Options options) {
     int in[2];
@@ -40,6 +50,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, Options options
     args.push_back(nullptr);
     pid = fork();
     if (pid == 0) {
+        leaveTheTestsTerminal();
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(out[1], 2);

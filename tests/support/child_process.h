@@ -9,6 +9,12 @@
 #include <utility>
 #include <vector>
 
+// In a child just forked, before it starts its program: a session of its own without a
+// controlling terminal, so that nothing started from it finds the terminal the tests run on
+// (/dev/tty) to write to; and, since the terminal's Ctrl-C no longer reaches it, ended with the
+// test (SIGTERM once the forking thread has gone; Linux). Every process a test starts begins so.
+void leaveTheTestsTerminal();
+
 // A child process that a test talks to the way the program talks to the graphics back end:
 // its standard input is a pipe the test writes, and its standard output and standard error are
 // one pipe whose bytes a thread of the test collects as they come (so that a child that writes

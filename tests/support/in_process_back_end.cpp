@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/event_decoding.h"
 #include "platform/platform.h"
 #include "platform/transport.h"
 #include "tests/support/test_helpers.h"
@@ -33,6 +34,8 @@ InProcessBackEnd::InProcessBackEnd(BackEndScript script) : engine(std::move(scri
     makePipe(toBackEndRead, toBackEndWrite);
     prepareWorker();
     connectBackEnd(fromBackEndRead, toBackEndWrite);
+    // Events are decoded as the program's start has them decoded.
+    installEventDecoder();
     setFatalHandler(throwFailure);
     writeAll(fromBackEndWrite, engine.start());
     if (engine.isDead())
@@ -170,8 +173,7 @@ void InProcessBackEnd::injectReply(const std::string& bytes) {
 SilentBackEnd::SilentBackEnd()
     : InProcessBackEnd(BackEndScript().on("start", {ScriptStep::HOLD, ""})) {}
 
-void SilentBackEnd::replyLabelMetrics(double width, double height, double ascent,
-                                      double descent) {
+void SilentBackEnd::replyLabelMetrics(double width, double height, double ascent, double descent) {
     reply("result:GDimension(" + replyNumber(width) + ", " + replyNumber(height) + ")");
     reply("result:" + replyNumber(ascent));
     reply("result:" + replyNumber(descent));
@@ -187,7 +189,8 @@ std::string SilentBackEnd::id(const void* object) {
 }
 
 std::vector<std::string> SilentBackEnd::withIds(
-    std::vector<std::string> lines, std::initializer_list<std::pair<std::string, const void*>> ids) {
+    std::vector<std::string> lines,
+    std::initializer_list<std::pair<std::string, const void*>> ids) {
     for (std::string& line : lines) {
         for (const auto& [name, object] : ids) {
             std::string::size_type at;

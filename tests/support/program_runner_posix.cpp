@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/child_process.h"
+
 // The program started with fork and exec, watched through /proc.
 
 namespace harness {
@@ -255,6 +257,8 @@ void ProgramRun::start() {
                 setuid(UNPRIVILEGED_ID) != 0)
                 _exit(126);
         }
+        // After the change of user, which would undo the end with the test.
+        leaveTheTestsTerminal();
         if (options.wrapper.empty()) {
             execve(words.front().c_str(), argv.data(), envp.data());
         } else {

@@ -3,9 +3,11 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/request_table.h"
 #include "tests/support/test_helpers.h"
 
 namespace scripted {
@@ -41,21 +43,14 @@ int toInt(const std::string& text) {
     }
 }
 
-// Requests that the program follows with a wait for exactly one result line.
+// Requests that the program follows with a wait for exactly one result line, as the program's
+// own table of requests marks them.
 bool isWaiting(const std::string& name) {
-    static const char* const NAMES[] = {
-        "GWindow.getScreenWidth", "GWindow.getScreenHeight", "GTimer.pause",
-        "Sound.create",           "GImage.create",           "GLabel.getFontAscent",
-        "GLabel.getFontDescent",  "GLabel.getGLabelSize",    "GCheckBox.isSelected",
-        "GSlider.getValue",       "GTextField.getText",      "GChooser.getSelectedItem",
-        "GInteractor.getSize",    "File.openFileDialog",     "GEvent.getNextEvent",
-        "GEvent.waitForEvent",    "GEvent.waitForClick",     "PYMConsole.getLine",
-    };
-    for (const char* n : NAMES) {
-        if (name == n)
-            return true;
-    }
-    return false;
+    static const std::set<std::string> names = [] {
+        std::vector<std::string> waiting = programWaitingRequestNames();
+        return std::set<std::string>(waiting.begin(), waiting.end());
+    }();
+    return names.count(name) > 0;
 }
 
 ScriptStep parseStep(const std::string& directive) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_requests.h"
+#include "tests/support/test_helpers.h"
+
 // The scripted back end itself: other test suites rely on its answers and its script format.
 
 namespace {
@@ -92,6 +95,19 @@ TEST(ScriptedBackEnd, AnswersAndCrlf) {
     EXPECT_EQ(backEnd.handle("File.openFileDialog(\"t\", \"load\", \"\")"), "result:a/b.txt\r\n");
     EXPECT_EQ(backEnd.handle("GObject.setColor(\"0x1\", \"#000000\")"), "")
         << "requests that do not wait get no answer";
+}
+
+// Every request the program can send, as the program sends it: those it waits for get exactly
+// one result line, the others none.
+TEST(ScriptedBackEnd, AnswersExactlyTheRequestsTheProgramWaitsFor) {
+    for (const ProgramRequest& r : everyProgramRequest()) {
+        SCOPED_TRACE(r.line);
+        ScriptedBackEnd backEnd(BackEndScript().typed("typed"));
+        int results = 0;
+        for (const std::string& line : test_helpers::splitLines(backEnd.handle(r.line)))
+            results += line.compare(0, 7, "result:") == 0 ? 1 : 0;
+        EXPECT_EQ(results, r.waits ? 1 : 0);
+    }
 }
 
 TEST(ScriptedBackEnd, LabelMetricsCountCharactersNotBytes) {

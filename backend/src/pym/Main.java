@@ -19,7 +19,6 @@ import pym.console.SwingConsole;
 import pym.console.TerminalConsole;
 import pym.model.Fonts;
 import pym.picture.SessionPictures;
-import pym.session.Catalogue;
 import pym.session.Session;
 import pym.terminal.SessionText;
 import pym.terminal.TerminalScreen;
@@ -37,11 +36,13 @@ import pym.wire.Wire;
  * last window), pym.transcript=FILE (the console text as shown, written at the end),
  * pym.snapshot=DIR (each window's picture as DIR/window-N.png, written at the end),
  * pym.trace=FILE (every line in and out with its time, for finding where time goes),
+ * pym.pauseshots=DIR (what the screen shows as each pause begins, see PauseRecord),
  * pym.terminal=true (on a terminal, the terminal is the front end even with a display) or
  * pym.terminal=false (on a terminal, never the full-screen picture: only line editing).
  *
- * <p>"java -jar pym.jar --list-requests" prints the name of every request the catalogue
- * defines, one a line; "--screenshot FILE.png" writes a picture of the whole screen.
+ * <p>The command line carries the program's name and nothing else: whatever the name is, it
+ * is never taken for an option (a name with blanks comes as several words, joined again). The
+ * jar's tools have main classes of their own: ListRequests and Screenshot.
  *
  * When the program hands on its own standard input and output (see Handover) and no script
  * is given, a pipe, file or socket there supplies the typed lines and the session text goes
@@ -54,15 +55,8 @@ public final class Main {
     private Main() {}
 
     public static void main(String[] args) {
-        if (args.length > 0 && args[0].equals("--screenshot")) {
-            Screenshot.main(java.util.Arrays.copyOfRange(args, 1, args.length));
-            return;
-        }
-        if (args.length > 0 && args[0].equals("--list-requests")) {
-            Catalogue.list(System.out);
-            return;
-        }
-        String programName = args.length > 0 && !args[0].isEmpty() ? args[0] : "pym";
+        String joined = String.join(" ", args);
+        String programName = joined.isEmpty() ? "pym" : joined;
         Path script = path("pym.script");
         // Typed lines from the program's standard input, unless a script supplies them.
         Handover.Input input = script == null ? Handover.input() : Handover.Input.NONE;
@@ -111,6 +105,10 @@ public final class Main {
             console = new LineConsole();
         }
         session.useConsole(console);
+        Path pauses = path("pym.pauseshots");
+        if (pauses != null) {
+            session.recordPauses(pauses);
+        }
         if (script != null) {
             try {
                 console.useScript(script);

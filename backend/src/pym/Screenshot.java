@@ -7,13 +7,17 @@ import java.awt.image.BufferedImage;
 import java.io.File;
 import javax.imageio.ImageIO;
 
-/** "--screenshot FILE": writes a picture of the whole screen as PNG (used by the tests). */
+/**
+ * Writes a picture of the whole screen as PNG (used by the tests):
+ * "java -cp pym.jar pym.Screenshot FILE.png". A main class of its own, so that the back end's
+ * command line never takes the program's name for this tool's option.
+ */
 public final class Screenshot {
     private Screenshot() {}
 
-    static void main(String[] args) {
-        if (args.length < 1) {
-            System.err.println("usage: java -jar pym.jar --screenshot FILE.png");
+    public static void main(String[] args) {
+        if (args.length != 1) {
+            System.err.println("usage: java -cp pym.jar pym.Screenshot FILE.png");
             System.exit(2);
         }
         try {

@@ -164,6 +164,11 @@ public abstract class Console {
         return null;
     }
 
+    /** The back end's exit status once the console has failed (see failure). */
+    public int failureStatus() {
+        return 1;
+    }
+
     public void clear() {}
 
     public void setFont(String font) {}

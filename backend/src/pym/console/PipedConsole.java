@@ -8,6 +8,7 @@ import java.io.InputStream;
 import java.io.OutputStream;
 import java.nio.ByteBuffer;
 import java.nio.channels.FileChannel;
+import java.nio.channels.Pipe;
 import java.nio.charset.StandardCharsets;
 import java.util.concurrent.Semaphore;
 import pym.picture.SessionPictures;
@@ -31,7 +32,8 @@ import pym.wire.Wire;
  *
  * <p>A transcript that cannot be written and an input that cannot be read end the session:
  * the message goes to the program (as the back end's last words), no further line is handed
- * on, and the back end ends with status 1 (see Main).
+ * on, and the back end ends with status 1 (see Main), or READER_GONE when the output's reader
+ * has gone.
  */
 public final class PipedConsole extends Console {
     /**
@@ -41,6 +43,14 @@ public final class PipedConsole extends Console {
      */
     static final int LONGEST = 1 << 16;
     private static final int BLOCK = 1 << 16;
+
+    /**
+     * The back end's exit status when the session ended because the reader of its output has
+     * gone (a pipe or socket closed at the other end, as "| head -1" leaves it): the status a
+     * shell shows for a process that SIGPIPE ended. The program then ends as such a line tool
+     * does, without a message.
+     */
+    public static final int READER_GONE = 141;
 
     private final Wire wire;
     private final SessionPictures pictures;
@@ -54,6 +64,8 @@ public final class PipedConsole extends Console {
     private volatile String failure;
     /** Whether the output has failed: nothing more is written then. */
     private boolean broken;
+    /** Whether the session's first failure was a write whose reader had gone. */
+    private volatile boolean readerGone;
     private boolean endsLine = true;
     /** Whether the line read last was longer than LONGEST; one line is read at a time. */
     private volatile boolean cut;
@@ -160,11 +172,19 @@ public final class PipedConsole extends Console {
         return failure;
     }
 
-    private void fail(String message) {
-        if (failure == null) {
-            failure = message;
-            wire.warn(message);
+    @Override
+    public int failureStatus() {
+        return readerGone ? READER_GONE : 1;
+    }
+
+    /** Notes the failure unless one came first; false when one did. */
+    private synchronized boolean fail(String message) {
+        if (failure != null) {
+            return false;
         }
+        failure = message;
+        wire.warn(message);
+        return true;
     }
 
     @Override
@@ -253,7 +273,34 @@ public final class PipedConsole extends Console {
 
     private void failedWriting(IOException e) {
         broken = true;
-        fail("cannot write the session to standard output: " + e.getMessage());
+        boolean gone = readerHasGone(e);
+        if (fail("cannot write the session to standard output: " + e.getMessage())) {
+            readerGone = gone;
+        }
+    }
+
+    /**
+     * Whether the failed write met a pipe or socket without reader (EPIPE). The JDK gives no
+     * error number, only the system's text for it, in the user's language; so the text is
+     * compared with that of the same failure met on purpose: a write to a pipe of this process
+     * whose reading end is closed.
+     */
+    static boolean readerHasGone(IOException e) {
+        String text = e.getMessage();
+        return text != null && text.equals(brokenPipeText());
+    }
+
+    private static String brokenPipeText() {
+        try {
+            Pipe pipe = Pipe.open();
+            pipe.source().close();
+            try (Pipe.SinkChannel sink = pipe.sink()) {
+                sink.write(ByteBuffer.allocate(1));
+            }
+            return null;
+        } catch (IOException e) {
+            return e.getMessage();
+        }
     }
 
     private void failedReading(IOException e) {

@@ -6,6 +6,7 @@ import java.awt.Font;
 import java.awt.GraphicsConfiguration;
 import java.awt.GraphicsEnvironment;
 import java.awt.Insets;
+import java.awt.KeyboardFocusManager;
 import java.awt.Rectangle;
 import java.awt.Toolkit;
 import java.awt.event.ActionEvent;
@@ -46,6 +47,15 @@ public final class SwingConsole extends Console implements Desktop.ConsoleWindow
      * the blanks between words.
      */
     static final int COLUMNS = 80;
+    /** Lines of text the console shows where the screen has room, and at least. */
+    static final int ROWS = 24;
+    static final int LEAST_ROWS = 10;
+    /**
+     * The longest typed line, in characters, as a line from a pipe is kept to its first
+     * PipedConsole.LONGEST bytes: the rest of a longer paste is left out (with a beep), so that
+     * taking it in costs no more than that, and the program refuses the line as too long.
+     */
+    static final int LONGEST = PipedConsole.LONGEST;
     /** What belongs to a word for Ctrl-W besides letters and digits, as on the terminal. */
     private static final String WORD_CHARS = "*?_-.[]~=/&;!#$%^(){}<>";
 
@@ -65,7 +75,7 @@ public final class SwingConsole extends Console implements Desktop.ConsoleWindow
 
     private SwingConsole(String title, Runnable lastWindowClosed) {
         frame = new JFrame(title);
-        area = new JTextArea(24, COLUMNS);
+        area = new JTextArea(ROWS, COLUMNS);
         area.setFont(new Font(Font.MONOSPACED, Font.PLAIN, 14));
         area.setLineWrap(true);
         area.setWrapStyleWord(true);
@@ -90,9 +100,10 @@ public final class SwingConsole extends Console implements Desktop.ConsoleWindow
             }
         });
         frame.pack();
+        // Until a window opens (and the console goes beside it): the screen's bottom right.
         Rectangle usable = usable(frame.getGraphicsConfiguration());
-        frame.setLocation(usable.x + usable.width - frame.getWidth(),
-                usable.y + usable.height - frame.getHeight());
+        frame.setLocation(Math.max(usable.x, usable.x + usable.width - frame.getWidth()),
+                Math.max(usable.y, usable.y + usable.height - frame.getHeight()));
     }
 
     /**
@@ -133,41 +144,55 @@ public final class SwingConsole extends Console implements Desktop.ConsoleWindow
                 screen.width - in.left - in.right, screen.height - in.top - in.bottom);
     }
 
+    /** The packed size: COLUMNS of the font across, the scroll bar, and ROWS lines. */
+    @Override
+    public Dimension wanted() {
+        return frame.getSize();
+    }
+
+    /** As wanted, with LEAST_ROWS lines only. */
+    @Override
+    public Dimension least() {
+        Dimension d = frame.getSize();
+        int line = area.getFontMetrics(area.getFont()).getHeight();
+        return new Dimension(d.width, d.height - (ROWS - LEAST_ROWS) * line);
+    }
+
     /**
-     * Shows the console beside the first graphics window (on the event thread, as that
-     * window opens), where it does not cover it: to its right when the console's full width
-     * fits there, else below it, else over the screen's bottom right corner. The console is
-     * never narrower than its COLUMNS, unless the screen is.
+     * Shows the console there, once (on the event thread, as the first graphics window opens):
+     * shown with the window rather than at the program's first line, which comes only once the
+     * window's whole first picture has been drawn.
      */
     @Override
-    public void arrangeBeside(Rectangle window) {
+    public void arrange(Rectangle bounds) {
         if (!placed) {
             placed = true;
-            frame.setBounds(besides(window));
+            frame.setBounds(bounds);
         }
-        // Shown with the window rather than at the program's first line, which comes only
-        // once the window's whole first picture has been drawn.
         reveal();
     }
 
-    private Rectangle besides(Rectangle window) {
-        Rectangle u = usable(frame.getGraphicsConfiguration());
-        // The packed size: COLUMNS of the font, the scroll bar and the frame's borders.
-        int least = Math.min(frame.getWidth(), u.width);
-        int right = u.x + u.width - (window.x + window.width);
-        int below = u.y + u.height - (window.y + window.height);
-        if (right >= least) {
-            return new Rectangle(window.x + window.width, window.y,
-                    Math.min(right, Math.max(least, 760)), Math.max(window.height, 300));
+    /**
+     * A key typed into a graphics window: the console comes to the front with the keyboard and
+     * takes the key as if it had been typed here, at the typed line.
+     */
+    @Override
+    public boolean type(KeyEvent e) {
+        if (closedByUser) {
+            return false;
         }
-        if (below >= 180) {
-            int w = Math.min(u.width, Math.max(least, Math.min(window.width, 900)));
-            int x = Math.max(u.x, Math.min(window.x, u.x + u.width - w));
-            return new Rectangle(x, window.y + window.height, w, Math.min(below, 420));
+        reveal();
+        if (!area.isFocusOwner()) {
+            frame.toFront();
+            area.requestFocus();
         }
-        int w = Math.min(u.width, Math.max(least, 640));
-        int h = Math.min(u.height, 260);
-        return new Rectangle(u.x + u.width - w, u.y + u.height - h, w, h);
+        if (area.getCaretPosition() < inputStart) {
+            area.setCaretPosition(area.getDocument().getLength());
+        }
+        KeyEvent here = new KeyEvent(area, e.getID(), e.getWhen(), e.getModifiersEx(),
+                e.getKeyCode(), e.getKeyChar(), e.getKeyLocation());
+        KeyboardFocusManager.getCurrentKeyboardFocusManager().redispatchEvent(area, here);
+        return true;
     }
 
     private void reveal() {
@@ -351,7 +376,37 @@ public final class SwingConsole extends Console implements Desktop.ConsoleWindow
         }
         historyAt = history.size();
         unsent = "";
-        typed.add(line.getBytes(StandardCharsets.UTF_8));
+        typed.add(handedOn(line));
+    }
+
+    /**
+     * As much of the text as a typed line of that many characters has room for (see LONGEST);
+     * a beep when that is not all of it.
+     */
+    private String fitting(String text, int typed) {
+        int room = Math.max(0, LONGEST - typed);
+        if (text.length() <= room) {
+            return text;
+        }
+        area.getToolkit().beep();
+        int end = room;
+        if (end > 0 && Character.isHighSurrogate(text.charAt(end - 1))) {
+            end--;
+        }
+        return text.substring(0, end);
+    }
+
+    /** The line as handed on: at most LONGEST bytes, cut between characters. */
+    static byte[] handedOn(String line) {
+        byte[] b = line.getBytes(StandardCharsets.UTF_8);
+        if (b.length <= LONGEST) {
+            return b;
+        }
+        int end = LONGEST;
+        while (end > 0 && (b[end] & 0xC0) == 0x80) {
+            end--;
+        }
+        return java.util.Arrays.copyOf(b, end);
     }
 
     /** Keeps the fixed text fixed and turns typed or pasted line breaks into ended lines. */
@@ -396,10 +451,11 @@ public final class SwingConsole extends Console implements Desktop.ConsoleWindow
             // Each line end ends the typed line here and now, before the next key is handled:
             // what is typed ahead belongs to the next line.
             String[] lines = t.split("\n", -1);
-            fb.replace(offset, length, lines[0], a);
+            int typed = fb.getDocument().getLength() - inputStart - length;
+            fb.replace(offset, length, fitting(lines[0], typed), a);
             for (int i = 1; i < lines.length; i++) {
                 submit();
-                fb.insertString(fb.getDocument().getLength(), lines[i], a);
+                fb.insertString(fb.getDocument().getLength(), fitting(lines[i], 0), a);
             }
             if (lines.length > 1) {
                 area.setCaretPosition(fb.getDocument().getLength());

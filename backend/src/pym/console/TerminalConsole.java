@@ -70,7 +70,7 @@ public final class TerminalConsole extends Console {
         if (!scripted()) {
             synchronized (tty.lock) {
                 boolean normal = screen == null || !screen.showing();
-                boolean written = tty.write(shown);
+                boolean written = screen != null ? screen.print(shown) : tty.write(shown);
                 text.record(shown, normal && written);
             }
         }

@@ -2,13 +2,19 @@ package pym.desktop;
 
 import java.awt.BorderLayout;
 import java.awt.Component;
+import java.awt.Dimension;
 import java.awt.FlowLayout;
 import java.awt.GraphicsConfiguration;
 import java.awt.Insets;
 import java.awt.Rectangle;
+import java.awt.Robot;
 import java.awt.Toolkit;
+import java.awt.event.KeyEvent;
+import java.awt.image.BufferedImage;
 import java.io.File;
 import java.lang.reflect.InvocationTargetException;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Locale;
 import java.util.Map;
 import java.util.concurrent.Callable;
@@ -37,11 +43,23 @@ import pym.wire.Wire;
 public final class Desktop {
     /** The console window, which goes beside the first window and keeps the session open. */
     public interface ConsoleWindow {
-        /** Shows the console beside the window (on the event thread, as the window opens). */
-        void arrangeBeside(Rectangle window);
+        /** The size it would like: its columns across, and a screenful of lines. */
+        Dimension wanted();
+
+        /** The least size it is given beside a window: its columns, and a few lines. */
+        Dimension least();
+
+        /** Shows the console there (on the event thread, as the first window opens). */
+        void arrange(Rectangle bounds);
 
         /** Whether it is on the screen and not closed by the user. */
         boolean isOpen();
+
+        /**
+         * Takes a key typed into another window as if it had been typed here, and comes to the
+         * front (on the event thread); false when it cannot take keys.
+         */
+        boolean type(KeyEvent e);
     }
 
     private volatile boolean windowsShown;
@@ -53,6 +71,8 @@ public final class Desktop {
     private volatile ConsoleWindow console;
     /** Windows opened so far, on the event thread: each a little lower than the last. */
     private int opened;
+    /** Reads the screen back for the record of pauses (event thread only). */
+    private Robot robot;
 
     /**
      * The session's desktop, without windows until showWindows; lastWindowClosed is run when
@@ -144,37 +164,66 @@ public final class Desktop {
         return new java.awt.Dimension(1920, 1080);
     }
 
-    /** A new window: its frame, shown; the console comes with the first one. */
+    /**
+     * A new window: its frame, shown; the console comes with the first one. The frame keeps a
+     * picture of its own (its bands), drawn on from now on.
+     */
     public void open(Win w, OffscreenPicture picture) {
         if (!windowsShown) {
             return;
         }
+        Bands bands = new Bands(w.width, w.height);
+        w.addPicture(bands);
         run(() -> {
-            WinFrame f = new WinFrame(this, w, picture, model, events);
+            WinFrame f = new WinFrame(this, w, picture, bands, model, events);
             frames.put(w, f);
-            boolean first = place(f);
+            Rectangle beside = place(f);
             f.setVisible(true);
             f.focusCanvas();
             // The console comes with the first window, after it, so that it has the keyboard.
             ConsoleWindow c = console;
-            if (first && c != null) {
-                c.arrangeBeside(f.getBounds());
+            if (beside != null && c != null) {
+                c.arrange(beside);
             }
         });
     }
 
     /**
-     * The first window goes to the top left of the screen, later ones a little lower; true
-     * for the first.
+     * Puts the frame on the screen where it opens, no larger than the screen's usable part:
+     * the first one at the top left, with room for the console beside it (whose place is
+     * returned), later ones each a little lower and to the right (null).
      */
-    private boolean place(WinFrame f) {
+    private Rectangle place(WinFrame f) {
         GraphicsConfiguration gc = f.getGraphicsConfiguration();
         Rectangle screen = gc.getBounds();
         Insets in = Toolkit.getDefaultToolkit().getScreenInsets(gc);
-        int x = screen.x + in.left + 24 * opened;
-        int y = screen.y + in.top + 24 * opened;
-        f.setLocation(x, y);
-        return opened++ == 0;
+        Rectangle usable = new Rectangle(screen.x + in.left, screen.y + in.top,
+                screen.width - in.left - in.right, screen.height - in.top - in.bottom);
+        ConsoleWindow c = console;
+        int bar = f.scrollBarSize();
+        if (opened++ == 0 && c != null) {
+            Rectangle[] both = Placement.firstWindow(usable, f.getSize(), c.wanted(), c.least(),
+                    bar);
+            f.setBounds(both[0]);
+            f.settle();
+            return both[1];
+        }
+        int step = 24 * (opened - 1);
+        int dx = Math.min(step, usable.width / 2);
+        int dy = Math.min(step, usable.height / 2);
+        f.setBounds(Placement.fit(usable.x + dx, usable.y + dy, usable.width - dx,
+                usable.height - dy, f.getSize(), bar));
+        f.settle();
+        return null;
+    }
+
+    /**
+     * A key typed into a window, which the console takes as if typed there (on the event
+     * thread); false when there is no console to take it.
+     */
+    boolean typeIntoConsole(KeyEvent e) {
+        ConsoleWindow c = console;
+        return c != null && c.type(e);
     }
 
     /** The user closed the window: the program is told at once. */
@@ -239,40 +288,36 @@ public final class Desktop {
         }
     }
 
-    /** Shows the changes now (coalesced by Swing with other repaints). */
-    public void repaint(Win w) {
-        WinFrame f = frames.get(w);
-        if (f != null) {
-            Rectangle r = w.takeDirty();
-            if (r != null) {
-                f.repaintCanvas(r);
-            }
+    /**
+     * Puts every change on the screen before returning (a pause lets the user see it): the
+     * frames paint what changed at once, and the display is made to show it. With grab, what
+     * the screen shows of each open window's picture then, read back from the display before
+     * anything else is painted, in the order the windows were made (for the record of pauses);
+     * else, and without a display, nothing.
+     */
+    public List<BufferedImage> showPending(boolean grab) throws Failure {
+        List<BufferedImage> shots = new ArrayList<>();
+        if (!windowsShown || frames.isEmpty() && !grab) {
+            return shots;
         }
-    }
-
-    /** Makes every change visible on the screen before returning. */
-    public void showPending() {
-        if (!windowsShown) {
-            return;
-        }
-        boolean any = false;
-        for (Win w : model.windows.values()) {
-            if (frames.get(w) != null && w.isDirty()) {
-                any = true;
-            }
-        }
-        if (!any) {
-            return;
-        }
-        run(() -> {
-            for (Win w : model.windows.values()) {
-                WinFrame f = frames.get(w);
-                Rectangle r = w.takeDirty();
-                if (f != null && r != null && f.isShowing()) {
-                    f.paintCanvasNow(r);
-                }
+        return call(() -> {
+            for (WinFrame f : frames.values()) {
+                f.showNow();
             }
             Toolkit.getDefaultToolkit().sync();
+            if (grab) {
+                if (robot == null) {
+                    robot = new Robot();
+                }
+                for (Win w : model.created) {
+                    WinFrame f = frames.get(w);
+                    Rectangle r = f == null || !f.isVisible() ? null : f.shownOnScreen();
+                    if (r != null && !r.isEmpty()) {
+                        shots.add(robot.createScreenCapture(r));
+                    }
+                }
+            }
+            return shots;
         });
     }
 

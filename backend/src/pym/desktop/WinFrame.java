@@ -24,8 +24,12 @@ import javax.swing.JComponent;
 import javax.swing.JFrame;
 import javax.swing.JPanel;
 import javax.swing.JScrollPane;
+import javax.swing.JViewport;
+import javax.swing.KeyStroke;
+import javax.swing.RepaintManager;
 import javax.swing.Scrollable;
 import javax.swing.SwingConstants;
+import javax.swing.SwingUtilities;
 import javax.swing.WindowConstants;
 import pym.model.Fonts;
 import pym.model.Model;
@@ -37,22 +41,66 @@ import pym.wire.EventHub;
 /**
  * The real window of a Win, when there is a display: its picture in a scroll pane, regions
  * for interactors, and the user's mouse, keys and closing as events. Made and used on the
- * event thread (see Desktop).
+ * event thread (see Desktop), but told of the picture's changes on the thread that makes them.
+ *
+ * <p>Changes are shown as they come: the first one after a paint puts a flush on the event
+ * thread, and those that come before it runs are gathered into one area (and Swing gathers
+ * the repaints further), so that a burst of drawing costs a few paints, not one each. A pause
+ * shows everything at once (showNow), since a flashed cell must be on the screen for it.
+ *
+ * <p>A window smaller than its picture scrolls, and the picture's frozen bands (see Bands: for
+ * the grid, its column letters and row numbers) stay in view meanwhile: painted over the top
+ * and the left of what is in view, the top band scrolling sideways with the picture and the
+ * left one up and down. The mouse positions reported there are those of the bands.
  */
 public final class WinFrame extends JFrame {
     private static final long serialVersionUID = 1L;
-    private static final int SHOW_DELAY_MS = 40;
 
     private final transient Desktop desktop;
     private final transient Win win;
     private final transient OffscreenPicture picture;
+    private final transient Bands bands;
     private final transient Model model;
     private final transient EventHub events;
     private final Canvas canvas;
     private final JScrollPane scroll;
     private final Map<String, JPanel> regions = new HashMap<>();
-    /** Shows changes of the picture within a moment, whether or not a repaint is asked for. */
-    private final javax.swing.Timer refresher;
+    private final transient Changes changes = new Changes();
+    /** The bands in pixels as last found (event thread only): rows at the top, columns at the left. */
+    private int topBand;
+    private int leftBand;
+    /** What the picture's part of the window measured when last seen (event thread only). */
+    private Dimension viewport;
+
+    /** The picture's changes, gathered until the event thread shows them. */
+    private final class Changes implements Win.Watcher, Runnable {
+        /** The area changed since the last flush; null when there is none. Guarded by this. */
+        private Rectangle pending;
+
+        @Override
+        public void changed(Rectangle area) {
+            boolean first;
+            synchronized (this) {
+                first = pending == null;
+                pending = first ? new Rectangle(area) : pending.union(area);
+            }
+            if (first) {
+                SwingUtilities.invokeLater(this);
+            }
+        }
+
+        synchronized Rectangle take() {
+            Rectangle r = pending;
+            pending = null;
+            return r;
+        }
+
+        /** The flush, on the event thread. */
+        @Override
+        public void run() {
+            flush();
+        }
+    }
 
     /**
      * The drawing area, inside a scroll pane: a window made smaller than its picture gets
@@ -101,23 +149,48 @@ public final class WinFrame extends JFrame {
          * sees a snapshot and never fails), fonts come from concurrent caches, and each field
          * or pixel read gives a value that was written to it (a 64-bit JVM writes doubles
          * whole). A paint may catch a change half made (a new x with the old y, a rectangle
-         * half drawn onto the picture), but it is never the last one: every change is followed
-         * by Win.touch, and the changed area is taken under the same Win lock and repainted (by
-         * the refresher within SHOW_DELAY_MS, or at once for a repaint or pause request), so
-         * that paint sees everything written before the touch. A pause's paint (showPending)
-         * runs while no request can change anything, so a flashed cell is shown exactly.
+         * half drawn onto the picture), but it is never the last one: every change is told to
+         * the frame once it is complete (Win.touch), and the area it changed is painted again
+         * after that, so that paint sees everything written before it. A pause's paint
+         * (showNow) runs while no request can change anything, so a flashed cell is shown
+         * exactly.
          */
         @Override
         protected void paintComponent(Graphics g) {
             super.paintComponent(g);
-            g.drawImage(picture.screenPicture(), 0, 0, null);
+            paintPicture(g, 0, 0);
+            Rectangle v = getVisibleRect();
+            int top = topBand < v.height ? topBand : 0;
+            int left = leftBand < v.width ? leftBand : 0;
+            if (top > 0 && v.y > 0) {
+                paintBand(g, v.x, v.y, v.width, top, 0, v.y);
+            }
+            if (left > 0 && v.x > 0) {
+                paintBand(g, v.x, v.y, left, v.height, v.x, 0);
+            }
+            if (top > 0 && left > 0 && (v.x > 0 || v.y > 0)) {
+                paintBand(g, v.x, v.y, left, top, v.x, v.y);
+            }
+        }
+
+        /** The picture moved by (dx, dy), shown only in the given part of the canvas. */
+        private void paintBand(Graphics g, int x, int y, int width, int height, int dx, int dy) {
+            Graphics band = g.create();
+            band.clipRect(x, y, width, height);
+            paintPicture(band, dx, dy);
+            band.dispose();
+        }
+
+        /** The picture and the top compound's shapes, moved by (dx, dy). */
+        private void paintPicture(Graphics g, int dx, int dy) {
+            g.drawImage(picture.screenPicture(), dx, dy, null);
             Shape top = model.objects.get(win.topId);
             if (top != null && !top.children.isEmpty()) {
                 Graphics2D g2 = (Graphics2D) g.create();
                 Fonts.hint(g2);
                 for (Shape s : top.children) {
                     if (s.kind != Shape.Kind.INTERACTOR) {
-                        s.paint(g2, top.x, top.y);
+                        s.paint(g2, top.x + dx, top.y + dy);
                     }
                 }
                 g2.dispose();
@@ -125,11 +198,13 @@ public final class WinFrame extends JFrame {
         }
     }
 
-    WinFrame(Desktop desktop, Win win, OffscreenPicture picture, Model model, EventHub events) {
+    WinFrame(Desktop desktop, Win win, OffscreenPicture picture, Bands bands, Model model,
+            EventHub events) {
         super(win.title);
         this.desktop = desktop;
         this.win = win;
         this.picture = picture;
+        this.bands = bands;
         this.model = model;
         this.events = events;
         canvas = new Canvas();
@@ -139,14 +214,33 @@ public final class WinFrame extends JFrame {
         scroll.setViewportBorder(null);
         scroll.getVerticalScrollBar().setFocusable(false);
         scroll.getHorizontalScrollBar().setFocusable(false);
+        // A scroll paints all that is in view again: moving the pixels already there would move
+        // the bands painted over them too.
+        scroll.getViewport().setScrollMode(JViewport.SIMPLE_SCROLL_MODE);
         getContentPane().setLayout(new BorderLayout());
         getContentPane().add(scroll, BorderLayout.CENTER);
         setDefaultCloseOperation(WindowConstants.DO_NOTHING_ON_CLOSE);
         setResizable(true);
         listen();
         pack();
-        refresher = new javax.swing.Timer(SHOW_DELAY_MS, e -> flush());
-        refresher.start();
+        viewport = new Dimension(win.width, win.height);
+        win.watch(changes);
+        // What was drawn before the frame watched the window.
+        changes.changed(new Rectangle(0, 0, win.width, win.height));
+    }
+
+    /** The thickness of a scroll bar, which a window smaller than its picture shows. */
+    int scrollBarSize() {
+        return scroll.getHorizontalScrollBar().getPreferredSize().height;
+    }
+
+    /**
+     * Takes the size the window got where it was placed as its own: only a later change of
+     * it (by the user) is a resize the program is told of.
+     */
+    void settle() {
+        validate();
+        viewport = scroll.getViewport().getSize();
     }
 
     private void listen() {
@@ -176,22 +270,22 @@ public final class WinFrame extends JFrame {
         canvas.addKeyListener(new KeyListener() {
             @Override public void keyPressed(KeyEvent e) {
                 keyEvent("keyPressed", e);
+                toConsole(e);
             }
             @Override public void keyReleased(KeyEvent e) {
                 keyEvent("keyReleased", e);
             }
             @Override public void keyTyped(KeyEvent e) {
                 keyEvent("keyTyped", e);
+                toConsole(e);
             }
         });
         // The part of the window that shows the picture.
         scroll.getViewport().addComponentListener(new ComponentAdapter() {
-            private Dimension last = new Dimension(win.width, win.height);
-
             @Override public void componentResized(ComponentEvent e) {
                 Dimension now = scroll.getViewport().getSize();
-                if (!now.equals(last)) {
-                    last = now;
+                if (!now.equals(viewport)) {
+                    viewport = now;
                     events.hold(EventHub.simple("windowResized", win.id));
                 }
             }
@@ -203,8 +297,36 @@ public final class WinFrame extends JFrame {
         });
     }
 
+    /** The event at the point of the picture it shows: over a band, the band's own. */
     private void mouseEvent(String type, MouseEvent e) {
-        events.hold(EventHub.mouse(type, win.id, e.getModifiersEx(), e.getX(), e.getY()));
+        Rectangle v = canvas.getVisibleRect();
+        int x = e.getX();
+        int y = e.getY();
+        boolean inTop = topBand < v.height && y - v.y < topBand;
+        boolean inLeft = leftBand < v.width && x - v.x < leftBand;
+        if (inTop) {
+            y -= v.y;
+        }
+        if (inLeft) {
+            x -= v.x;
+        }
+        events.hold(EventHub.mouse(type, win.id, e.getModifiersEx(), x, y));
+    }
+
+    /**
+     * A key meant for the console, which the grid window got because it had the keyboard: the
+     * console takes it as if typed there, and comes to the front. The keys that scroll the
+     * window (the arrows, the page keys) stay with it.
+     */
+    private void toConsole(KeyEvent e) {
+        if (e.getID() == KeyEvent.KEY_PRESSED && scroll.getInputMap(
+                JComponent.WHEN_ANCESTOR_OF_FOCUSED_COMPONENT).get(
+                        KeyStroke.getKeyStrokeForEvent(e)) != null) {
+            return;
+        }
+        if (desktop.typeIntoConsole(e)) {
+            e.consume();
+        }
     }
 
     private void keyEvent(String type, KeyEvent e) {
@@ -217,28 +339,64 @@ public final class WinFrame extends JFrame {
         desktop.userClosed(win, this);
     }
 
+    /**
+     * Shows the changes gathered so far (on the event thread): the area they changed, and
+     * where a band shows that area too; the bands are found again when a change may have
+     * moved their edge (or made the first ones).
+     */
     private void flush() {
-        Rectangle r = win.takeDirty();
-        if (r != null) {
-            canvas.repaint(r);
+        Rectangle r = changes.take();
+        if (r == null) {
+            return;
         }
+        if (r.y <= topBand || r.x <= leftBand || topBand == 0 && leftBand == 0) {
+            int[] found = bands.find();
+            if (found[0] != topBand || found[1] != leftBand) {
+                topBand = found[0];
+                leftBand = found[1];
+                canvas.repaint();
+                return;
+            }
+        }
+        canvas.repaint(r);
+        Rectangle v = canvas.getVisibleRect();
+        if (r.y < topBand && v.y > 0) {
+            canvas.repaint(r.x, v.y, r.width, topBand);
+        }
+        if (r.x < leftBand && v.x > 0) {
+            canvas.repaint(v.x, r.y, leftBand, r.height);
+        }
+        if (r.y < topBand && r.x < leftBand && (v.x > 0 || v.y > 0)) {
+            canvas.repaint(v.x, v.y, leftBand, topBand);
+        }
+    }
+
+    /**
+     * Paints every change now, before returning (on the event thread): those gathered here and
+     * those handed to Swing before and not yet painted.
+     */
+    void showNow() {
+        flush();
+        RepaintManager.currentManager(canvas).paintDirtyRegions();
     }
 
     void focusCanvas() {
         canvas.requestFocusInWindow();
     }
 
-    void repaintCanvas(Rectangle r) {
-        canvas.repaint(r);
-    }
-
-    void paintCanvasNow(Rectangle r) {
-        canvas.paintImmediately(r);
+    /** Where the picture's part of the window is on the screen now, or null when not shown. */
+    Rectangle shownOnScreen() {
+        if (!canvas.isShowing()) {
+            return null;
+        }
+        JViewport port = scroll.getViewport();
+        java.awt.Point at = port.getLocationOnScreen();
+        return new Rectangle(at.x, at.y, port.getWidth(), port.getHeight());
     }
 
     /** Stops showing changes and lets the window go. */
     void close() {
-        refresher.stop();
+        win.unwatch(changes);
         dispose();
     }
 

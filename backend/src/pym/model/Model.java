@@ -22,9 +22,9 @@ import pym.wire.Failure;
  * (WinFrame.Canvas): a request may hold the lock while it waits for the event thread
  * (Desktop.run, Desktop.call), so the event thread must never wait for it. Painting reads the
  * model unlocked, which is safe because the maps and child lists here are concurrent
- * collections, and because every change that alters a window's picture marks the window
- * afterwards (Win.touch); the paint that follows sees the finished change (see
- * WinFrame.Canvas.paintComponent).
+ * collections, and because every change that alters a window's picture is told to the
+ * window's watchers afterwards (Win.touch); the paint that follows sees the finished change
+ * (see WinFrame.Canvas.paintComponent).
  */
 public final class Model {
     public final Object lock = new Object();
@@ -62,7 +62,7 @@ public final class Model {
     public void add(Shape s) {
         Shape old = objects.put(s.id, s);
         if (old != null && old.parent != null) {
-            // The window is marked after the old object has gone, as in detach.
+            // The window's watchers are told after the old object has gone, as in detach.
             Win shown = windowShowing(old);
             old.parent.children.remove(old);
             if (shown != null) {

@@ -1,24 +1,36 @@
 package pym.model;
 
 import java.awt.Rectangle;
+import java.util.List;
+import java.util.concurrent.CopyOnWriteArrayList;
 
 /**
  * One graphics window as the program sees it: its size, its top compound, whether it is
- * closed, and the pictures it is drawn on (see Picture); what changed since a screen last
- * showed it is kept as one rectangle.
+ * closed, and the pictures it is drawn on (see Picture). Whoever shows it on a screen (a real
+ * window's frame, the terminal's picture) watches it and is told of every change once the
+ * change is complete; each watcher gathers the changes until it shows them, so that however
+ * many come, the screen is brought up to date once.
  */
 public final class Win {
+    /** Someone who shows the window on a screen. */
+    public interface Watcher {
+        /**
+         * Part of the window changed: area, within the window and never empty. Called on the
+         * thread that made the change, after it; it must be quick and must not wait.
+         */
+        void changed(Rectangle area);
+    }
+
     public final String id;
     public final int number;
     public final int width;
     public final int height;
     public final String topId;
-    private final Picture[] pictures;
+    private volatile Picture[] pictures;
+    private final List<Watcher> watchers = new CopyOnWriteArrayList<>();
     public volatile String title = "";
     public volatile boolean closed;
     public volatile boolean deleted;
-    /** Part of the picture changed since the screen last showed it; null when none. */
-    private Rectangle dirty;
 
     public Win(String id, int number, int width, int height, String topId, Picture... pictures) {
         this.id = id;
@@ -26,8 +38,25 @@ public final class Win {
         this.width = width;
         this.height = height;
         this.topId = topId;
-        this.pictures = pictures;
+        this.pictures = pictures.clone();
         clear();
+    }
+
+    /** A picture that a screen keeps of its own, drawn on from now on (before any drawing). */
+    public synchronized void addPicture(Picture p) {
+        Picture[] old = pictures;
+        Picture[] now = java.util.Arrays.copyOf(old, old.length + 1);
+        now[old.length] = p;
+        pictures = now;
+    }
+
+    /** From now on w is told of every change. */
+    public void watch(Watcher w) {
+        watchers.add(w);
+    }
+
+    public void unwatch(Watcher w) {
+        watchers.remove(w);
     }
 
     public void clear() {
@@ -45,25 +74,21 @@ public final class Win {
         touch(Model.bounds(s));
     }
 
-    /** Records a change: r is the changed area, or null for the whole window. */
-    public synchronized void touch(Rectangle r) {
+    /**
+     * Tells the watchers of a finished change: r is the changed area, or null for the whole
+     * window.
+     */
+    public void touch(Rectangle r) {
+        if (watchers.isEmpty()) {
+            return;
+        }
         Rectangle all = new Rectangle(0, 0, width, height);
         Rectangle change = r == null ? all : r.intersection(all);
         if (change.isEmpty()) {
             return;
         }
-        dirty = dirty == null ? change : dirty.union(change);
-    }
-
-    /** Whether anything changed since the last takeDirty. */
-    public synchronized boolean isDirty() {
-        return dirty != null;
-    }
-
-    /** The changed area since the last call, or null when nothing changed. */
-    public synchronized Rectangle takeDirty() {
-        Rectangle r = dirty;
-        dirty = null;
-        return r;
+        for (Watcher w : watchers) {
+            w.changed(change);
+        }
     }
 }

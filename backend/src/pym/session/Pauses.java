@@ -36,6 +36,22 @@ public final class Pauses {
     }
 
     /**
+     * The program's pause of ms milliseconds, counted from start (System.nanoTime() when its
+     * request was read, which the program sent it before): first everything changed is put on
+     * the screen, so that what the pause is for (a flashed cell) shows for all of it; then the
+     * wait, unless the session answers pauses at once.
+     */
+    static void pause(Session s, long start, double ms, boolean waitsOut)
+            throws InterruptedException {
+        boolean waits = ms > 0 && !Double.isNaN(ms) && waitsOut;
+        long deadline = waits ? start + (long) (Math.min(ms, 1e9) * 1e6) : start;
+        s.showPending(deadline);
+        if (waits) {
+            until(deadline, ms > 100 ? s : null);
+        }
+    }
+
+    /**
      * Waits until the deadline (System.nanoTime()); stops early when watched says the input
      * has ended (null: never).
      */

@@ -24,6 +24,7 @@ import pym.picture.Snapshots;
 import pym.terminal.TerminalScreen;
 import pym.wire.Dispatcher;
 import pym.wire.EventHub;
+import pym.wire.Failure;
 import pym.wire.LockOrder;
 import pym.wire.Trace;
 import pym.wire.Wire;
@@ -86,6 +87,7 @@ public final class Session {
     private boolean finished;
     private volatile boolean warmsUp;
     private volatile boolean paintedAsDrawn;
+    private volatile PauseRecord pauseRecord;
 
     /**
      * A session of the program of that name answering on the wire; at its end the transcript
@@ -222,13 +224,39 @@ public final class Session {
         }
     }
 
-    /** Makes every change visible before returning (a pause lets the user see it). */
-    void showPending() {
+    /**
+     * Makes every change visible before returning (a pause lets the user see it): on the
+     * terminal, written to it before the deadline (System.nanoTime()) unless it is slower;
+     * then, when pauses are recorded, records what the screen shows.
+     */
+    void showPending(long deadline) {
+        PauseRecord r = pauseRecord;
         TerminalScreen s = screen;
+        byte[] written = null;
         if (s != null) {
-            s.showNow();
+            // A pause being recorded waits for the terminal however long it takes (an hour),
+            // so that the record shows what the screen was sent, not how busy the machine was.
+            s.showNow(r == null ? deadline : System.nanoTime() + 3_600_000_000_000L);
+            written = r == null ? null : s.takeWritten();
         }
-        desktop.showPending();
+        try {
+            List<BufferedImage> shown = desktop.showPending(r != null);
+            if (r != null) {
+                r.take(this, written, shown);
+            }
+        } catch (Failure e) {
+            wire.warn("cannot show the windows' changes: " + e.getMessage());
+        }
+    }
+
+    /**
+     * From now on each pause records what the screen shows as it begins (see PauseRecord).
+     * Called once the console is chosen, before any request.
+     */
+    public void recordPauses(Path directory) {
+        PauseRecord r = new PauseRecord(directory);
+        r.watch(screen);
+        pauseRecord = r;
     }
 
     void markInputEnded() {
@@ -244,8 +272,9 @@ public final class Session {
     /**
      * Tells the program that the last window has gone, then ends. The transcript and snapshots
      * are written first, so they are complete once the program has seen the event. A console
-     * that has failed sends no event: the back end just ends, with status 1, so that the
-     * program reports the failure (the back end's last words say what it was).
+     * that has failed sends no event: the back end just ends, with its failure status (1, or
+     * the piped console's for a reader that has gone), so that the program reports the failure
+     * (the back end's last words say what it was).
      */
     public void lastWindowClosed() {
         if (closing.getAndSet(true)) {
@@ -254,7 +283,7 @@ public final class Session {
         Thread t = new Thread(() -> {
             finish();
             if (consoleFailed()) {
-                ending.halt(1);
+                ending.halt(console.failureStatus());
                 return;
             }
             events.sendNow("lastWindowClosed()");
@@ -272,12 +301,12 @@ public final class Session {
     }
 
     /**
-     * Writes the transcript and snapshots, then ends the process: with status 1 when the
-     * console has failed, which the program, waiting for this end, reports.
+     * Writes the transcript and snapshots, then ends the process: with the console's failure
+     * status when it has failed, which the program, waiting for this end, reports.
      */
     void exit() {
         finish();
-        ending.halt(consoleFailed() ? 1 : 0);
+        ending.halt(consoleFailed() ? console.failureStatus() : 0);
     }
 
     private boolean consoleFailed() {

@@ -72,14 +72,7 @@ public final class Timers {
                     yield null;
                 }
                 case PAUSE -> {
-                    // Counted from when the request was read, which the program sent it before.
-                    long start = r.arrived;
-                    double ms = r.real(0);
-                    s.showPending();
-                    if (ms > 0 && !Double.isNaN(ms) && t.waitsOut()) {
-                        Pauses.until(start + (long) (Math.min(ms, 1e9) * 1e6),
-                                ms > 100 ? s : null);
-                    }
+                    Pauses.pause(s, r.arrived, r.real(0), t.waitsOut());
                     yield "ok";
                 }
             };

@@ -78,7 +78,8 @@ public enum WindowRequests implements RequestType<Session> {
                 yield null;
             }
             case REPAINT -> {
-                s.desktop.repaint(m.window(r.id(0)));
+                // Every change is shown as it comes (see Win.Watcher): nothing is left to ask.
+                m.window(r.id(0));
                 yield null;
             }
             case SET_TITLE -> {

@@ -566,6 +566,16 @@ public final class Tty {
         }
     }
 
+    /** As drain, but no longer than until the deadline (System.nanoTime()). */
+    void drain(long deadline) throws InterruptedException {
+        synchronized (queued) {
+            long left;
+            while ((!queued.isEmpty() || writing) && (left = deadline - System.nanoTime()) > 0) {
+                queued.wait(Math.max(1, Math.min(100, left / 1_000_000)));
+            }
+        }
+    }
+
     private void writeLoop() {
         while (true) {
             byte[] next;
@@ -607,7 +617,32 @@ public final class Tty {
             } catch (IOException e) {
                 // The terminal went away; the transcript still has the text.
             }
+            if (written != null) {
+                written.write(bytes, 0, bytes.length);
+            }
             return true;
+        }
+    }
+
+    /** A copy of what is written, when kept (see keepWritten); guarded by lock. */
+    private ByteArrayOutputStream written;
+
+    /** From now on a copy of every byte written to the terminal is kept, for takeWritten. */
+    void keepWritten() {
+        synchronized (lock) {
+            written = new ByteArrayOutputStream();
+        }
+    }
+
+    /** The bytes written to the terminal since the last call (none unless kept). */
+    byte[] takeWritten() {
+        synchronized (lock) {
+            if (written == null) {
+                return new byte[0];
+            }
+            byte[] b = written.toByteArray();
+            written.reset();
+            return b;
         }
     }
 

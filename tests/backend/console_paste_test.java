@@ -1,0 +1,95 @@
+package pym.console;
+
+import java.awt.Toolkit;
+import java.awt.datatransfer.StringSelection;
+import java.awt.event.InputEvent;
+import java.awt.event.KeyEvent;
+import java.nio.charset.StandardCharsets;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
+import java.util.concurrent.TimeUnit;
+import javax.swing.JLabel;
+import javax.swing.SwingUtilities;
+
+import static pym.test.Checks.check;
+import static pym.test.Checks.fail;
+import static pym.test.Checks.finish;
+
+/**
+ * The desktop console's typed lines from pastes, on a display: each pasted line end ends a
+ * line, and a line is handed on as a pipe hands it on, no longer than its first 64 KiB. The
+ * pastes come from keys typed into another window, which the console takes as its own. Run as
+ * a program (by the desktop tests, on their virtual screen); prints each failed check and ends
+ * with status 1 when there was one.
+ */
+final class ConsolePasteTest {
+    private static final int LONGEST = 1 << 16;
+    /** A guard against a hang, not a measure of speed. */
+    private static final long WAIT_SECONDS = 60;
+    private static final JLabel ELSEWHERE = new JLabel();
+
+    private ConsolePasteTest() {}
+
+    public static void main(String[] args) throws Exception {
+        SwingConsole console = SwingConsole.open("paste", () -> {});
+        ExecutorService reader = Executors.newSingleThreadExecutor(r -> {
+            Thread t = new Thread(r, "reader");
+            t.setDaemon(true);
+            return t;
+        });
+        Object[][] cases = {
+            // pasted, the lines handed on
+            {"set A1 = 1\nset A2 = 2\n", new String[] {"set A1 = 1", "set A2 = 2"}},
+            {"y".repeat(LONGEST) + "\n", new String[] {"y".repeat(LONGEST)}},
+            {"x".repeat(200_000) + "\n", new String[] {"x".repeat(LONGEST)}},
+            // Cut between characters of two bytes each.
+            {"\u00E9".repeat(40_000) + "\n", new String[] {"\u00E9".repeat(LONGEST / 2)}},
+            // A line of words, long enough that taking it whole would cost seconds and gigabytes.
+            {"word ".repeat(400_000) + "\nnext\n",
+                new String[] {"word ".repeat(400_000).substring(0, LONGEST), "next"}},
+            // No line end: the line waits for Return, typed as a key.
+            {"set B1 = 3", new String[] {"set B1 = 3"}},
+        };
+        for (Object[] c : cases) {
+            String pasted = (String) c[0];
+            String[] lines = (String[]) c[1];
+            String what = "a paste of " + pasted.length() + " characters starting "
+                    + pasted.substring(0, Math.min(12, pasted.length())).replace("\n", "\\n");
+            Toolkit.getDefaultToolkit().getSystemClipboard()
+                    .setContents(new StringSelection(pasted), null);
+            SwingUtilities.invokeAndWait(() -> {
+                check(what + " taken", true, console.type(key(KeyEvent.VK_V,
+                        InputEvent.CTRL_DOWN_MASK)));
+                if (!pasted.endsWith("\n")) {
+                    console.type(key(KeyEvent.VK_ENTER, 0));
+                }
+            });
+            for (String expected : lines) {
+                Future<byte[]> next = reader.submit(console::readLine);
+                byte[] line;
+                try {
+                    line = next.get(WAIT_SECONDS, TimeUnit.SECONDS);
+                } catch (java.util.concurrent.TimeoutException e) {
+                    fail(what + ": no line handed on");
+                    finish();
+                    return;
+                }
+                String got = new String(line, StandardCharsets.UTF_8);
+                check(what + ": a line of " + expected.length() + " characters", true,
+                        expected.equals(got));
+                if (!expected.equals(got)) {
+                    check(what + ": its length in bytes", expected.getBytes(
+                            StandardCharsets.UTF_8).length, line.length);
+                }
+            }
+        }
+        finish();
+    }
+
+    /** A key pressed in another window, with the modifiers given. */
+    private static KeyEvent key(int code, int modifiers) {
+        return new KeyEvent(ELSEWHERE, KeyEvent.KEY_PRESSED, System.currentTimeMillis(),
+                modifiers, code, KeyEvent.CHAR_UNDEFINED);
+    }
+}
