@@ -3,7 +3,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,23 +24,57 @@ using namespace terminal_pane;
 using test_helpers::readFile;
 using test_helpers::splitLines;
 
-bool gone(pid_t pid) {
-    char state = processState(pid);
-    return state == '?' || state == 'Z';
-}
+// A process the test started, known by its id and its start time, so that an id the system
+// has given to another process since is not taken for it.
+struct Process {
+    pid_t pid = -1;
+    std::string started;
 
-// Ends a process that a failed case left behind (a stopped back end stays for ever).
-void endIfLeft(pid_t pid) {
-    if (pid > 0 && !gone(pid)) {
-        kill(pid, SIGKILL);
+    static std::string startTime(pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) {
+            return "";
+        }
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        // After the name: the state is the first field, the start time the twentieth.
+        for (int i = 0; i < 20 && fields >> field; i++) {
+        }
+        return field;
     }
-}
+
+    static Process of(pid_t pid) {
+        Process p;
+        p.pid = pid;
+        p.started = pid > 0 ? startTime(pid) : "";
+        return p;
+    }
+
+    // The state letter (T for stopped), or '?' once it has gone.
+    char state() const {
+        return pid > 0 && !started.empty() && startTime(pid) == started ? processState(pid) : '?';
+    }
+
+    bool gone() const {
+        char s = state();
+        return s == '?' || s == 'Z';
+    }
+
+    // Ends the process if a failed case left it (a stopped back end stays for ever).
+    void endIfLeft() const {
+        if (!gone()) {
+            kill(pid, SIGKILL);
+        }
+    }
+};
 
 // The program started from the pane's interactive shell, its picture shown, and one command
-// typed; the program's and the back end's ids.
+// typed.
 struct Started {
-    pid_t program = -1;
-    pid_t backEnd = -1;
+    Process program;
+    Process backEnd;
 };
 
 Started startFromTheShell(Pane& pane) {
@@ -47,8 +84,9 @@ Started startFromTheShell(Pane& pane) {
     EXPECT_TRUE(pane.waitFor([](const std::string& screen) {
         return screen.find("Enter command:") != std::string::npos && hintRow(screen) >= 0;
     })) << pane.last;
-    s.program = childOf(pane.shellPid());
-    s.backEnd = s.program > 0 ? childOf(s.program) : -1;
+    pid_t program = childOf(pane.shellPid());
+    s.program = Process::of(program);
+    s.backEnd = Process::of(program > 0 ? childOf(program) : -1);
     pane.enter("set A1 = 1");
     EXPECT_TRUE(pane.waitForText("Enter command: set A1 = 1")) << pane.last;
     return s;
@@ -66,7 +104,8 @@ TEST(TerminalSignals, ASuspendedSessionWhoseProgramGoesEnds) {
         {"kill %1", [](Pane& p, const Started&) { p.enter("kill %1"); }, true},
         {"kill -HUP %1", [](Pane& p, const Started&) { p.enter("kill -HUP %1"); }, true},
         // The system continues the job's group, which has lost its tie to the shell.
-        {"kill -9 of the program", [](Pane&, const Started& s) { kill(s.program, SIGKILL); }, true},
+        {"kill -9 of the program", [](Pane&, const Started& s) { kill(s.program.pid, SIGKILL); },
+         true},
         {"kill -INT %1, then fg",
          [](Pane& p, const Started&) {
              p.enter("kill -INT %1");
@@ -91,16 +130,15 @@ TEST(TerminalSignals, ASuspendedSessionWhoseProgramGoesEnds) {
         {
             Pane pane(interactiveShell(dir), 140, 47);
             s = startFromTheShell(pane);
-            ASSERT_GT(s.backEnd, 0);
+            ASSERT_GT(s.backEnd.pid, 0);
             pane.keys("C-z");
             ASSERT_TRUE(pane.waitForText("Stopped")) << pane.last;
             ASSERT_TRUE(waitUntil([&] {
-                return processState(s.program) == 'T' && processState(s.backEnd) == 'T';
+                return s.program.state() == 'T' && s.backEnd.state() == 'T';
             })) << "the session is stopped";
             c.end(pane, s);
-            EXPECT_TRUE(waitUntil([&] { return gone(s.program) && gone(s.backEnd); }))
-                << "the program is " << processState(s.program) << ", the back end "
-                << processState(s.backEnd);
+            EXPECT_TRUE(waitUntil([&] { return s.program.gone() && s.backEnd.gone(); }))
+                << "the program is " << s.program.state() << ", the back end " << s.backEnd.state();
             if (c.shellStays) {
                 // The shell has the terminal, in its own settings, and every key typed.
                 pane.enter("stty -g > after.txt; echo the shell answers");
@@ -109,8 +147,8 @@ TEST(TerminalSignals, ASuspendedSessionWhoseProgramGoesEnds) {
                 EXPECT_FALSE(pane.alternateScreen());
             }
         }
-        endIfLeft(s.backEnd);
-        endIfLeft(s.program);
+        s.backEnd.endIfLeft();
+        s.program.endIfLeft();
     }
 }
 
@@ -133,16 +171,19 @@ TEST(TerminalSignals, ASignalThatEndsTheProgramGivesTheTerminalBackFirst) {
         ASSERT_TRUE(pane.waitFor(gridShown)) << pane.last;
         pid_t program = childOf(pane.shellPid());
         ASSERT_GT(program, 0);
-        pid_t backEnd = childOf(program);
+        Process backEnd = Process::of(childOf(program));
         pane.enter("set A1 = 12");
-        ASSERT_TRUE(pane.waitForText("Enter command: set A1 = 12")) << pane.last;
+        // The line taken (the cell shows it), not only typed.
+        ASSERT_TRUE(pane.waitFor([](const std::string& screen) {
+            return gridRow(screen, 1).find("12") != std::string::npos;
+        })) << pane.last;
         kill(program, sig);
         std::string status = "exit status " + std::to_string(128 + sig);
         ASSERT_TRUE(pane.waitForText(status)) << pane.last;
         EXPECT_EQ(readFile(dir + "/right_after.txt"), readFile(dir + "/before.txt"))
             << "the settings the moment the program has ended";
         // The shell's line is on the main screen, below the session's lines.
-        EXPECT_TRUE(waitUntil([&] { return gone(backEnd); }));
+        EXPECT_TRUE(waitUntil([&] { return backEnd.gone(); }));
         EXPECT_FALSE(pane.alternateScreen());
         EXPECT_EQ(pane.query("#{cursor_flag} #{keypad_cursor_flag}"), "1 0");
         std::string screen = pane.screen();
@@ -151,7 +192,7 @@ TEST(TerminalSignals, ASignalThatEndsTheProgramGivesTheTerminalBackFirst) {
         EXPECT_NE(session, std::string::npos) << screen;
         EXPECT_NE(shell, std::string::npos) << screen;
         EXPECT_LT(session, shell) << screen;
-        endIfLeft(backEnd);
+        backEnd.endIfLeft();
     }
 }
 
@@ -193,8 +234,8 @@ void expectPictureThenQuit(Pane& pane, const std::string& expected, const Starte
         << expected << "\nshown\n"
         << pane.last;
     pane.enter("quit");
-    EXPECT_TRUE(waitUntil([&] { return gone(s.backEnd); }));
-    endIfLeft(s.backEnd);
+    EXPECT_TRUE(waitUntil([&] { return s.backEnd.gone(); }));
+    s.backEnd.endIfLeft();
 }
 
 TEST(TerminalSignals, ResizesAndContinuationWhileASheetLoadsEndInTheRightPicture) {

@@ -74,10 +74,7 @@ public final class Tty {
 
         @Override
         public int read() throws IOException {
-            if (taken == filled && !fill()) {
-                return -1;
-            }
-            return block[taken++] & 0xFF;
+            return next() ? block[taken++] & 0xFF : -1;
         }
 
         @Override
@@ -85,7 +82,7 @@ public final class Tty {
             if (len == 0) {
                 return 0;
             }
-            if (taken == filled && !fill()) {
+            if (!next()) {
                 return -1;
             }
             int n = Math.min(len, filled - taken);
@@ -95,12 +92,19 @@ public final class Tty {
         }
 
         /**
-         * Waits for keys and reads those there are, at most a block (JLine's terminal takes
-         * them one at a time, and a long paste would cost two system calls a byte).
+         * Waits until there is a key to hand on; false at the end of the terminal's input. Keys
+         * are read from the terminal in blocks (JLine's terminal takes them one at a time, and a
+         * long paste would cost two system calls a byte), and those read before the terminal
+         * was given back wait until it is taken back; none is handed on once the session ends.
          */
-        private boolean fill() throws IOException {
+        private boolean next() throws IOException {
             while (true) {
-                int n = toldEnd || ended || paused || !keysOpen ? 0 : device.available();
+                int n = 0;
+                if (taken == filled) {
+                    n = toldEnd || ended || paused || !keysOpen ? 0 : device.available();
+                } else if (!paused && !ended) {
+                    return true;
+                }
                 // The program gone (the end of its input seen, or this process handed to
                 // another parent, which may be noticed here first): no key is taken.
                 if (!toldEnd && (inputEnded || n > 0 && programGone())) {
@@ -117,7 +121,7 @@ public final class Tty {
                     }
                     taken = 0;
                     filled = got;
-                    return true;
+                    continue;
                 }
                 try {
                     Thread.sleep(KEY_POLL_MS);
