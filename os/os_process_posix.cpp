@@ -1,7 +1,5 @@
 #ifndef _WIN32
 
-#include "os/os_process.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +13,7 @@
 #include <cstdlib>
 
 #include "lib/error.h"
+#include "os/os_process.h"
 
 extern char** environ;
 
@@ -223,12 +222,14 @@ void osWriteAllQuietly(int fd, const char* data, size_t size) {
 namespace {
 
 const int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT};
-void (*volatile lastWordsBeforeSignal)() = nullptr;
+// The functions to call, in the order given; written before the handlers can run.
+const int MOST_LAST_WORDS = 4;
+void (*volatile lastWordsBeforeSignal[MOST_LAST_WORDS])() = {};
+volatile sig_atomic_t lastWordsCount = 0;
 
 extern "C" void sayLastWordsAndEnd(int sig) {
-    void (*lastWords)() = lastWordsBeforeSignal;
-    if (lastWords != nullptr)
-        lastWords();
+    for (int i = 0; i < lastWordsCount; i++)
+        lastWordsBeforeSignal[i]();
     // Held until this handler returns, then delivered with its default action.
     signal(sig, SIG_DFL);
     raise(sig);
@@ -237,8 +238,15 @@ extern "C" void sayLastWordsAndEnd(int sig) {
 }  // namespace
 
 void osCallBeforeEndingSignals(void (*lastWords)()) {
-    bool installed = lastWordsBeforeSignal != nullptr;
-    lastWordsBeforeSignal = lastWords;
+    bool installed = lastWordsCount > 0;
+    for (int i = 0; i < lastWordsCount; i++) {
+        if (lastWordsBeforeSignal[i] == lastWords)
+            return;
+    }
+    if (lastWordsCount < MOST_LAST_WORDS) {
+        lastWordsBeforeSignal[lastWordsCount] = lastWords;
+        lastWordsCount = lastWordsCount + 1;
+    }
     if (installed)
         return;
     for (int sig : ENDING_SIGNALS) {

@@ -1,7 +1,5 @@
 #ifdef _WIN32
 
-#include "os/os_process.h"
-
 #include <fcntl.h>
 #include <io.h>
 #include <signal.h>
@@ -10,15 +8,16 @@
 #include <cstdlib>
 
 #include "lib/error.h"
+#include "os/os_process.h"
 
 namespace {
 
 // The system's text for an error code, without its closing line break.
 std::string systemMessage(DWORD code) {
     char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = length > 0 && text != nullptr ? std::string(text, length) : "";
     if (text != nullptr)
         LocalFree(text);
@@ -181,12 +180,14 @@ namespace {
 // SIGINT comes from the console on a thread of its own, so it is left as it is: the handler
 // must never run beside the program's own writes.
 const int ENDING_SIGNALS[] = {SIGTERM, SIGABRT};
-void (*volatile lastWordsBeforeSignal)() = nullptr;
+// The functions to call, in the order given; written before the handlers can run.
+const int MOST_LAST_WORDS = 4;
+void (*volatile lastWordsBeforeSignal[MOST_LAST_WORDS])() = {};
+volatile sig_atomic_t lastWordsCount = 0;
 
 extern "C" void sayLastWordsAndEnd(int sig) {
-    void (*lastWords)() = lastWordsBeforeSignal;
-    if (lastWords != nullptr)
-        lastWords();
+    for (int i = 0; i < lastWordsCount; i++)
+        lastWordsBeforeSignal[i]();
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -194,8 +195,15 @@ extern "C" void sayLastWordsAndEnd(int sig) {
 }  // namespace
 
 void osCallBeforeEndingSignals(void (*lastWords)()) {
-    bool installed = lastWordsBeforeSignal != nullptr;
-    lastWordsBeforeSignal = lastWords;
+    bool installed = lastWordsCount > 0;
+    for (int i = 0; i < lastWordsCount; i++) {
+        if (lastWordsBeforeSignal[i] == lastWords)
+            return;
+    }
+    if (lastWordsCount < MOST_LAST_WORDS) {
+        lastWordsBeforeSignal[lastWordsCount] = lastWords;
+        lastWordsCount = lastWordsCount + 1;
+    }
     if (installed)
         return;
     for (int sig : ENDING_SIGNALS) {

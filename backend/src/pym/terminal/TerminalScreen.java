@@ -195,7 +195,7 @@ public final class TerminalScreen {
         Thread t = new Thread(s::refreshLoop, "terminal picture");
         t.setDaemon(true);
         t.start();
-        Tty.onResize(s::resized);
+        Tty.onResize(s::resizeLater);
         s.arrange(true);
         return s;
     }
@@ -408,14 +408,29 @@ public final class TerminalScreen {
         }
     }
 
-    private void resized() {
-        int[] size = tty.size();
-        if (size == null) {
-            return;
+    /**
+     * A new size (SIGWINCH): laid out on the terminal's signal thread, in order with
+     * suspension and continuation. However many signals come while one is waiting there, it is
+     * one resize, which reads the size when it is laid out.
+     */
+    private void resizeLater() {
+        if (!resizeWaiting.getAndSet(true)) {
+            tty.later(this::resized);
         }
+    }
+
+    private final java.util.concurrent.atomic.AtomicBoolean resizeWaiting =
+            new java.util.concurrent.atomic.AtomicBoolean();
+
+    private void resized() {
+        // A signal from now on is a resize of its own: this one may read the size too soon.
+        resizeWaiting.set(false);
         assert locks.mayTake(model.lock);
         synchronized (model.lock) {
-            if (ended) {
+            // Read once the lock is taken (a long request may hold it): what is laid out last
+            // is the last size.
+            int[] size = tty.size();
+            if (ended || size == null) {
                 return;
             }
             rows = size[0];
@@ -640,11 +655,14 @@ public final class TerminalScreen {
         }
     }
 
-    /** Takes the terminal over again after a suspension, the picture drawn anew. */
+    /**
+     * Takes the terminal over again after a suspension, the picture drawn anew at the
+     * terminal's size of now (read once the lock is taken, as a resize reads it).
+     */
     public void resume() {
-        int[] size = tty.size();
         assert locks.mayTake(model.lock);
         synchronized (model.lock) {
+            int[] size = tty.size();
             suspended = false;
             if (size != null) {
                 rows = size[0];
