@@ -300,7 +300,7 @@ final class PictureTruthTest {
 
     private static void checkTerminal(Sheet s, int columns, int rows, Random views, String where) {
         TextPicture p = s.terminal;
-        p.rescale(TerminalScreen.scale(WIDTH, columns, TextPicture.fontCellWidth()));
+        p.rescale(PictureArea.scale(WIDTH, columns, TextPicture.fontCellWidth()));
         int pictureRows = Math.max(0, Math.min(p.rows(), rows - 1 - TerminalScreen.CONSOLE_ROWS));
         PictureView view = new PictureView();
         view.layout(List.of(p), pictureRows, columns);

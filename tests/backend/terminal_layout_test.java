@@ -98,12 +98,12 @@ final class TerminalLayoutTest {
             {1174, 140, 1174 / 140.0},
             // Wide terminals keep the font's own width; narrow ones stretch by a quarter at most.
             {1174, 300, base},
-            {1174, 100, base * TerminalScreen.MAX_STRETCH},
-            {1174, 30, base * TerminalScreen.MAX_STRETCH},
+            {1174, 100, base * PictureArea.MAX_STRETCH},
+            {1174, 30, base * PictureArea.MAX_STRETCH},
         };
         for (Object[] c : cases) {
             check("scale for " + c[0] + " pixels on " + c[1] + " columns", c[2],
-                    TerminalScreen.scale((Integer) c[0], (Integer) c[1], base));
+                    PictureArea.scale((Integer) c[0], (Integer) c[1], base));
         }
         TextPicture p = new TextPicture(1174, 540, 1174 / 140.0);
         check("a window the terminal's width has its columns", 140, p.columns());
@@ -234,7 +234,7 @@ final class TerminalLayoutTest {
             rescaled.rescale(cw);
             check("cells after rescaling back from " + factor, before, cells(rescaled));
         }
-        TextPicture p = new TextPicture(width, 60, TerminalScreen.MAX_STRETCH * cw);
+        TextPicture p = new TextPicture(width, 60, PictureArea.MAX_STRETCH * cw);
         drawSheet(p);
         check("a ten-character value in full at the widest stretch", true,
                 row(p, 1).contains("1234567890"));

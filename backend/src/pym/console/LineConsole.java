@@ -27,16 +27,19 @@ public final class LineConsole extends Console {
         return "/dev/tty";
     }
 
-    private synchronized OutputStream terminal() {
-        if (!triedOut && !scripted()) {
-            triedOut = true;
-            try {
-                out = new FileOutputStream(device(false));
-            } catch (IOException | SecurityException e) {
-                out = null;
+    private OutputStream terminal() {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            if (!triedOut && !scripted()) {
+                triedOut = true;
+                try {
+                    out = new FileOutputStream(device(false));
+                } catch (IOException | SecurityException e) {
+                    out = null;
+                }
             }
+            return out;
         }
-        return out;
     }
 
     @Override
@@ -64,11 +67,14 @@ public final class LineConsole extends Console {
         return super.nextTyped();
     }
 
-    private synchronized void startReader() {
-        if (readerStarted) {
-            return;
+    private void startReader() {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            if (readerStarted) {
+                return;
+            }
+            readerStarted = true;
         }
-        readerStarted = true;
         InputStream in;
         try {
             in = new FileInputStream(device(true));

@@ -178,18 +178,24 @@ public final class PipedConsole extends Console {
     }
 
     /** Notes the failure unless one came first; false when one did. */
-    private synchronized boolean fail(String message) {
-        if (failure != null) {
-            return false;
+    private boolean fail(String message) {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            if (failure != null) {
+                return false;
+            }
+            failure = message;
+            wire.warn(message);
+            return true;
         }
-        failure = message;
-        wire.warn(message);
-        return true;
     }
 
     @Override
-    protected synchronized void show(String text) {
-        write(text);
+    protected void show(String text) {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            write(text);
+        }
     }
 
     @Override
@@ -220,6 +226,7 @@ public final class PipedConsole extends Console {
             line = super.nextTyped();
         }
         if (line != null && failure == null) {
+            assert locks.mayTake(this);
             synchronized (this) {
                 if (cut) {
                     // What was handed on, and an ellipsis for the rest.
@@ -238,6 +245,7 @@ public final class PipedConsole extends Console {
      */
     @Override
     public void end() {
+        assert locks.mayTake(this);
         synchronized (this) {
             if (!endsLine) {
                 write("\n");
@@ -248,14 +256,17 @@ public final class PipedConsole extends Console {
     }
 
     /** Writes out whatever is still held. */
-    synchronized void flush() {
-        if (out == null || broken) {
-            return;
-        }
-        try {
-            out.flush();
-        } catch (IOException e) {
-            failedWriting(e);
+    void flush() {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            if (out == null || broken) {
+                return;
+            }
+            try {
+                out.flush();
+            } catch (IOException e) {
+                failedWriting(e);
+            }
         }
     }
 
@@ -321,11 +332,14 @@ public final class PipedConsole extends Console {
     }
 
     /** Reads one line from a pipe or a socket each time the program asks for one. */
-    private synchronized void startReader() {
-        if (readerStarted) {
-            return;
+    private void startReader() {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            if (readerStarted) {
+                return;
+            }
+            readerStarted = true;
         }
-        readerStarted = true;
         Thread t = new Thread("piped input") {
             @Override
             public void run() {
