@@ -184,7 +184,12 @@ public final class Tty {
         }
     }
 
-    private Tty(Wire wire, LockOrder locks, Pty pty, Attributes saved, FileInputStream in,
+    /**
+     * The terminal whose settings and size are the pseudo-terminal's (saved: its settings
+     * before this takes it over), its keys read from in and its output written to device, its
+     * locks ranked in the session's order. open makes the session's; a test makes its own.
+     */
+    Tty(Wire wire, LockOrder locks, Pty pty, Attributes saved, FileInputStream in,
             OutputStream device, String type) throws IOException {
         this.wire = wire;
         this.locks = locks;
@@ -643,7 +648,8 @@ public final class Tty {
         }
     }
 
-    private final java.util.ArrayDeque<byte[]> queued = new java.util.ArrayDeque<>();
+    /** What writeLater queued for the terminal writer, and the queue's lock. */
+    final java.util.ArrayDeque<byte[]> queued = new java.util.ArrayDeque<>();
     private Thread writer;
     private boolean writing;
 
