@@ -12,6 +12,7 @@ import pym.model.Colors;
 import pym.model.Fonts;
 import pym.model.Shape;
 import pym.picture.TextPicture;
+import pym.test.Drawings;
 import pym.wire.LockOrder;
 import pym.wire.Text;
 import pym.wire.Trace;
@@ -22,6 +23,8 @@ import static pym.test.Checks.fail;
 import static pym.test.Checks.failureHolding;
 import static pym.test.Checks.failureOf;
 import static pym.test.Checks.finish;
+import static pym.test.Drawings.box;
+import static pym.test.Drawings.row;
 
 /**
  * What the terminal front end computes without a terminal: the console's form of printed
@@ -36,7 +39,6 @@ import static pym.test.Checks.finish;
  */
 final class TerminalLayoutTest {
     private static final String FONT = "Courier-PLAIN-12";
-    private static int ids;
     private static double cw;
 
     private TerminalLayoutTest() {}
@@ -122,32 +124,7 @@ final class TerminalLayoutTest {
     }
 
     private static Shape label(String text, Color color, double x, double y) {
-        Shape s = new Shape("label" + ids++, Shape.Kind.LABEL);
-        s.setLabel(text.getBytes(StandardCharsets.UTF_8));
-        s.setFont(FONT);
-        s.color = color;
-        s.x = x;
-        s.y = y;
-        return s;
-    }
-
-    private static Shape box(double x, double y, double w, double h, Color fill) {
-        Shape s = new Shape("box" + ids++, Shape.Kind.RECT);
-        s.x = x;
-        s.y = y;
-        s.width = w;
-        s.height = h;
-        s.filled = true;
-        s.fillColor = fill;
-        return s;
-    }
-
-    private static String row(TextPicture p, int r) {
-        StringBuilder sb = new StringBuilder();
-        for (int c = 0; c < p.columns(); c++) {
-            sb.append(p.cellAt(r, c));
-        }
-        return sb.toString().replaceAll(" +$", "");
+        return Drawings.label(text, FONT, color, x, y);
     }
 
     private static void aStretchedLabelKeepsToItsBox() {

@@ -6,6 +6,7 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
+import java.util.concurrent.atomic.AtomicBoolean;
 import pym.wire.LineReader;
 
 /**
@@ -16,7 +17,7 @@ import pym.wire.LineReader;
 public final class LineConsole extends Console {
     private OutputStream out;
     private boolean triedOut;
-    private boolean readerStarted;
+    private final AtomicBoolean readerStarted = new AtomicBoolean();
 
     /** The console device: the controlling terminal, or the Windows console. */
     private static String device(boolean input) {
@@ -68,12 +69,8 @@ public final class LineConsole extends Console {
     }
 
     private void startReader() {
-        assert locks.mayTake(this);
-        synchronized (this) {
-            if (readerStarted) {
-                return;
-            }
-            readerStarted = true;
+        if (!readerStarted.compareAndSet(false, true)) {
+            return;
         }
         InputStream in;
         try {

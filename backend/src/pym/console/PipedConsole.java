@@ -11,6 +11,7 @@ import java.nio.channels.FileChannel;
 import java.nio.channels.Pipe;
 import java.nio.charset.StandardCharsets;
 import java.util.concurrent.Semaphore;
+import java.util.concurrent.atomic.AtomicBoolean;
 import pym.picture.SessionPictures;
 import pym.wire.LineReader;
 import pym.wire.Text;
@@ -60,7 +61,7 @@ public final class PipedConsole extends Console {
     private final OutputStream out;
     /** Releases one line's reading from a pipe: exactly one per line asked for. */
     private final Semaphore asked = new Semaphore(0);
-    private boolean readerStarted;
+    private final AtomicBoolean readerStarted = new AtomicBoolean();
     private volatile String failure;
     /** Whether the output has failed: nothing more is written then. */
     private boolean broken;
@@ -333,12 +334,8 @@ public final class PipedConsole extends Console {
 
     /** Reads one line from a pipe or a socket each time the program asks for one. */
     private void startReader() {
-        assert locks.mayTake(this);
-        synchronized (this) {
-            if (readerStarted) {
-                return;
-            }
-            readerStarted = true;
+        if (!readerStarted.compareAndSet(false, true)) {
+            return;
         }
         Thread t = new Thread("piped input") {
             @Override

@@ -1,6 +1,5 @@
 package pym.model;
 
-import java.awt.FontMetrics;
 import java.awt.Rectangle;
 import java.util.List;
 import java.util.Map;
@@ -90,50 +89,14 @@ public final class Model {
 
     /** The area an object covers on its window, generously rounded; null if unknown. */
     static Rectangle bounds(Shape s) {
-        double x = s.x;
-        double y = s.y;
-        double w = s.width;
-        double h = s.height;
-        switch (s.kind) {
-            case LABEL: {
-                FontMetrics fm = s.metrics();
-                y -= fm.getAscent();
-                w = fm.stringWidth(s.label);
-                h = fm.getAscent() + fm.getDescent();
-                break;
-            }
-            case LINE:
-                x = Math.min(s.x, s.x + s.dx);
-                y = Math.min(s.y, s.y + s.dy);
-                w = Math.abs(s.dx);
-                h = Math.abs(s.dy);
-                break;
-            case POLYGON: {
-                if (s.vertices.isEmpty()) {
-                    return new Rectangle();
-                }
-                double x0 = Double.MAX_VALUE;
-                double y0 = Double.MAX_VALUE;
-                double x1 = -Double.MAX_VALUE;
-                double y1 = -Double.MAX_VALUE;
-                for (double[] v : s.vertices) {
-                    x0 = Math.min(x0, v[0]);
-                    y0 = Math.min(y0, v[1]);
-                    x1 = Math.max(x1, v[0]);
-                    y1 = Math.max(y1, v[1]);
-                }
-                x = x0 + s.x;
-                y = y0 + s.y;
-                w = x1 - x0;
-                h = y1 - y0;
-                break;
-            }
-            case COMPOUND:
-            case INTERACTOR:
-                return null;
-            default:
-                break;
+        java.awt.geom.Rectangle2D e = s.extent();
+        if (e == null) {
+            return null;
         }
+        double x = e.getX();
+        double y = e.getY();
+        double w = e.getWidth();
+        double h = e.getHeight();
         if (!(Math.abs(x) < 1e7 && Math.abs(y) < 1e7 && Math.abs(w) < 1e7 && Math.abs(h) < 1e7)) {
             return null;
         }
