@@ -12,13 +12,14 @@ import pym.wire.Failure;
  *
  * <p>Only requests change it, and they run one at a time (see Dispatcher); every request that
  * changes it runs under lock. The lock keeps a request and the end of the back end apart: the
- * transcript and the snapshots (Session.finish) are taken under the lock too, so they never
- * show half a request. Requests that may wait long (a pause, a typed line, events, the file
- * dialog) run without the lock and only read the model.
+ * transcript and the snapshots (SessionEnd.finish) are taken under the lock too, so they
+ * never show half a request. Requests that may wait long (a pause, a typed line, events, the
+ * file dialog) run without the lock and only read the model.
  *
- * <p>The terminal's picture is read under the lock (TerminalScreen): no request waits for the
- * threads that read it. A real window's screen does not take the lock when it paints
- * (WinFrame.Canvas): a request may hold the lock while it waits for the event thread
+ * <p>The terminal's picture is read under the lock too (TerminalScreen), and what it writes
+ * goes to the terminal from a thread of its own, so that no request waits for a terminal. A
+ * real window's screen does not take the lock when it paints (WinFrame.Canvas): a request may
+ * hold the lock while it waits for the event thread
  * (Desktop.run, Desktop.call), so the event thread must never wait for it. Painting reads the
  * model unlocked, which is safe because the maps and child lists here are concurrent
  * collections, and because every change that alters a window's picture is told to the
