@@ -141,39 +141,35 @@ public final class Shape {
      * vertices.
      */
     public java.awt.Shape outline(double px, double py) {
-        switch (kind) {
-            case RECT:
-            case RECT_3D:
-                return new Rectangle2D.Double(px, py, width, height);
-            case ROUND_RECT:
-                return new RoundRectangle2D.Double(px, py, width, height, corner, corner);
-            case OVAL:
-                return new Ellipse2D.Double(px, py, width, height);
-            case ARC:
-                return new Arc2D.Double(px, py, width, height, start, sweep,
-                        filled ? Arc2D.PIE : Arc2D.OPEN);
-            case LINE:
-                return new Line2D.Double(px, py, px + dx, py + dy);
-            case POLYGON: {
-                if (vertices.isEmpty()) {
-                    return null;
-                }
-                Path2D.Double path = new Path2D.Double();
-                boolean first = true;
-                for (double[] v : vertices) {
-                    if (first) {
-                        path.moveTo(v[0] + px, v[1] + py);
-                        first = false;
-                    } else {
-                        path.lineTo(v[0] + px, v[1] + py);
-                    }
-                }
-                path.closePath();
-                return path;
-            }
-            default:
-                return null;
+        return switch (kind) {
+            case RECT, RECT_3D -> new Rectangle2D.Double(px, py, width, height);
+            case ROUND_RECT -> new RoundRectangle2D.Double(px, py, width, height, corner, corner);
+            case OVAL -> new Ellipse2D.Double(px, py, width, height);
+            case ARC -> new Arc2D.Double(px, py, width, height, start, sweep,
+                    filled ? Arc2D.PIE : Arc2D.OPEN);
+            case LINE -> new Line2D.Double(px, py, px + dx, py + dy);
+            case POLYGON -> polygon(px, py);
+            case LABEL, IMAGE, COMPOUND, INTERACTOR -> null;
+        };
+    }
+
+    /** The polygon through its vertices, from (px, py); null without vertices. */
+    private Path2D polygon(double px, double py) {
+        if (vertices.isEmpty()) {
+            return null;
         }
+        Path2D.Double path = new Path2D.Double();
+        boolean first = true;
+        for (double[] v : vertices) {
+            if (first) {
+                path.moveTo(v[0] + px, v[1] + py);
+                first = false;
+            } else {
+                path.lineTo(v[0] + px, v[1] + py);
+            }
+        }
+        path.closePath();
+        return path;
     }
 
     /** Whether its outline has an inside that filling gives a colour (a line's has none). */
@@ -186,22 +182,19 @@ public final class Shape {
      * be empty); null for a compound or an interactor, whose area is not known here.
      */
     public Rectangle2D extent() {
-        switch (kind) {
-            case LABEL: {
+        return switch (kind) {
+            case LABEL -> {
                 FontMetrics fm = metrics();
-                return new Rectangle2D.Double(x, y - fm.getAscent(), fm.stringWidth(label),
+                yield new Rectangle2D.Double(x, y - fm.getAscent(), fm.stringWidth(label),
                         fm.getAscent() + fm.getDescent());
             }
-            case IMAGE:
-                return new Rectangle2D.Double(x, y, width, height);
-            case COMPOUND:
-            case INTERACTOR:
-                return null;
-            default: {
+            case IMAGE -> new Rectangle2D.Double(x, y, width, height);
+            case COMPOUND, INTERACTOR -> null;
+            case RECT, RECT_3D, ROUND_RECT, OVAL, ARC, LINE, POLYGON -> {
                 java.awt.Shape o = outline(x, y);
-                return o == null ? new Rectangle2D.Double() : o.getBounds2D();
+                yield o == null ? new Rectangle2D.Double() : o.getBounds2D();
             }
-        }
+        };
     }
 
     /** Paints the object with its location shifted by (ox, oy). */
@@ -262,8 +255,10 @@ public final class Shape {
             case INTERACTOR:
                 paintComponent(g, ix, iy);
                 break;
-            default: {
-                // Ovals, arcs, polygons and lines, drawn along their outline.
+            case OVAL:
+            case ARC:
+            case POLYGON:
+            case LINE: {
                 java.awt.Shape o = outline(px, py);
                 if (o == null) {
                     break;

@@ -27,8 +27,9 @@ import pym.wire.LockOrder;
  * would have left it.
  *
  * <p>The screen's state is kept under the model's lock (the pictures are drawn under it), the
- * console's under the terminal's, taken after it; what goes to the terminal goes through the
- * terminal writer (Tty.writeLater) in order, so that no request waits for the terminal.
+ * console's under the terminal's, taken after it. What the screen writes of the picture and
+ * the layout goes through the terminal writer (Tty.writeLater), in order, so that no request
+ * waits for the terminal; printed text is written at once, where the cursor is.
  */
 public final class TerminalScreen {
     /** Console rows: eight lines of output and the line being typed, and one more. */
