@@ -652,7 +652,7 @@ final class TerminalLayoutTest {
                 }
             }
             String text = whole.toString();
-            SessionText shown = new SessionText(new Object());
+            SessionText shown = new SessionText(new Object(), new LockOrder());
             StringBuilder written = new StringBuilder();
             int i = 0;
             while (i < text.length()) {
@@ -704,7 +704,7 @@ final class TerminalLayoutTest {
     }
 
     private static void theConsoleIsReadBackInRows() {
-        SessionText shown = new SessionText(new Object());
+        SessionText shown = new SessionText(new Object(), new LockOrder());
         shown.record("one\ntwo three four\nfive\nEnter command: ", false);
         // At 8 columns the rows are: one, two, three, four, five.
         Object[][] cases = {
