@@ -24,10 +24,14 @@ import pym.wire.Wire;
 /**
  * The controlling terminal with line editing. The terminal itself is put in raw mode for the
  * whole session through JLine's pseudo-terminal on /dev/tty (its settings and its size, see
- * pty), and JLine edits each typed line on it, passing the line on exactly as typed; everything written to it goes through one lock, so
- * that a picture drawn elsewhere on the screen never lands inside one of JLine's updates.
- * Keys are read only once they are there, so that none is taken after the session has ended or
- * while the terminal is given back (giveBack, takeBack); end() gives the settings back for good.
+ * pty), and JLine edits each typed line on it, passing the line on exactly as typed;
+ * everything written to it goes through one lock, so that a picture drawn elsewhere on the
+ * screen never lands inside one of JLine's updates. Keys are read only once they are there, so
+ * that none is taken after the session has ended or while the terminal is given back
+ * (giveBack, takeBack); end() gives the settings back for good. The settings change under the
+ * same lock as the state they belong to (given back, ended), each change finished before the
+ * next: a continuation racing the end never makes the terminal raw again once it is the
+ * shell's, and no end returns before the settings are back.
  */
 public final class Tty {
     private static final File DEVICE = new File("/dev/tty");
@@ -713,15 +717,21 @@ public final class Tty {
             }
             writeRaw(bytes(last + KEYPAD_NORMAL));
             paused = true;
+            setQuietly(pty, savedSettings);
         }
-        setQuietly(pty, savedSettings);
     }
 
-    /** Takes the terminal over again after giveBack. */
+    /**
+     * Takes the terminal over again after giveBack; not once the session has ended, when the
+     * terminal stays the shell's.
+     */
     public void takeBack() {
-        setQuietly(pty, rawSettings);
         assert locks.mayTake(lock);
         synchronized (lock) {
+            if (ended || !paused) {
+                return;
+            }
+            setQuietly(pty, rawSettings);
             paused = false;
         }
     }
@@ -729,23 +739,20 @@ public final class Tty {
     /**
      * Gives the terminal back as it was: the bytes given first, then the saved settings. While
      * it is given back already (the session suspended), it is the shell's: nothing is written
-     * and its settings stay as they are.
+     * and its settings stay as they are. Returns once the settings are back, whoever called
+     * first: the process may end as soon as any call has returned.
      */
     public void end(String last) {
-        boolean givenBack;
         assert locks.mayTake(lock);
         synchronized (lock) {
             if (ended) {
                 return;
             }
-            givenBack = paused;
-            if (!givenBack) {
+            if (!paused) {
                 writeRaw(bytes(last + KEYPAD_NORMAL));
+                setQuietly(pty, savedSettings);
             }
             ended = true;
-        }
-        if (!givenBack) {
-            setQuietly(pty, savedSettings);
         }
     }
 
