@@ -433,7 +433,8 @@ TEST(TerminalSession, CtrlZAndTheStopSignalSuspendTheSessionAndFgBringsItBack) {
     pid_t backEnd = childOf(program);
     ASSERT_GT(backEnd, 0);
     pane.enter("set A1 = 1");
-    ASSERT_TRUE(pane.waitForText("Enter command: set A1 = 1")) << pane.last;
+    // Taken in (the next prompt below it), so that the suspension finds it in the session.
+    ASSERT_TRUE(pane.waitForText("Enter command: set A1 = 1\nEnter command:")) << pane.last;
 
     // Ctrl-Z typed into the console, then the stop signal sent to the program.
     const std::function<void()> stops[] = {[&] { pane.keys("C-z"); },

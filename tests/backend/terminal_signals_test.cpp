@@ -88,7 +88,8 @@ Started startFromTheShell(Pane& pane) {
     s.program = Process::of(program);
     s.backEnd = Process::of(program > 0 ? childOf(program) : -1);
     pane.enter("set A1 = 1");
-    EXPECT_TRUE(pane.waitForText("Enter command: set A1 = 1")) << pane.last;
+    // Taken in (the next prompt below it), not only typed.
+    EXPECT_TRUE(pane.waitForText("Enter command: set A1 = 1\nEnter command:")) << pane.last;
     return s;
 }
 
