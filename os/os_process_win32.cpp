@@ -1,7 +1,5 @@
 #ifdef _WIN32
 
-#include "os/os_process.h"
-
 #include <fcntl.h>
 #include <io.h>
 #include <signal.h>
@@ -10,15 +8,16 @@
 #include <cstdlib>
 
 #include "lib/error.h"
+#include "os/os_process.h"
 
 namespace {
 
 // The system's text for an error code, without its closing line break.
 std::string systemMessage(DWORD code) {
     char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = length > 0 && text != nullptr ? std::string(text, length) : "";
     if (text != nullptr)
         LocalFree(text);
@@ -205,7 +204,30 @@ void osCallBeforeEndingSignals(void (*lastWords)()) {
     }
 }
 
-size_t osReadSome(int fd, char* buffer, size_t size) {
+namespace {
+
+// Looks whether the pipe has something to read (or has failed, its writer gone) until it has
+// or the microseconds have passed, without sleeping. Each time, another thread that is ready to
+// run on this processor goes first: the process that is to answer may be waiting for this one.
+void pollUntilReadable(HANDLE handle, int microseconds) {
+    LARGE_INTEGER frequency, now, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&end);
+    end.QuadPart += frequency.QuadPart * microseconds / 1000000;
+    do {
+        DWORD available = 0;
+        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0)
+            return;
+        SwitchToThread();
+        QueryPerformanceCounter(&now);
+    } while (now.QuadPart < end.QuadPart);
+}
+
+}  // namespace
+
+size_t osReadSome(int fd, char* buffer, size_t size, int pollMicroseconds) {
+    if (pollMicroseconds > 0)
+        pollUntilReadable(handleOf(fd), pollMicroseconds);
     // ReadFile on a pipe returns as soon as anything is there, however little.
     DWORD wanted = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(size);
     DWORD got = 0;
@@ -290,6 +312,17 @@ bool osAwaitEnd(int fd, int timeoutMs, std::string* kept) {
             Sleep(PIPE_POLL_MS);
     }
     return false;
+}
+
+int osProcessorsAvailable() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        return 1;
+    int count = 0;
+    for (; process != 0; process &= process - 1)
+        count++;
+    return count > 0 ? count : 1;
 }
 
 int osAwaitExit(int, int) {

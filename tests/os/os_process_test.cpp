@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,26 @@ TEST(OsProcess, HandsOnTheStandardStreamsAndKeepsWhatWasInheritedAtTheirNumbers)
         << text;
     // The descriptor the program had inherited at 3 still reaches the child.
     EXPECT_TRUE(has("any " + inode(kept))) << text;
+}
+
+// The exit status of a child that ends while it is waited for; -1 for one still running when
+// the time is up and for one that a signal ended, which is collected all the same.
+TEST(OsProcess, AwaitExitGivesTheStatusOfAChildThatEnds) {
+    pid_t late = fork();
+    if (late == 0) {
+        usleep(50000);
+        _exit(7);
+    }
+    EXPECT_EQ(osAwaitExit(late, 60000), 7);
+    pid_t waiting = fork();
+    if (waiting == 0) {
+        pause();
+        _exit(0);
+    }
+    EXPECT_EQ(osAwaitExit(waiting, 50), -1);
+    kill(waiting, SIGKILL);
+    EXPECT_EQ(osAwaitExit(waiting, 60000), -1);
+    EXPECT_EQ(waitpid(waiting, nullptr, WNOHANG), -1) << "the killed child was not collected";
 }
 
 }  // namespace
