@@ -81,7 +81,10 @@ public final class Main {
         });
         Session session = new Session(programName, wire, path("pym.transcript"),
                 path("pym.snapshot"), Session.PROCESS);
-        session.warmUpAtFirstPrompt();
+        // A piped session's commands come at once: a warm-up would only compete with them.
+        if (input != Handover.Input.PIPED) {
+            session.warmUpAtFirstPrompt();
+        }
         Console console = null;
         if (!headless && !GraphicsEnvironment.isHeadless()) {
             try {
