@@ -21,9 +21,10 @@ import pym.model.Shape;
  * picture needs, the requests do not wait for the drawing, and little is left to draw when
  * the session ends.
  *
- * <p>held belongs to the requests (which run under the model's lock); the picture and the
- * batches handed over are guarded by the object's own lock, taken after the model's lock,
- * never before it.
+ * <p>held belongs to the requests (which run under the model's lock); the picture is guarded
+ * by the object's own lock, taken after the model's lock, never before it, and the batches
+ * handed over by a lock of their own, taken last, so that a request that hands a batch over
+ * never waits for the drawing of another.
  */
 public final class SessionPicture implements Picture {
     private static final String CELL_FONT = "Courier-PLAIN-12";
@@ -37,6 +38,8 @@ public final class SessionPicture implements Picture {
     private final int height;
     private ArrayList<Shape> held = new ArrayList<>();
     private final ArrayDeque<ArrayList<Shape>> batches = new ArrayDeque<>();
+    /** Guards batches. */
+    private final Object queue = new Object();
     private TextPicture text;
 
     SessionPicture(SessionPictures drawer, int width, int height) {
@@ -49,7 +52,9 @@ public final class SessionPicture implements Picture {
     public void clear() {
         held.clear();
         synchronized (this) {
-            batches.clear();
+            synchronized (queue) {
+                batches.clear();
+            }
             if (text != null) {
                 text.clear();
             }
@@ -65,7 +70,7 @@ public final class SessionPicture implements Picture {
             }
         } else if (s.visible && (s.filled || s.kind == Shape.Kind.LABEL)) {
             held.add(s.paintedCopy());
-            if (held.size() >= (drawer.drawing() ? BATCH : HELD_LIMIT)) {
+            if (held.size() >= (drawer.drawing() || drawer.drawsAlong() ? BATCH : HELD_LIMIT)) {
                 drawer.startDrawing();
                 handOver();
             }
@@ -74,7 +79,7 @@ public final class SessionPicture implements Picture {
 
     /** Gives the held shapes to the drawing thread. */
     private void handOver() {
-        synchronized (this) {
+        synchronized (queue) {
             batches.add(held);
         }
         held = new ArrayList<>();
@@ -84,11 +89,18 @@ public final class SessionPicture implements Picture {
     /** Draws the batches handed over so far. */
     synchronized void drawBatches() {
         ArrayList<Shape> batch;
-        while ((batch = batches.poll()) != null) {
+        while ((batch = nextBatch()) != null) {
             TextPicture p = made();
             for (Shape s : batch) {
                 p.draw(s);
             }
+        }
+    }
+
+    /** The batch handed over first and not yet drawn, or null. */
+    private ArrayList<Shape> nextBatch() {
+        synchronized (queue) {
+            return batches.poll();
         }
     }
 
@@ -102,7 +114,9 @@ public final class SessionPicture implements Picture {
 
     /** The text picture with everything drawn so far on it. Called with the model locked. */
     synchronized TextPicture picture() {
-        batches.add(held);
+        synchronized (queue) {
+            batches.add(held);
+        }
         held = new ArrayList<>();
         drawBatches();
         return made();
