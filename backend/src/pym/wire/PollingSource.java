@@ -10,16 +10,13 @@ import java.io.InputStream;
  * more, and the program pays for it in every round trip. So when nothing is there, the reader
  * asks again (available(), which does not block) for up to spinNanos before it reads and
  * sleeps, and lets any other thread that is ready to run on its processor go first each time:
- * that thread may be the program it waits for. Only where the back end may run on at least
- * POLLING_PROCESSORS processors: on one, the program cannot run meanwhile, and on two, the
- * processor looked on is one that the back end's own threads (its compilers, above all, early
- * in a session) need, and piped sessions ran slower for it. There it reads at once.
+ * that thread may be the program it waits for. Only where the back end's processors leave one
+ * for it (Processors): on one, the program cannot run meanwhile, and on two, the processor
+ * looked on is one that the back end's own threads need. There it reads at once.
  */
 final class PollingSource implements LineReader.Source {
     /** How long to look before sleeping: a few round trips of the program. */
     static final long SPIN_NANOS = 100_000;
-    /** The fewest processors on which the reader looks before it sleeps. */
-    static final int POLLING_PROCESSORS = 3;
 
     private final InputStream in;
     private final long spinNanos;
@@ -33,13 +30,10 @@ final class PollingSource implements LineReader.Source {
 
     /** How long the reader looks before it sleeps where the back end may use that many processors. */
     static long spinNanosFor(int processors) {
-        return processors >= POLLING_PROCESSORS ? SPIN_NANOS : 0;
+        return Processors.spareOn(processors) ? SPIN_NANOS : 0;
     }
 
-    /**
-     * The request pipe as the back end reads it here: judged by the processors this process
-     * may run on (the Java machine counts those its affinity allows, not the machine's).
-     */
+    /** The request pipe as the back end reads it here: judged by the processors it may run on. */
     static PollingSource forRequests(InputStream in) {
         return new PollingSource(in, spinNanosFor(Runtime.getRuntime().availableProcessors()));
     }
