@@ -28,19 +28,20 @@ void pauseMs(int ms) {
 
 // A read that looks before it sleeps gets the same bytes as one that does not, whether they
 // were there before it, came while it looked or came only once it slept; and it sees the end of
-// the pipe that comes while it looks.
+// the pipe that comes while it looks. (The bytes are written without the flush of osWriteAll,
+// which on Windows waits for the reader.)
 TEST(OsProcessors, AReadThatLooksFirstGetsWhatComesBeforeDuringAndAfterTheLook) {
     OsPipe pipe = osCreatePipe("no pipe");
     char buffer[16];
 
-    osWriteAll(pipe.writeEnd, std::string("before"));
+    test_helpers::writeAll(pipe.writeEnd, "before");
     size_t got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 1000);
     EXPECT_EQ(std::string(buffer, got), "before");
 
     // A look of up to ten seconds, the bytes after a few milliseconds.
     std::thread during([&pipe] {
         pauseMs(20);
-        osWriteAll(pipe.writeEnd, std::string("during"));
+        test_helpers::writeAll(pipe.writeEnd, "during");
     });
     got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 10000000);
     during.join();
@@ -49,7 +50,7 @@ TEST(OsProcessors, AReadThatLooksFirstGetsWhatComesBeforeDuringAndAfterTheLook) 
     // A look of a microsecond, the bytes long after it.
     std::thread after([&pipe] {
         pauseMs(100);
-        osWriteAll(pipe.writeEnd, std::string("after"));
+        test_helpers::writeAll(pipe.writeEnd, "after");
     });
     got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 1);
     after.join();
