@@ -70,7 +70,7 @@ int startProgram(int argc, char** argv) {
     } catch (const ErrorException& ex) {
         return reportFatalError(ex);
     }
-    passStopSignalsTo(backEndProcessId());
+    handOnTerminalSignals(backEndProcessId());
     // The console buffer stays installed until the process ends, so late flushes still find it.
     redirectConsole();
     hideConsoleWindow();

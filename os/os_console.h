@@ -32,8 +32,16 @@ void noteTerminalState();
 // program is not in the terminal's foreground.
 void restoreTerminalIfLeft();
 
-// From now on a SIGTSTP that reaches the program (kill -TSTP) is passed on to the back end.
-// While the back end holds the terminal (its settings are not those noted), the back end gives
-// the terminal back and then stops the session, the program included; otherwise the program
-// stops at once, as a program without a handler does.
-void passStopSignalsTo(int backEndPid);
+// From now on the program's terminal signals are shared with the back end:
+// - A SIGTSTP that reaches the program (kill -TSTP) is passed on to the back end. While the back
+//   end holds the terminal (its settings are not those noted), the back end gives the terminal
+//   back and then stops the session, the program included; otherwise the program stops at once,
+//   as a program without a handler does.
+// - When a signal ends the program (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT: see
+//   osCallBeforeEndingSignals) while the back end holds the terminal and the program is in the
+//   terminal's foreground, the terminal is given back before the program ends: the back end is
+//   asked to give it back (SIGTERM: it leaves its screen with the session's lines and puts its
+//   settings back, as at any end) and is waited for, TERMINAL_GIVE_BACK_MS at most; whatever it
+//   has not put back by then, restoreTerminalIfLeft puts back.
+void handOnTerminalSignals(int backEndPid);
+const int TERMINAL_GIVE_BACK_MS = 1000;

@@ -1,13 +1,16 @@
 #ifndef _WIN32
 
-#include "os/os_console.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "os/os_console.h"
+#include "os/os_process.h"
 
 void hideConsoleWindow() {}
 
@@ -81,6 +84,26 @@ void writeAll(int fd, const char* text) {
     }
 }
 
+// The program is ending on a signal: a back end that holds the terminal gives it back first,
+// with the session's lines, as it does at any end of the session; the program waits for its
+// settings to come back (the last thing it puts back) or for its end, and puts back itself
+// whatever is left. Only calls that are safe in a signal handler.
+void giveTerminalBackBeforeTheEnd() {
+    int saved = errno;
+    if (terminalHeld() && tcgetpgrp(terminalFd) == getpgrp() && backEnd > 0 &&
+        kill(static_cast<pid_t>(backEnd), SIGTERM) == 0) {
+        for (int waited = 0; waited < TERMINAL_GIVE_BACK_MS && terminalHeld(); waited++) {
+            int status;
+            if (waitpid(static_cast<pid_t>(backEnd), &status, WNOHANG) != 0)
+                break;                             // it has ended (or is no child to wait for)
+            struct timespec pause = {0, 1000000};  // 1 ms
+            nanosleep(&pause, nullptr);
+        }
+    }
+    restoreTerminalIfLeft();
+    errno = saved;
+}
+
 }  // namespace
 
 void noteTerminalState() {
@@ -106,9 +129,10 @@ void restoreTerminalIfLeft() {
     tcsetattr(terminalFd, TCSADRAIN, &noted);
 }
 
-void passStopSignalsTo(int backEndPid) {
+void handOnTerminalSignals(int backEndPid) {
     backEnd = backEndPid;
     handleStopSignals();
+    osCallBeforeEndingSignals(giveTerminalBackBeforeTheEnd);
 }
 
 #endif  // _WIN32

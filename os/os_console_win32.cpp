@@ -1,8 +1,8 @@
 #ifdef _WIN32
 
-#include "os/os_console.h"
-
 #include <windows.h>
+
+#include "os/os_console.h"
 
 void hideConsoleWindow() {
     // A console that holds only this process was made for it (a double-click); one that also
@@ -25,7 +25,7 @@ void noteTerminalState() {}
 
 void restoreTerminalIfLeft() {}
 
-void passStopSignalsTo(int backEndPid) {
+void handOnTerminalSignals(int backEndPid) {
     (void)backEndPid;
 }
 

@@ -65,7 +65,8 @@ void osWriteAllQuietly(int fd, const char* data, size_t size);
 // lastWords (which must be safe to call from a signal handler) is called first, and then the
 // signal ends the program as it would have. A signal the program ignores stays ignored. On
 // Windows only SIGTERM and SIGABRT, which the C runtime delivers on the thread that raised
-// them. Installs the handlers once; later calls change nothing.
+// them. Installs the handlers once; a later call adds its function, called after those given
+// before it (a function given again is still called once; at most four are kept).
 void osCallBeforeEndingSignals(void (*lastWords)());
 
 // Reads whatever is there, at least one byte and at most size bytes, waiting until something

@@ -224,12 +224,14 @@ void osWriteAllQuietly(int fd, const char* data, size_t size) {
 namespace {
 
 const int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGABRT};
-void (*volatile lastWordsBeforeSignal)() = nullptr;
+// The functions to call, in the order given; written before the handlers can run.
+const int MOST_LAST_WORDS = 4;
+void (*volatile lastWordsBeforeSignal[MOST_LAST_WORDS])() = {};
+volatile sig_atomic_t lastWordsCount = 0;
 
 extern "C" void sayLastWordsAndEnd(int sig) {
-    void (*lastWords)() = lastWordsBeforeSignal;
-    if (lastWords != nullptr)
-        lastWords();
+    for (int i = 0; i < lastWordsCount; i++)
+        lastWordsBeforeSignal[i]();
     // Held until this handler returns, then delivered with its default action.
     signal(sig, SIG_DFL);
     raise(sig);
@@ -238,8 +240,15 @@ extern "C" void sayLastWordsAndEnd(int sig) {
 }  // namespace
 
 void osCallBeforeEndingSignals(void (*lastWords)()) {
-    bool installed = lastWordsBeforeSignal != nullptr;
-    lastWordsBeforeSignal = lastWords;
+    bool installed = lastWordsCount > 0;
+    for (int i = 0; i < lastWordsCount; i++) {
+        if (lastWordsBeforeSignal[i] == lastWords)
+            return;
+    }
+    if (lastWordsCount < MOST_LAST_WORDS) {
+        lastWordsBeforeSignal[lastWordsCount] = lastWords;
+        lastWordsCount = lastWordsCount + 1;
+    }
     if (installed)
         return;
     for (int sig : ENDING_SIGNALS) {

@@ -180,12 +180,14 @@ namespace {
 // SIGINT comes from the console on a thread of its own, so it is left as it is: the handler
 // must never run beside the program's own writes.
 const int ENDING_SIGNALS[] = {SIGTERM, SIGABRT};
-void (*volatile lastWordsBeforeSignal)() = nullptr;
+// The functions to call, in the order given; written before the handlers can run.
+const int MOST_LAST_WORDS = 4;
+void (*volatile lastWordsBeforeSignal[MOST_LAST_WORDS])() = {};
+volatile sig_atomic_t lastWordsCount = 0;
 
 extern "C" void sayLastWordsAndEnd(int sig) {
-    void (*lastWords)() = lastWordsBeforeSignal;
-    if (lastWords != nullptr)
-        lastWords();
+    for (int i = 0; i < lastWordsCount; i++)
+        lastWordsBeforeSignal[i]();
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -193,8 +195,15 @@ extern "C" void sayLastWordsAndEnd(int sig) {
 }  // namespace
 
 void osCallBeforeEndingSignals(void (*lastWords)()) {
-    bool installed = lastWordsBeforeSignal != nullptr;
-    lastWordsBeforeSignal = lastWords;
+    bool installed = lastWordsCount > 0;
+    for (int i = 0; i < lastWordsCount; i++) {
+        if (lastWordsBeforeSignal[i] == lastWords)
+            return;
+    }
+    if (lastWordsCount < MOST_LAST_WORDS) {
+        lastWordsBeforeSignal[lastWordsCount] = lastWords;
+        lastWordsCount = lastWordsCount + 1;
+    }
     if (installed)
         return;
     for (int sig : ENDING_SIGNALS) {

@@ -299,6 +299,83 @@ TEST(PipedSession, OnOneProcessorTheSessionIsTheSameAsOnAll) {
     EXPECT_EQ(outputs[1], outputs[0]);
 }
 
+// The words of a picture line and where each starts and ends, in characters.
+struct Word {
+    size_t first;
+    size_t last;
+    std::string text;
+};
+
+std::vector<Word> wordsOf(const std::string& line) {
+    std::vector<std::string> cells = characters(line);
+    std::vector<Word> words;
+    for (size_t c = 0; c < cells.size();) {
+        if (cells[c] == " ") {
+            c++;
+            continue;
+        }
+        Word w{c, c, ""};
+        while (c < cells.size() && cells[c] != " ") {
+            w.text += cells[c];
+            w.last = c++;
+        }
+        words.push_back(w);
+    }
+    return words;
+}
+
+// Each cell's text keeps to its own columns, a blank before the next, shortened with an
+// ellipsis where it does not fit them; direction overrides show as the console shows control
+// bytes, in the picture too.
+TEST(PipedSession, TheSheetsTextsStayApartAndShowInTheOrderTheyAreHeld) {
+    SKIP_WITHOUT_BACK_END();
+    std::string commands;
+    const std::string text = "Electricity12";  // as wide as the program lets a cell's text be
+    for (char c = 'A'; c <= 'L'; c++)
+        commands += std::string("set ") + c + "1 = \"" + text + "\"\n";
+    // A right-to-left override before "12" would show it as "21".
+    commands +=
+        "set A3 = \"\xE2\x80\xAE"
+        "12\"\nget A3\n";
+    TempFolder dir("cellvane-piped");
+    harness::Outcome run = runPiped(dir.path, commands, Feed::FILE);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitStatus, 0);
+    const std::string end = std::string(PROMPT) + "\n";
+    size_t cut = run.standardOutput.rfind(end);
+    ASSERT_NE(cut, std::string::npos) << run.standardOutput;
+    std::vector<std::string> lines =
+        pictureAfter(run.standardOutput, run.standardOutput.substr(0, cut + end.size()));
+    Grid grid(lines);
+    ASSERT_TRUE(grid.complete()) << run.standardOutput;
+    // Twelve texts, apart, each under its own letter (its end at or after the letter and
+    // before the next one, its start after the one before), whole or shortened.
+    std::vector<Word> letters = wordsOf(lines[0]);
+    std::vector<Word> shown = wordsOf(grid.rowLine(1));
+    ASSERT_EQ(letters.size(), 12u) << lines[0];
+    ASSERT_EQ(shown.size(), 13u) << grid.rowLine(1);
+    for (size_t c = 0; c < 12; c++) {
+        SCOPED_TRACE(letters[c].text + "1");
+        const Word& cell = shown[c + 1];
+        EXPECT_GE(cell.last, letters[c].first) << grid.rowLine(1);
+        EXPECT_TRUE(c + 1 == 12 || cell.last < letters[c + 1].first) << grid.rowLine(1);
+        EXPECT_TRUE(c == 0 || cell.first > letters[c - 1].first) << grid.rowLine(1);
+        size_t kept = cell.text.size() - ELLIPSIS.size();
+        bool shortened = cell.text.size() > ELLIPSIS.size() &&
+                         cell.text.compare(kept, std::string::npos, ELLIPSIS) == 0 &&
+                         text.compare(0, kept, cell.text, 0, kept) == 0;
+        EXPECT_TRUE(cell.text == text || shortened) << cell.text;
+    }
+    // The override as octal, on the console and in the picture (where the program shortened
+    // the wider text it measured); nothing of it as it is.
+    EXPECT_NE(run.standardOutput.find("   A3 = \\342\\200\\25612\n"), std::string::npos)
+        << run.standardOutput;
+    std::vector<Word> row3 = wordsOf(grid.rowLine(3));
+    ASSERT_EQ(row3.size(), 2u) << grid.rowLine(3);
+    EXPECT_EQ(row3[1].text, "\\342\\200\\256" + ELLIPSIS);
+    EXPECT_EQ(run.standardOutput.find("\xE2\x80\xAE"), std::string::npos) << run.standardOutput;
+}
+
 // The descriptors the program hands on are used as they are: the same open file, its offset
 // and its mode, shared with the shell around the session.
 TEST(PipedSession, StandardInputAndOutputAreSharedWithWhatRunsAroundTheSession) {

@@ -39,6 +39,12 @@ final class TerminalLayoutTest {
         headerBandsAreFoundByTheirFill();
         noKeyIsLostWhileTheLineReaderSetsTheTerminal();
         coloursBecomeTheNearestTheTerminalHas();
+        charactersTakeTheColumnsATerminalGivesThem();
+        aSheetIsViewedAndScrolledByWholeColumns();
+        theHintNamesTheKeysAsTheWidthAllows();
+        consoleLinesWrapAtBlanks();
+        printedTextShowsAsItsWrappedRowsHoweverItComes();
+        theConsoleIsReadBackInRows();
         finish();
     }
 
@@ -69,6 +75,12 @@ final class TerminalLayoutTest {
             {bytes(0xE9, '!'), "\u00E9!"},
             // A backslash typed or printed is itself.
             {"C:\\temp\\new".getBytes(StandardCharsets.UTF_8), "C:\\temp\\new"},
+            // Direction overrides and isolates, which would show text in another order.
+            {bytes(0xE2, 0x80, 0xAE, '1', '2'), "\\342\\200\\25612"},
+            {bytes(0xE2, 0x80, 0xAA, 0xE2, 0x81, 0xA6, 0xE2, 0x81, 0xA9),
+                "\\342\\200\\252\\342\\201\\246\\342\\201\\251"},
+            // Their neighbours stay: U+2029, U+202F and U+2065 are not overrides.
+            {bytes(0xE2, 0x80, 0xA9, 0xE2, 0x80, 0xAF), "\u2029\u202F"},
         };
         for (Object[] c : cases) {
             check("console form of " + Text.show((byte[]) c[0]).replace("\n", "\\n"), c[1],
@@ -121,24 +133,29 @@ final class TerminalLayoutTest {
     private static String row(TextPicture p, int r) {
         StringBuilder sb = new StringBuilder();
         for (int c = 0; c < p.columns(); c++) {
-            sb.append(p.charAt(r, c));
+            sb.append(p.cellAt(r, c));
         }
         return sb.toString().replaceAll(" +$", "");
     }
 
     private static void aStretchedLabelKeepsToItsBox() {
         Object[][] cases = {
-            // box width and label x in characters, text, columns per character, row shown
-            // Right-aligned in a box that holds it: moved left into the box, not cut.
-            {10.0, 2.0, "abcdefgh", 1.2, "abcdefgh"},
-            {10.0, 2.0, "abcdefgh", 1.0, "  abcdefgh"},
-            // More characters than the box has cells: shortened with an ellipsis.
-            {6.0, 0.0, "abcdef", 1.25, "abcd\u2026"},
-            {6.0, 0.0, "abcdef", 1.0, "abcdef"},
-            // Running out of its box in the window too: cut at the box's edges, as before.
-            {4.0, -2.0, "abcdefgh", 1.0, "cdef"},
-            {4.0, -2.0, "abcdefgh", 1.25, "cde"},
-            {4.0, -4.0, "abcdefgh", 1.0, "efgh"},
+            // box width and label x in characters, text, columns per character, row shown.
+            // A box's columns are those whose middles lie in it, less the last, which stays
+            // blank: 10 characters' box at 1.2 has 8 columns, so 7 for the text.
+            // Right-aligned in a box that holds it: moved left into the box.
+            {10.0, 2.0, "abcdefgh", 1.0, " abcdefgh"},
+            {10.0, 2.0, "abcdefg", 1.2, "abcdefg"},
+            // More characters than the box has columns: shortened with an ellipsis.
+            {10.0, 2.0, "abcdefgh", 1.2, "abcdef\u2026"},
+            {6.0, 0.0, "abcdef", 1.25, "abc\u2026"},
+            {6.0, 0.0, "abcde", 1.0, "abcde"},
+            {6.0, 0.0, "abcdef", 1.0, "abcd\u2026"},
+            // Running out of its box, to the left or the right: kept to the box, shortened.
+            {4.0, -2.0, "abcdefgh", 1.0, "ab\u2026"},
+            {4.0, -2.0, "abc", 1.0, "abc"},
+            {4.0, 1.5, "abc", 1.0, "abc"},
+            {4.0, -2.0, "abcdefgh", 1.25, "a\u2026"},
         };
         for (Object[] c : cases) {
             double boxWidth = (Double) c[0] * cw;
@@ -152,7 +169,8 @@ final class TerminalLayoutTest {
         }
         TextPicture free = new TextPicture((int) Math.ceil(8 * cw), 100, 1.25 * cw);
         free.draw(label("abcdefgh", Color.BLACK, 0, 30));
-        check("the window is the box of a label in none", "abcdef\u2026", row(free, 0));
+        check("the window is the box of a label in none, all its columns",
+                "abcdef\u2026", row(free, 0));
     }
 
     /**
@@ -190,7 +208,7 @@ final class TerminalLayoutTest {
         StringBuilder sb = new StringBuilder();
         for (int r = 0; r < p.rows(); r++) {
             for (int c = 0; c < p.columns(); c++) {
-                sb.append(p.charAt(r, c)).append(Integer.toHexString(p.colorAt(r, c)))
+                sb.append(p.cellAt(r, c)).append(Integer.toHexString(p.colorAt(r, c)))
                         .append('/').append(Integer.toHexString(p.backgroundAt(r, c))).append(' ');
             }
             sb.append('\n');
@@ -324,6 +342,306 @@ final class TerminalLayoutTest {
             check("the style at " + c[0] + " of " + Integer.toHexString((Integer) c[1]) + " on "
                     + Integer.toHexString((Integer) c[2]), c[3],
                     Colors.terminalStyle((Colors.Depth) c[0], (Integer) c[1], (Integer) c[2]));
+        }
+    }
+
+    private static void charactersTakeTheColumnsATerminalGivesThem() {
+        Object[][] cases = {
+            // text, columns
+            {"abc", 3}, {"", 0}, {"\u2026", 1}, {"\u00E9", 1},
+            {"\u4E2D\u6587", 4}, {"\uD55C", 2}, {"\uFF21", 2}, {"\uD83D\uDE00", 2},
+            {"e\u0301", 1}, {"a\u200Bb", 2}, {"\u00ADx", 2}, {"\u1100\u1161", 2},
+        };
+        for (Object[] c : cases) {
+            check("columns of <" + c[0] + ">", c[1], Text.columns((String) c[0]));
+        }
+    }
+
+    /**
+     * A sheet of the given columns and rows drawn as the program draws it (its sizes in pixels
+     * of a 7-pixel font, scaled to the font here), with the values given for its first row.
+     */
+    private static TextPicture wideSheet(int columns, int rows, String... firstRow) {
+        double k = cw / 7;
+        double headerWidth = 22 * k;
+        double column = 96 * k;
+        TextPicture p = new TextPicture((int) Math.ceil(headerWidth + columns * column),
+                15 + rows * 15, cw);
+        Color header = new Color(0xCCCCCC);
+        p.draw(box(0, 0, headerWidth, 15, header));
+        for (int r = 0; r < rows; r++) {
+            p.draw(box(0, 15 + r * 15, headerWidth, 15, header));
+            p.draw(label(String.valueOf(r + 1), new Color(0x007700), cw, 15 + r * 15 + 11));
+        }
+        for (int c = 0; c < columns; c++) {
+            double x = headerWidth + c * column;
+            p.draw(box(x, 0, column, 15, header));
+            p.draw(label(String.valueOf((char) ('A' + c)), new Color(0x000077),
+                    x + column / 2 - cw / 2, 11));
+            for (int r = 0; r < rows; r++) {
+                p.draw(box(x, 15 + r * 15, column, 15, Color.WHITE));
+            }
+        }
+        for (int c = 0; c < firstRow.length; c++) {
+            double bx = headerWidth + c * column + 1;
+            p.draw(box(bx, 16, column - 2, 13, Color.WHITE));
+            p.draw(label(firstRow[c], Color.BLACK, bx + column - 4 - firstRow[c].length() * cw,
+                    26));
+        }
+        return p;
+    }
+
+    /** A screen row of the view, its blanks at the end left out. */
+    private static String screenRow(PictureView view, int y, int columns) {
+        String[] text = new String[columns];
+        view.row(y, text, new int[columns], new int[columns]);
+        return String.join("", text).replaceAll(" +$", "");
+    }
+
+    private static void aSheetIsViewedAndScrolledByWholeColumns() {
+        TextPicture p = wideSheet(6, 4, "1749.9", "1234567890", "42", "d", "e", "f");
+        // Forty columns: the row numbers' three and A and B whole; C would be cut, so none of it
+        // shows, not even its letter.
+        PictureView view = new PictureView();
+        view.layout(java.util.List.of(p), 5, 40);
+        check("the letters in view", "ABC".substring(0, 2),
+                screenRow(view, 0, 40).replace(" ", ""));
+        check("row 1 in view", " 1 1749.9 1234567890", screenRow(view, 1, 40).replaceAll(" +", " "));
+        check("what the hint names", "rows 1-4, columns A-B", view.where());
+        // Right: by half the whole columns in view (one), to B's left edge.
+        view.scroll(0, 1);
+        view.layout(java.util.List.of(p), 5, 40);
+        int bStart = p.bandColumns().get(1)[0];
+        String[] text = new String[40];
+        view.row(1, text, new int[40], new int[40]);
+        StringBuilder fromB = new StringBuilder();
+        for (int c = bStart; c < bStart + 10; c++) {
+            fromB.append(p.cellAt(1, c));
+        }
+        check("the scrolled part starts at B's left edge", fromB.toString(),
+                String.join("", java.util.Arrays.copyOfRange(text, 3, 13)));
+        check("row 1 from B", " 1 1234567890 42", screenRow(view, 1, 40).replaceAll(" +", " "));
+        check("what the hint names, scrolled", "rows 1-4, columns B-C", view.where());
+        // As far right as the columns go: the last ones fill the view.
+        for (int i = 0; i < 5; i++) {
+            view.scroll(0, 1);
+            view.layout(java.util.List.of(p), 5, 40);
+        }
+        check("the last columns", "rows 1-4, columns E-F", view.where());
+        check("row 1 at the end", " 1 e f", screenRow(view, 1, 40).replaceAll(" +", " "));
+        for (int i = 0; i < 5; i++) {
+            view.scroll(0, -1);
+            view.layout(java.util.List.of(p), 5, 40);
+        }
+        check("back at the start", "rows 1-4, columns A-B", view.where());
+        // Down by a page: the rows below the letters less one; the letters stay.
+        view.layout(java.util.List.of(p), 3, 40);
+        view.scroll(1, 0);
+        view.layout(java.util.List.of(p), 3, 40);
+        check("a page down", "rows 2-3, columns A-B", view.where());
+        check("the letters stay", "AB", screenRow(view, 0, 40).replace(" ", ""));
+    }
+
+    private static void theHintNamesTheKeysAsTheWidthAllows() {
+        String where = "rows 18-35, columns D-L";
+        for (int columns : new int[] {160, 120, 100, 80}) {
+            String hint = PictureView.hint(where, columns);
+            check("the hint's width at " + columns, columns, hint.length());
+            check("what is in view, at " + columns, true, hint.trim().endsWith(where));
+            check("the picture's keys, at " + columns, true,
+                    hint.startsWith(" PgUp PgDn Alt-"));
+            check("the console's keys, at " + columns, true, hint.contains("Alt-PgUp"));
+        }
+        check("the fullest form where it fits", true, PictureView.hint(where, 160)
+                .contains("Alt-Left Alt-Right: scroll the picture   Alt-PgUp Alt-PgDn: scroll"));
+        check("cut where nothing else fits", 40, PictureView.hint(where, 40).length());
+    }
+
+    private static void consoleLinesWrapAtBlanks() {
+        Object[][] cases = {
+            // line, width, rows
+            {"", 10, new String[] {""}},
+            {"short", 10, new String[] {"short"}},
+            {"exactly10!", 10, new String[] {"exactly10!"}},
+            // Cell names stay whole; the blank at the break is the break.
+            {"H1 H10 H2 H20", 6, new String[] {"H1 H10", "H2 H20"}},
+            {"H1 H10 H2 H20", 8, new String[] {"H1 H10 ", "H2 H20"}},
+            {"aaa bbb ccc", 8, new String[] {"aaa bbb ", "ccc"}},
+            // A word longer than the row is broken where the row ends.
+            {"abcdefghij kl", 4, new String[] {"abcd", "efgh", "ij ", "kl"}},
+            // Blanks that run past the row's end go with the break.
+            {"ab      cd", 4, new String[] {"ab  ", "cd"}},
+            // Wide characters take two columns; a tab runs to the next multiple of 8.
+            {"\u4E2D\u6587 \u4E2D\u6587", 6, new String[] {"\u4E2D\u6587 ", "\u4E2D\u6587"}},
+            {"\u4E2D\u6587\u4E2D", 5, new String[] {"\u4E2D\u6587", "\u4E2D"}},
+            {"a\tb c", 11, new String[] {"a\tb c"}},
+            {"a\tb cdef", 10, new String[] {"a\tb ", "cdef"}},
+            {"   A4 = (sum(A1:A3) * 2)", 12, new String[] {"   A4 = ", "(sum(A1:A3) ", "* 2)"}},
+        };
+        for (Object[] c : cases) {
+            check("<" + c[0] + "> wrapped at " + c[1], java.util.Arrays.asList((String[]) c[2]),
+                    SessionText.wrap((String) c[0], (Integer) c[1]));
+        }
+    }
+
+    /**
+     * A terminal of the given width as far as printed text needs one: characters at the
+     * cursor (a row that is full wraps on, as a terminal does), carriage return, line feed,
+     * and erasing to the row's end; the rows as they end up.
+     */
+    private static java.util.List<String> terminalShows(String written, int width) {
+        java.util.List<StringBuilder> rows = new java.util.ArrayList<>();
+        rows.add(new StringBuilder());
+        int column = 0;
+        int r = 0;
+        for (int i = 0; i < written.length(); ) {
+            int cp = written.codePointAt(i);
+            i += Character.charCount(cp);
+            if (cp == '\r') {
+                column = 0;
+            } else if (cp == '\n') {
+                r++;
+                column = 0;
+                if (r == rows.size()) {
+                    rows.add(new StringBuilder());
+                }
+            } else if (cp == 033 && written.startsWith("[K", i)) {
+                i += 2;
+                StringBuilder row = rows.get(r);
+                row.setLength(cut(row, column));
+            } else if (cp == '\t') {
+                // To the next tab stop, or the row's last column, over blanks.
+                column = Math.min(width - 1, column + 8 - column % 8);
+                StringBuilder row = rows.get(r);
+                while (Text.columns(row) < column) {
+                    row.append(' ');
+                }
+            } else {
+                int w = Text.columns(cp);
+                if (column + w > width) {
+                    // The terminal's own wrapping: a row the text did not end.
+                    r++;
+                    column = 0;
+                    if (r == rows.size()) {
+                        rows.add(new StringBuilder());
+                    }
+                }
+                StringBuilder row = rows.get(r);
+                row.setLength(cut(row, column));
+                row.appendCodePoint(cp);
+                column += w;
+            }
+        }
+        java.util.List<String> out = new java.util.ArrayList<>();
+        for (StringBuilder row : rows) {
+            out.add(row.toString());
+        }
+        return out;
+    }
+
+    /** The length of the row's text up to the given column. */
+    private static int cut(StringBuilder row, int column) {
+        int c = 0;
+        int i = 0;
+        while (i < row.length() && c < column) {
+            int cp = row.codePointAt(i);
+            c += Text.columns(cp);
+            i += Character.charCount(cp);
+        }
+        while (i < row.length() && Text.columns(row.codePointAt(i)) == 0) {
+            i += Character.charCount(row.codePointAt(i));
+        }
+        return i;
+    }
+
+    private static void printedTextShowsAsItsWrappedRowsHoweverItComes() {
+        java.util.Random random = new java.util.Random(7);
+        String[] words = {"a", "get", "H1", "H10", "Cells", "that", "directly", "\u4E2D\u6587",
+            "e\u0301t\u00E9", "abcdefghijklmnopqrstuvwxyz0123456789", "", "\t", "=", "(A1:A3)"};
+        for (int round = 0; round < 200; round++) {
+            int width = 5 + random.nextInt(40);
+            StringBuilder whole = new StringBuilder();
+            int lines = 1 + random.nextInt(4);
+            for (int l = 0; l < lines; l++) {
+                int n = random.nextInt(30);
+                for (int w = 0; w < n; w++) {
+                    whole.append(words[random.nextInt(words.length)])
+                            .append(random.nextInt(6) == 0 ? "  " : " ");
+                }
+                if (l + 1 < lines || random.nextBoolean()) {
+                    whole.append('\n');
+                }
+            }
+            String text = whole.toString();
+            SessionText shown = new SessionText(new Object());
+            StringBuilder written = new StringBuilder();
+            int i = 0;
+            while (i < text.length()) {
+                int end = Math.min(text.length(), i + 1 + random.nextInt(25));
+                if (Character.isLowSurrogate(text.charAt(end - 1)) || end < text.length()
+                        && Character.isLowSurrogate(text.charAt(end))) {
+                    end = Math.min(text.length(), end + 1);
+                }
+                String piece = text.substring(i, end);
+                written.append(shown.continuation(piece, width));
+                shown.record(piece, false);
+                i = end;
+            }
+            java.util.List<String> expected = new java.util.ArrayList<>();
+            for (String line : text.split("\n", -1)) {
+                expected.addAll(SessionText.wrap(line, width));
+            }
+            java.util.List<String> rows = terminalShows(written.toString(), width);
+            // Trailing blanks are the same on a terminal whether written or not.
+            java.util.List<String> trimmedRows = new java.util.ArrayList<>();
+            for (String row : rows) {
+                trimmedRows.add(row.replaceAll("[ \t]+$", ""));
+            }
+            java.util.List<String> trimmedExpected = new java.util.ArrayList<>();
+            for (String row : expected) {
+                trimmedExpected.add(tabsAsBlanks(row, width).replaceAll("[ \t]+$", ""));
+            }
+            check("<" + text.replace("\n", "\\n") + "> printed in pieces at " + width,
+                    trimmedExpected, trimmedRows);
+        }
+    }
+
+    /** The row with each tab as the blanks a terminal moves over for it. */
+    private static String tabsAsBlanks(String row, int width) {
+        StringBuilder sb = new StringBuilder();
+        for (int i = 0; i < row.length(); ) {
+            int cp = row.codePointAt(i);
+            i += Character.charCount(cp);
+            if (cp == '\t') {
+                int column = Math.min(width - 1, Text.columns(sb) + 8 - Text.columns(sb) % 8);
+                while (Text.columns(sb) < column) {
+                    sb.append(' ');
+                }
+            } else {
+                sb.appendCodePoint(cp);
+            }
+        }
+        return sb.toString();
+    }
+
+    private static void theConsoleIsReadBackInRows() {
+        SessionText shown = new SessionText(new Object());
+        shown.record("one\ntwo three four\nfive\nEnter command: ", false);
+        // At 8 columns the rows are: one, two, three, four, five.
+        Object[][] cases = {
+            // back, rows, expected rows, back as it ends up
+            {0, 3, new String[] {"three ", "four", "five"}, 0},
+            {2, 3, new String[] {"one", "two ", "three "}, 2},
+            // Farther back than the text goes: its first rows.
+            {9, 3, new String[] {"one", "two ", "three "}, 2},
+            {0, 9, new String[] {"one", "two ", "three ", "four", "five"}, 0},
+            {0, 0, new String[] {}, 0},
+        };
+        for (Object[] c : cases) {
+            int[] back = {(Integer) c[0]};
+            check("rows " + c[1] + " from " + c[0] + " back",
+                    java.util.Arrays.asList((String[]) c[2]), shown.rows(8, back, (Integer) c[1]));
+            check("back after rows " + c[1] + " from " + c[0], c[3], back[0]);
         }
     }
 }

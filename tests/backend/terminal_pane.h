@@ -191,10 +191,13 @@ inline std::string trimmed(const std::string& s) {
     return start == std::string::npos ? "" : s.substr(start, s.find_last_not_of(' ') + 1 - start);
 }
 
+// What the hint line starts with at every width: the picture's keys.
+inline const std::string HINT_START = " PgUp PgDn ";
+
 // The line that holds the hint, or "" when the screen shows none.
 inline std::string hintLine(const std::string& screen) {
     for (const std::string& line : splitLines(screen)) {
-        if (line.find("scroll the picture") != std::string::npos) {
+        if (line.rfind(HINT_START, 0) == 0) {
             return line;
         }
     }
@@ -204,7 +207,7 @@ inline std::string hintLine(const std::string& screen) {
 inline int hintRow(const std::string& screen) {
     std::vector<std::string> lines = splitLines(screen);
     for (size_t i = 0; i < lines.size(); i++) {
-        if (lines[i].find("scroll the picture") != std::string::npos) {
+        if (lines[i].rfind(HINT_START, 0) == 0) {
             return static_cast<int>(i);
         }
     }

@@ -28,6 +28,10 @@ final class TerminalPictureTest {
         theEllipsisByteIsShownAsOneCell();
         aFlashShowsItsColoursUntilTheCellIsRedrawn();
         gridCellsReadAsTheWindowShowsThem();
+        wideAndCombiningCharactersTakeTheColumnsATerminalGivesThem();
+        aViewNeverShowsAPartOfALabel();
+        theTopBandsBoxesAreTheSheetsColumns();
+        directionOverridesShowAsOctalAndAreMeasuredSo();
         finish();
     }
 
@@ -61,7 +65,7 @@ final class TerminalPictureTest {
     private static String row(TextPicture p, int r) {
         StringBuilder sb = new StringBuilder();
         for (int c = 0; c < p.columns(); c++) {
-            sb.append(p.charAt(r, c));
+            sb.append(p.cellAt(r, c));
         }
         return sb.toString().replaceAll(" +$", "");
     }
@@ -85,7 +89,7 @@ final class TerminalPictureTest {
         }
         TextPicture p = new TextPicture(28, 100, 7);
         p.draw(label("abcdefgh", "Courier-PLAIN-12", Color.BLACK, 7, 50));
-        check("a label is cut at the window's edge", " abc", row(p, 0));
+        check("a label wider than the window is shortened there", "abc\u2026", row(p, 0));
     }
 
     /** The farthest whole number of pixels a baseline may lie from a row's and join it. */
@@ -150,19 +154,23 @@ final class TerminalPictureTest {
         frame.filled = false;
         q.draw(label("kept", "Courier-PLAIN-12", Color.BLACK, 0, 30));
         q.draw(frame);
-        check("an unfilled frame clears nothing", "kept    ij", row(q, 0));
+        check("an unfilled frame clears nothing, and a label drawn over another takes its place",
+                "kept", row(q, 0));
     }
 
     private static void textIsClippedToTheBoxItWasDrawnIn() {
         TextPicture p = new TextPicture(200, 100, 7);
         p.draw(box(0, 20, 42, 15, Color.WHITE));
         p.draw(box(42, 20, 42, 15, Color.WHITE));
-        // Right-aligned at the first box's right edge, ten characters for six cells.
+        // Right-aligned at the first box's right edge, ten characters for its six columns,
+        // of which the last stays blank.
         p.draw(label("abcdefghij", "Courier-PLAIN-12", Color.BLACK, 42 - 70, 30));
-        check("a right-aligned text keeps to its box", "efghij", row(p, 0));
+        check("a right-aligned text keeps to its box", "abcd\u2026", row(p, 0));
         p.draw(label("0123456789", "Courier-PLAIN-12", Color.BLACK, 44, 30));
-        check("a text running past its box is cut at the box's edge", "efghij012345",
-                row(p, 0));
+        check("a text running past its box is shortened within it, a blank before the next",
+                "abcd\u2026 0123\u2026", row(p, 0));
+        p.draw(label("ab", "Courier-PLAIN-12", Color.BLACK, 42 - 14, 30));
+        check("a text that fits ends a column inside its box", "   ab 0123\u2026", row(p, 0));
         TextPicture free = new TextPicture(200, 100, 7);
         free.draw(label("0123456789", "Courier-PLAIN-12", Color.BLACK, 44, 30));
         check("a text on no box is cut only by the window", "      0123456789", row(free, 0));
@@ -173,20 +181,20 @@ final class TerminalPictureTest {
         p.draw(box(0, 20, 42, 15, Color.WHITE));
         byte[] shortened = {'a', 'b', 'c', 'd', (byte) 0xC9};
         p.draw(label(shortened, "Courier-PLAIN-12", Color.BLACK, 40 - 35, 30));
-        check("the program's shortened text", " abcd\u2026", row(p, 0));
+        check("the program's shortened text", "abcd\u2026", row(p, 0));
     }
 
     private static void aFlashShowsItsColoursUntilTheCellIsRedrawn() {
         TextPicture p = new TextPicture(200, 100, 7);
         p.draw(box(0, 20, 42, 15, new Color(0x99FFFF)));
         p.draw(label("12", "Courier-PLAIN-12", Color.WHITE, 42 - 14, 30));
-        check("flashed text", "    12", row(p, 0));
+        check("flashed text", "   12", row(p, 0));
         check("flash background", 0x99FFFF, p.backgroundAt(0, 4));
         check("flash text colour", 0xFFFFFF, p.colorAt(0, 4));
         long flashed = p.version();
         p.draw(box(0, 20, 42, 15, Color.WHITE));
         p.draw(label("12", "Courier-PLAIN-12", Color.BLACK, 42 - 14, 30));
-        check("redrawn text", "    12", row(p, 0));
+        check("redrawn text", "   12", row(p, 0));
         check("redrawn background", 0xFFFFFF, p.backgroundAt(0, 4));
         check("redrawn text colour", 0x000000, p.colorAt(0, 4));
         check("every drawing counts as a change", true, p.version() > flashed);
@@ -233,10 +241,127 @@ final class TerminalPictureTest {
         }
         check("grid rows", 3, p.rows());
         check("column letters", "          A            B", row(p, 0));
-        check("row 1", " 1                          42", row(p, 1));
+        check("row 1", " 1                         42", row(p, 1));
         check("row 2", " 2 a long texxx\u2026", row(p, 2));
         check("header background", 0xCCCCCC, p.backgroundAt(1, 1));
         check("cell background", 0xFFFFFF, p.backgroundAt(1, 5));
         check("row number colour", 0x007700, p.colorAt(1, 1));
+    }
+
+    /** The row's cells joined, the blanks at its ends left out. */
+    private static String trimmed(TextPicture p, int r) {
+        return row(p, r).trim();
+    }
+
+    private static void wideAndCombiningCharactersTakeTheColumnsATerminalGivesThem() {
+        Object[][] cases = {
+            // text, shown in a box of six columns (five for the text)
+            {"\u4E2D\u6587", "\u4E2D\u6587"},
+            // Six columns of wide characters: two and the ellipsis.
+            {"\u4E2D\u6587\u5B57", "\u4E2D\u6587\u2026"},
+            // A wide character that would end in the ellipsis' column goes with the rest.
+            {"ab\u4E2D\u6587", "ab\u4E2D\u2026"},
+            {"abc\u4E2D\u6587", "abc\u2026"},
+            // Combining marks take no column of their own.
+            {"e\u0301e\u0301e\u0301e\u0301e\u0301", "e\u0301e\u0301e\u0301e\u0301e\u0301"},
+            {"e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301", "e\u0301e\u0301e\u0301e\u0301\u2026"},
+        };
+        for (Object[] c : cases) {
+            TextPicture p = new TextPicture(200, 100, 7);
+            p.draw(box(0, 20, 42, 15, Color.WHITE));
+            p.draw(label((String) c[0], "Courier-PLAIN-12", Color.BLACK, 1, 30));
+            check("<" + c[0] + "> in five columns", c[1], trimmed(p, 0));
+            int columns = 0;
+            for (int k = 0; k < p.columns(); k++) {
+                columns += p.cellAt(0, k).equals(" ") ? 0 : 1;
+            }
+            check("<" + c[0] + "> in five columns: the columns it takes",
+                    pym.wire.Text.columns((String) c[1]), columns);
+        }
+        // A wide character's second column goes with its first.
+        TextPicture p = new TextPicture(200, 100, 7);
+        p.draw(label("\u4E2D\u6587", "Courier-PLAIN-12", Color.BLACK, 0, 30));
+        check("a wide character takes two cells", "", p.cellAt(0, 1));
+        p.draw(box(7, 20, 7, 15, Color.WHITE));
+        check("a box over a wide character's second column clears both", "\u6587",
+                trimmed(p, 0));
+    }
+
+    private static void aViewNeverShowsAPartOfALabel() {
+        TextPicture p = new TextPicture(200, 100, 7);
+        // "abcdef" in columns 2 to 7, "x\u4E2Dy" in 10 to 13.
+        p.draw(label("abcdef", "Courier-PLAIN-12", Color.BLACK, 14, 30));
+        p.draw(label("x\u4E2Dy", "Courier-PLAIN-12", Color.BLACK, 70, 30));
+        check("the labels", "  abcdef  x\u4E2Dy", row(p, 0));
+        Object[][] cases = {
+            // view from, to: what it shows
+            {0, 20, "  abcdef  x\u4E2Dy"},
+            // Cut at the right: its first characters and an ellipsis.
+            {0, 6, "  abc\u2026"},
+            {1, 5, " ab\u2026"},
+            // Two columns in view: the ellipsis alone; one: nothing.
+            {0, 4, "  a\u2026"},
+            {0, 3, ""},
+            // Cut at the left: nothing of it.
+            {3, 14, "       x\u4E2Dy"},
+            // A wide character that the edge would cut leaves its place to the ellipsis.
+            {9, 13, " x\u2026"},
+        };
+        for (Object[] c : cases) {
+            int from = (Integer) c[0];
+            int to = (Integer) c[1];
+            String[] text = new String[to - from];
+            int[] color = new int[to - from];
+            p.view(0, from, to, text, color, 0);
+            check("the view of columns " + from + " to " + to, c[2],
+                    String.join("", text).replaceAll(" +$", ""));
+        }
+    }
+
+    private static void theTopBandsBoxesAreTheSheetsColumns() {
+        TextPicture p = new TextPicture(22 + 3 * 96, 15 + 2 * 15, 7);
+        Color header = new Color(0xCCCCCC);
+        p.draw(box(0, 0, 22, 15, header));
+        for (int r = 0; r < 2; r++) {
+            p.draw(box(0, 15 + r * 15, 22, 15, header));
+            p.draw(label(String.valueOf(r + 1), "Courier-BOLD-12", Color.BLACK, 7, 27 + r * 15));
+        }
+        for (int c = 0; c < 3; c++) {
+            double x = 22 + c * 96;
+            p.draw(box(x, 0, 96, 15, header));
+            p.draw(label(String.valueOf((char) ('A' + c)), "Courier-BOLD-12", Color.BLACK,
+                    x + 45, 12));
+            p.draw(box(x, 15, 96, 30, Color.WHITE));
+        }
+        StringBuilder columns = new StringBuilder();
+        for (int[] c : p.bandColumns()) {
+            columns.append(c[0]).append('-').append(c[1]).append(' ');
+        }
+        // The columns whose middles lie in each header box: 22 to 118 pixels are 3 to 16.
+        check("the sheet's columns", "3-17 17-31 31-44 ", columns.toString());
+        TextPicture plain = new TextPicture(200, 100, 7);
+        plain.draw(label("no band", "Courier-PLAIN-12", Color.BLACK, 0, 30));
+        check("no sheet columns without a band", 0, plain.bandColumns().size());
+    }
+
+    private static void directionOverridesShowAsOctalAndAreMeasuredSo() {
+        // "12" with a right-to-left override before it, which would show it as "21".
+        byte[] reversed = {(byte) 0xE2, (byte) 0x80, (byte) 0xAE, '1', '2'};
+        Shape l = label(reversed, "Courier-PLAIN-12", Color.BLACK, 0, 30);
+        check("the label's text as drawn", "\\342\\200\\25612", l.label);
+        check("its width is that of what is drawn",
+                (double) l.metrics().stringWidth("\\342\\200\\25612"), l.labelWidth());
+        TextPicture p = new TextPicture(200, 100, 7);
+        p.draw(l);
+        check("the picture shows it as drawn", "\\342\\200\\25612", trimmed(p, 0));
+        // Isolates too; other texts are drawn and measured as before.
+        byte[] isolate = "a\u2067b\u2069".getBytes(StandardCharsets.UTF_8);
+        check("an isolate", "a\\342\\201\\247b\\342\\201\\251",
+                label(isolate, "Courier-PLAIN-12", Color.BLACK, 0, 0).label);
+        for (String plainText : new String[] {"abc", "\u00E9t\u00E9 \u4E2D", "a\u200Fb\u202Fc",
+            "\u0007bell"}) {
+            Shape s = label(plainText, "Courier-PLAIN-12", Color.BLACK, 0, 0);
+            check("<" + plainText + "> is drawn as it is", plainText, s.label);
+        }
     }
 }

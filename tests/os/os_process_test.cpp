@@ -100,4 +100,48 @@ TEST(OsProcess, AwaitExitGivesTheStatusOfAChildThatEnds) {
     EXPECT_EQ(waitpid(waiting, nullptr, WNOHANG), -1) << "the killed child was not collected";
 }
 
+// Where the last words of the child below go.
+int lastWordsFd = -1;
+
+void sayFirst() {
+    osWriteAllQuietly(lastWordsFd, "first ", 6);
+}
+
+void saySecond() {
+    osWriteAllQuietly(lastWordsFd, "second", 6);
+}
+
+// Each function given for the program's last moments runs once, in the order given, and then
+// the signal ends the program as it would have.
+TEST(OsProcess, AnEndingSignalCallsEachOfTheLastWordsInOrderFirst) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        int words[2];
+        ASSERT_EQ(pipe(words), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            close(words[0]);
+            lastWordsFd = words[1];
+            osCallBeforeEndingSignals(sayFirst);
+            osCallBeforeEndingSignals(saySecond);
+            osCallBeforeEndingSignals(sayFirst);
+            raise(sig);
+            _exit(0);
+        }
+        close(words[1]);
+        std::string said;
+        char buffer[64];
+        ssize_t n;
+        while ((n = read(words[0], buffer, sizeof buffer)) > 0) {
+            said.append(buffer, static_cast<size_t>(n));
+        }
+        close(words[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(said, "first second");
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), sig);
+    }
+}
+
 }  // namespace

@@ -83,7 +83,9 @@ public final class LineConsole extends Console {
 
     private void readLines(InputStream in) {
         try {
-            LineReader lines = new LineReader(in, 1 << 12);
+            // A line is kept to the piped console's longest: a longer one is handed on cut,
+            // and the program refuses it as too long, as it would the whole line.
+            LineReader lines = new LineReader(in::read, 1 << 12, PipedConsole.LONGEST);
             byte[] line;
             while ((line = lines.next()) != null) {
                 typed.add(line);

@@ -1,8 +1,7 @@
 package pym.console;
 
 import java.nio.charset.StandardCharsets;
-import java.util.concurrent.ExecutorService;
-import java.util.concurrent.Executors;
+import java.util.Arrays;
 import pym.terminal.SessionText;
 import pym.terminal.TerminalScreen;
 import pym.terminal.Tty;
@@ -16,7 +15,8 @@ import pym.wire.Text;
  * <p>It keeps the session's text as shown (printed text and typed lines, SessionText), so
  * that the picture's screen can draw the console's last lines again and leave the session on
  * the normal screen, and it suspends the session as a terminal program does (Ctrl-Z, or the
- * TSTP signal): the terminal given back, the session stopped, and all taken back on SIGCONT.
+ * TSTP signal): the terminal given back, the session stopped, and all taken back on SIGCONT,
+ * unless the program has gone meanwhile, when the session just ends.
  */
 public final class TerminalConsole extends Console {
     private final Tty tty;
@@ -27,11 +27,13 @@ public final class TerminalConsole extends Console {
     /** Whether a line is asked for and not yet edited (under this). */
     private boolean asked;
     private Thread editor;
-    /** Whether the session is suspended, or being suspended (under suspension). */
-    private boolean suspended;
-    private final Object suspension = new Object();
-    /** Suspends and stops the session, away from the signal's thread; made when first needed. */
-    private ExecutorService suspensions;
+    /**
+     * Whether the session is suspended, or being suspended; set and cleared on the terminal's
+     * signal thread only.
+     */
+    private volatile boolean suspended;
+    /** Set once the session ends: a continued session does not stop again then. */
+    private volatile boolean ending;
 
     /**
      * The console on the terminal, its text kept in text (which the screen, if any, shows);
@@ -46,10 +48,11 @@ public final class TerminalConsole extends Console {
         // typed, the line reader reports it as the end of typing).
         t.handle(org.jline.terminal.Terminal.Signal.INT, signal -> lastWindowClosed.run());
         // Ctrl-Z, and the signal itself (sent to this process, or passed on by the program,
-        // which gets it when it is the one named).
-        t.handle(org.jline.terminal.Terminal.Signal.TSTP, signal -> suspendLater());
-        Tty.onSignal("TSTP", this::suspendLater);
-        Tty.onSignal("CONT", this::resume);
+        // which gets it when it is the one named), and continuation: done on the terminal's
+        // signal thread, in the order the signals came.
+        t.handle(org.jline.terminal.Terminal.Signal.TSTP, signal -> tty.later(this::suspend));
+        Tty.onSignal("TSTP", () -> tty.later(this::suspend));
+        Tty.onSignal("CONT", () -> tty.later(this::resume));
         // The program has gone: the terminal is given back at once, not once the requests
         // still running are done.
         tty.onInputEnd(this::end);
@@ -67,7 +70,7 @@ public final class TerminalConsole extends Console {
         if (!scripted()) {
             synchronized (tty.lock) {
                 boolean normal = screen == null || !screen.showing();
-                boolean written = tty.write(shown);
+                boolean written = screen != null ? screen.print(shown) : tty.write(shown);
                 text.record(shown, normal && written);
             }
         }
@@ -98,7 +101,12 @@ public final class TerminalConsole extends Console {
         notifyAll();
     }
 
-    /** The line editing thread: one line each time one is asked for, until typing ends. */
+    /**
+     * The line editing thread: one line each time one is asked for, until typing ends. A line
+     * is handed on cut to PipedConsole.LONGEST bytes, as a piped session's, which the program
+     * refuses as too long just as the whole line. Whatever ends the editing, the program is
+     * told that typing has ended.
+     */
     private void editLines() {
         try {
             while (true) {
@@ -122,6 +130,9 @@ public final class TerminalConsole extends Console {
                     partial.setLength(0);
                 }
                 byte[] bytes = line.getBytes(StandardCharsets.UTF_8);
+                if (bytes.length > PipedConsole.LONGEST) {
+                    bytes = Arrays.copyOf(bytes, PipedConsole.LONGEST);
+                }
                 synchronized (tty.lock) {
                     // The line reader showed the line where the console is.
                     text.record(Text.forConsole(bytes) + "\n", screen == null || !screen.showing());
@@ -130,8 +141,9 @@ public final class TerminalConsole extends Console {
             }
         } catch (InterruptedException e) {
             // The back end is ending.
+        } finally {
+            typed.add(END);
         }
-        typed.add(END);
     }
 
     @Override
@@ -142,6 +154,7 @@ public final class TerminalConsole extends Console {
 
     @Override
     public void end() {
+        ending = true;
         if (screen != null) {
             screen.end();
         } else {
@@ -150,34 +163,16 @@ public final class TerminalConsole extends Console {
         }
     }
 
-    /** Runs the work on the suspension thread, so that the caller (a signal's) never waits. */
-    private synchronized void later(Runnable work) {
-        if (suspensions == null) {
-            suspensions = Executors.newSingleThreadExecutor(r -> {
-                Thread t = new Thread(r, "suspension");
-                t.setDaemon(true);
-                return t;
-            });
-        }
-        suspensions.execute(work);
-    }
-
-    private void suspendLater() {
-        later(this::suspend);
-    }
-
     /**
      * Gives the terminal back (the screen's text left on the normal screen, the settings as
-     * they were), then stops this process and the program; returns once they are continued.
-     * A second request while the first is under way is the same suspension.
+     * they were), then has this process and the program stopped. A second request while the
+     * first is under way is the same suspension.
      */
     private void suspend() {
-        synchronized (suspension) {
-            if (suspended) {
-                return;
-            }
-            suspended = true;
+        if (suspended) {
+            return;
         }
+        suspended = true;
         if (screen != null) {
             screen.suspend();
         } else {
@@ -189,16 +184,17 @@ public final class TerminalConsole extends Console {
     /**
      * Continued (fg): takes the terminal over again and draws the picture and the line being
      * edited. Continued in the background, where it may not read the terminal, the session
-     * stops again, as a program that reads its terminal there does.
+     * stops again, as a program that reads its terminal there does. Continued once the program
+     * has gone (killed while the session was stopped, whose group the system then continues)
+     * or while the session ends, it takes nothing back and stops no more: the terminal stays
+     * the shell's, and the session ends.
      */
     private void resume() {
-        synchronized (suspension) {
-            if (!suspended) {
-                return;
-            }
+        if (!suspended || ending || Tty.programGone()) {
+            return;
         }
         if (!Tty.inForeground()) {
-            later(() -> tty.stopSession("TTIN"));
+            tty.stopSession("TTIN");
             return;
         }
         tty.takeBack();
@@ -208,8 +204,6 @@ public final class TerminalConsole extends Console {
             tty.write(text.takeUnshown(!tty.editing()));
             tty.redrawLine();
         }
-        synchronized (suspension) {
-            suspended = false;
-        }
+        suspended = false;
     }
 }

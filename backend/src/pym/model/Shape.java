@@ -94,7 +94,7 @@ public final class Shape {
 
     public void setLabel(byte[] bytes) {
         labelBytes = bytes;
-        label = Text.show(bytes);
+        label = Text.forPicture(bytes);
     }
 
     public void setFont(String name) {

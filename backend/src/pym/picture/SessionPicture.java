@@ -10,10 +10,10 @@ import pym.model.Shape;
  * A window's picture as plain text, for the end of a piped session: its character cells as
  * the terminal front end draws them (a TextPicture), without escapes or colours, every row and
  * every column, each line without its trailing blanks. One character column is as wide as a
- * character of the program's cell font, so that every label takes as many columns as it has
- * characters and the room it takes in the window: whatever a cell shows there (a value of up
- * to 10 characters and more, a text shortened with the program's ellipsis) shows in full,
- * and every column of the sheet shows.
+ * character of the program's cell font, so that a label takes about the room it takes in the
+ * window, and every column of the sheet shows: a cell's text shows in full when it fits its
+ * cell's columns (a value of up to 10 characters always does), else its first characters and
+ * an ellipsis, and two cells' texts are always apart.
  *
  * <p>Nobody looks at the picture before the end, so the shapes that show in it (labels and
  * filled shapes) are held as copies and drawn on it in batches by the session's drawing
@@ -126,13 +126,16 @@ public final class SessionPicture implements Picture {
     synchronized void appendTo(StringBuilder sb) {
         TextPicture p = picture();
         int columns = p.columns();
+        String[] text = new String[columns];
+        int[] color = new int[columns];
         for (int r = 0; r < p.rows(); r++) {
+            p.view(r, 0, columns, text, color, 0);
             int end = columns;
-            while (end > 0 && p.charAt(r, end - 1) == ' ') {
+            while (end > 0 && text[end - 1].equals(" ")) {
                 end--;
             }
             for (int c = 0; c < end; c++) {
-                sb.append(p.charAt(r, c));
+                sb.append(text[c]);
             }
             sb.append('\n');
         }

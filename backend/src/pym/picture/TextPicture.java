@@ -12,6 +12,8 @@ import java.awt.image.BufferedImage;
 import java.awt.image.DataBufferInt;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
+import java.util.TreeMap;
 import pym.model.Fonts;
 import pym.model.Picture;
 import pym.model.Shape;
@@ -24,18 +26,23 @@ import pym.wire.Text;
  * of the 12-point monospaced font, and whatever rescale sets later (what was drawn is then laid
  * out again at the new scale). Text rows are not: each distinct baseline of the labels drawn
  * makes a row of its own, and a label whose baseline lies within a third of its font's ascent
- * of a row's baseline joins that row. A label takes one cell per character, centred on the span
- * its pixels cover, and is kept to the filled shape it was drawn in (the latest one under its
- * middle; the window itself when there is none): a label that lies inside that shape is moved
- * to fit in its cells, or, when it has more characters than the shape has cells, shown from its
- * start and ended with an ellipsis; a label that runs out of the shape in the window too is
- * cut at the shape's edge. Filled shapes clear the text under them and give the cells their
- * colour as the background. Lines, frames and images are left out: text and colour carry the
- * picture.
+ * of a row's baseline joins that row.
+ *
+ * A label is kept to the filled shape it was drawn in (the latest one under its middle; the
+ * window itself when there is none): that shape's cells are the columns whose middles lie in
+ * it, less its last column, which stays blank, so that the texts of two shapes side by side (a
+ * sheet's cells) are always apart. The label takes as many columns as a terminal gives its
+ * characters (a wide one two, a combining one none), centred on the span its pixels cover and
+ * moved to lie within the shape's cells; when it needs more columns than those cells, it shows
+ * its first characters and an ellipsis in the last one. A label never shows in part: one drawn
+ * over another in the same row takes the other's characters away. Filled shapes clear the text
+ * under them and give the cells their colour as the background. Lines, frames and images are
+ * left out: text and colour carry the picture.
  *
  * The frozen bands, which stay in view when a terminal scrolls the picture, are the rows at the
- * top and the columns at the left whose every cell has the filled colour of the top-left cell,
- * as a sheet's column letters and row numbers have.
+ * top and the columns at the left whose every cell has the filled colour of its top-left cell,
+ * as a sheet's column letters and row numbers have. The boxes that hold the top band's labels
+ * (a sheet's column headers) are the picture's columns as a scrolled view moves by them.
  */
 public final class TextPicture implements Picture {
     /** The background of a cell where nothing was filled. */
@@ -46,15 +53,51 @@ public final class TextPicture implements Picture {
         final double baseline;
         /** Where the row's background is read from the filled shapes' picture. */
         final int sampleY;
-        final char[] text;
+        /** Each column's characters: " " when blank, "" for the second column of a wide one. */
+        final String[] text;
         final int[] color;
+        /** The columns [from, to) of the label that each column shows; -1 when none. */
+        final int[] from;
+        final int[] to;
+        /** The columns [boxFrom, boxTo) of the shape that label is kept to. */
+        final int[] boxFrom;
+        final int[] boxTo;
 
         Row(double baseline, double ascent, int columns) {
             this.baseline = baseline;
             sampleY = (int) Math.floor(baseline - ascent / 3);
-            text = new char[columns];
+            text = new String[columns];
             color = new int[columns];
-            java.util.Arrays.fill(text, ' ');
+            from = new int[columns];
+            to = new int[columns];
+            boxFrom = new int[columns];
+            boxTo = new int[columns];
+            java.util.Arrays.fill(text, " ");
+            java.util.Arrays.fill(from, -1);
+        }
+
+        /** Blanks a column, and the other half of a wide character there. */
+        void blank(int c) {
+            if (text[c].isEmpty() && c > 0) {
+                clearColumn(c - 1);
+            } else if (c + 1 < text.length && text[c + 1].isEmpty()) {
+                clearColumn(c + 1);
+            }
+            clearColumn(c);
+        }
+
+        private void clearColumn(int c) {
+            text[c] = " ";
+            from[c] = -1;
+        }
+
+        /** Takes away whatever is left of the label that shows in the columns [f, t). */
+        void blankLabel(int f, int t) {
+            for (int c = Math.max(0, f); c < Math.min(t, text.length); c++) {
+                if (from[c] == f && to[c] == t) {
+                    clearColumn(c);
+                }
+            }
         }
     }
 
@@ -181,8 +224,76 @@ public final class TextPicture implements Picture {
         return version;
     }
 
-    public char charAt(int row, int column) {
+    /** The characters of a column: " " when blank, "" for the second column of a wide one. */
+    public String cellAt(int row, int column) {
         return rows.get(row).text[column];
+    }
+
+    /**
+     * The row's columns [from, to) as a view of those columns alone shows them, into text and
+     * color from index at on: a label that lies wholly in the view as it is, one that runs out
+     * of the view at the left not at all, one that runs out at the right with its first
+     * characters and an ellipsis at the view's end (nothing, when less than two of its columns
+     * are in view). So a view never shows a part of a label's text.
+     */
+    public void view(int row, int from, int to, String[] text, int[] color, int at) {
+        Row r = rows.get(row);
+        to = Math.min(to, columns);
+        // The label, if any, that runs out of the view at the right, and whether it shows.
+        int cutFrom = -1;
+        for (int c = from; c < columns; c++) {
+            if (r.from[c] >= 0 && r.from[c] < to && r.to[c] > to) {
+                cutFrom = r.from[c];
+                break;
+            }
+        }
+        boolean cutShows = cutFrom >= from && to - cutFrom >= 2;
+        // The ellipsis goes in the view's last column, or before it where a wide character
+        // would have to be cut there.
+        int ellipsis = to - 1;
+        if (cutShows && r.text[to - 1].isEmpty()) {
+            ellipsis = to - 2;
+        }
+        for (int c = from; c < to; c++) {
+            int f = r.from[c];
+            String shown = r.text[c];
+            if (f >= 0 && (f < from || f == cutFrom && (!cutShows || c >= ellipsis))) {
+                shown = " ";
+            }
+            text[at + c - from] = shown;
+            color[at + c - from] = r.color[c];
+        }
+        if (cutShows) {
+            text[at + ellipsis - from] = String.valueOf(Text.ELLIPSIS);
+            color[at + ellipsis - from] = r.color[cutFrom];
+        }
+    }
+
+    /**
+     * The columns [from, to) of the boxes that hold the top band's labels, in order, those
+     * that begin at or after the left band's end: the columns of a sheet, by which a view of
+     * the scrolled part moves. Empty without a top band.
+     */
+    public List<int[]> bandColumns() {
+        findBands();
+        TreeMap<Integer, Integer> boxes = new TreeMap<>();
+        for (int row = 0; row < topBand; row++) {
+            Row r = rows.get(row);
+            for (int c = 0; c < columns; c++) {
+                if (r.from[c] >= 0 && r.boxFrom[c] >= leftBand && r.boxTo[c] > r.boxFrom[c]) {
+                    boxes.merge(r.boxFrom[c], r.boxTo[c], Math::max);
+                }
+            }
+        }
+        List<int[]> out = new ArrayList<>();
+        int end = 0;
+        for (Map.Entry<Integer, Integer> b : boxes.entrySet()) {
+            if (b.getKey() >= end) {
+                out.add(new int[] {b.getKey(), b.getValue()});
+                end = b.getValue();
+            }
+        }
+        return out;
     }
 
     public int colorAt(int row, int column) {
@@ -309,7 +420,7 @@ public final class TextPicture implements Picture {
             int c1 = Math.min(columns, firstColumn(f.bounds.getMaxX()));
             for (int c = c0; c < c1; c++) {
                 if (f.area.contains((c + 0.5) * cellWidth, r.sampleY)) {
-                    r.text[c] = ' ';
+                    r.blank(c);
                 }
             }
         }
@@ -344,41 +455,101 @@ public final class TextPicture implements Picture {
 
     /** Puts a label's characters into the cells of its row, at the current scale. */
     private void place(Label l) {
-        String text = l.text;
-        int n = text.length();
         int index = row(l.baseline, l.ascent);
         Row row = rows.get(index);
         changed(index, index + 1);
-        int start = (int) Math.round((l.x + l.width / 2) / cellWidth - n / 2.0);
-        double left = 0;
-        double right = width;
+        int boxFrom = 0;
+        int boxTo = columns;
         int c0 = 0;
         int c1 = columns;
         if (l.box != null) {
-            left = l.box.getMinX();
-            right = l.box.getMaxX();
-            c0 = Math.max(c0, firstColumn(left));
-            c1 = Math.min(c1, firstColumn(right));
+            boxFrom = Math.max(0, firstColumn(l.box.getMinX()));
+            boxTo = Math.min(columns, firstColumn(l.box.getMaxX()));
+            c0 = boxFrom;
+            // The shape's last column stays blank.
+            c1 = Math.min(columns, firstColumn(l.box.getMaxX()) - 1);
         }
-        // Half a pixel of slack: a label placed at a fraction of a pixel still counts as inside.
-        boolean inside = l.x >= left - 0.5 && l.x + l.width <= right + 0.5;
-        boolean shortened = false;
-        if (inside && c1 > c0) {
-            if (n <= c1 - c0) {
-                start = Math.max(c0, Math.min(start, c1 - n));
-            } else {
-                start = c0;
-                shortened = true;
+        if (c1 <= c0) {
+            return;
+        }
+        List<String> glyphs = glyphs(l.text);
+        int n = glyphs.size();
+        int width = 0;
+        for (String g : glyphs) {
+            width += Text.columns(g);
+        }
+        if (width > c1 - c0) {
+            // The first characters that leave a column for the ellipsis.
+            width = 0;
+            int kept = 0;
+            while (kept < n && width + Text.columns(glyphs.get(kept)) <= c1 - c0 - 1) {
+                width += Text.columns(glyphs.get(kept));
+                kept++;
+            }
+            glyphs = new ArrayList<>(glyphs.subList(0, kept));
+            glyphs.add(String.valueOf(Text.ELLIPSIS));
+            width++;
+        }
+        int start = (int) Math.round((l.x + l.width / 2) / cellWidth - width / 2.0);
+        start = Math.max(c0, Math.min(start, c1 - width));
+        int end = start + width;
+        // A label never shows in part: one that shows in these columns goes.
+        for (int c = start; c < end; c++) {
+            if (row.from[c] >= 0) {
+                row.blankLabel(row.from[c], row.to[c]);
             }
         }
-        for (int i = 0; i < n; i++) {
-            int c = start + i;
-            if (c >= c0 && c < c1) {
-                char ch = shortened && c == c1 - 1 ? Text.ELLIPSIS : text.charAt(i);
-                row.text[c] = Character.isISOControl(ch) ? ' ' : ch;
-                row.color[c] = l.color;
-            }
+        if (start > 0 && row.text[start].isEmpty()) {
+            row.blank(start - 1);
         }
+        if (end < columns && row.text[end].isEmpty()) {
+            row.blank(end);
+        }
+        int c = start;
+        for (String g : glyphs) {
+            int w = Text.columns(g);
+            for (int k = 0; k < w; k++) {
+                row.text[c + k] = k == 0 ? g : "";
+                row.color[c + k] = l.color;
+                row.from[c + k] = start;
+                row.to[c + k] = end;
+                row.boxFrom[c + k] = boxFrom;
+                row.boxTo[c + k] = boxTo;
+            }
+            c += w;
+        }
+    }
+
+    /**
+     * The text as the characters of its columns: each character with the characters of no
+     * width that follow it (a combining mark joins the character before it, and one at the
+     * start a blank); a control character shows as a blank.
+     */
+    static List<String> glyphs(String text) {
+        List<String> out = new ArrayList<>();
+        StringBuilder current = null;
+        for (int i = 0; i < text.length(); ) {
+            int cp = text.codePointAt(i);
+            i += Character.charCount(cp);
+            if (Character.isISOControl(cp)) {
+                cp = ' ';
+            }
+            if (Text.columns(cp) == 0) {
+                if (current == null) {
+                    current = new StringBuilder(" ");
+                }
+                current.appendCodePoint(cp);
+                continue;
+            }
+            if (current != null) {
+                out.add(current.toString());
+            }
+            current = new StringBuilder().appendCodePoint(cp);
+        }
+        if (current != null) {
+            out.add(current.toString());
+        }
+        return out;
     }
 
     /** Rows at the top that stay in view when the picture scrolls (see the class comment). */

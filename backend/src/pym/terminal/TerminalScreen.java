@@ -26,7 +26,9 @@ import pym.wire.LockOrder;
  * The picture's scale follows the terminal's width, so that a wide terminal shows a whole
  * window; the console gets the rows that the picture leaves, at least CONSOLE_ROWS. A picture
  * larger than its area scrolls by the picture keys, and the frozen bands of a single window (its
- * header rows and columns, see TextPicture) stay in view meanwhile. A terminal smaller than
+ * header rows and columns, see TextPicture) stay in view meanwhile (see PictureView). The
+ * console shows its text wrapped at blanks (see SessionText) and scrolls back through the
+ * session by the console keys while a line is typed. A terminal smaller than
  * MIN_ROWS by MIN_COLUMNS gets the console alone, as a line console on the normal screen, until
  * it is made large enough again. Whenever the alternate screen is left (too small, suspended,
  * the session's end), the console's text that the normal screen does not have yet is written
@@ -41,9 +43,11 @@ public final class TerminalScreen {
     /**
      * How far a narrow terminal stretches the picture: a column at most this many times as wide
      * as a character of the 12-point monospaced font, so that a label's characters still lie
-     * close to where the window shows them.
+     * close to where the window shows them, and a sheet's cell (94 pixels inside its grid
+     * lines) keeps at least 11 columns: 10 for a value of 10 characters and the blank that
+     * parts it from the next cell.
      */
-    static final double MAX_STRETCH = 1.25;
+    static final double MAX_STRETCH = 1.2;
     private static final String ESC = "\033[";
     private static final String LEAVE = ESC + "r" + ESC + "0m" + ESC + "?25h" + ESC + "?1049l";
     private static final long REFRESH_MS = 40;
@@ -107,19 +111,23 @@ public final class TerminalScreen {
     private boolean suspended;
     /** Set when the picture has grown past its rows: the refresh loop lays the screen out. */
     private boolean grown;
-    /** The first row and column of the scrolled part of the picture that the screen shows. */
-    private int viewTop;
-    private int viewLeft;
+    /** What the picture area shows of the pictures: its scroll position, its bands. */
+    private final PictureView view = new PictureView();
     private int pictureHeight;
-    private int pictureWidth;
-    /** The frozen bands in use: rows and columns of the picture that never scroll. */
-    private int topBand;
-    private int leftBand;
     /** What the screen shows of the picture and hint now; null after a resize. */
-    private char[] shownText;
+    private String[] shownText;
     private long[] shownStyle;
     private String shownHint;
     private long shownSignature = Long.MIN_VALUE;
+    /**
+     * The console's rows on the screen (from 1) and its width, for what is printed under the
+     * terminal's lock; and how many rows the console is scrolled back from its end (0: it shows
+     * its end), under the terminal's lock.
+     */
+    private volatile int consoleTop;
+    private volatile int consoleBottom;
+    private volatile int consoleColumns;
+    private int consoleBack;
     /** Whether every row must be compared again (after a scroll, a resize, a new window). */
     private boolean everything = true;
     private String shownWindows = "";
@@ -187,7 +195,7 @@ public final class TerminalScreen {
         Thread t = new Thread(s::refreshLoop, "terminal picture");
         t.setDaemon(true);
         t.start();
-        Tty.onResize(s::resized);
+        Tty.onResize(s::resizeLater);
         s.arrange(true);
         return s;
     }
@@ -249,16 +257,14 @@ public final class TerminalScreen {
                     b.append(ESC).append("r").append(ESC).append("0m").append(ESC).append("2J");
                 }
                 b.append(ESC).append(first).append(';').append(rows).append('r');
-                b.append(ESC).append(first).append(";1H");
-                if (!clear) {
-                    b.append(ESC).append("0m").append(ESC).append('J');
+                // The console's last rows again; the line being edited is drawn by the reader.
+                synchronized (tty.lock) {
+                    consoleTop = first;
+                    consoleBottom = rows;
+                    consoleColumns = columns;
+                    consoleBack = 0;
+                    b.append(consoleRows(new int[] {0}, !tty.editing()));
                 }
-                // The console's last lines again; the line being edited is drawn by the reader.
-                String lines = consoleText.lastLines(rows - first);
-                if (!tty.editing()) {
-                    lines += consoleText.lastPartial();
-                }
-                b.append(lines.replace("\n", "\r\n"));
                 shownText = null;
                 shownStyle = null;
                 shownHint = null;
@@ -300,13 +306,20 @@ public final class TerminalScreen {
             {"pym-picture-down", "\033[6~", "\033[1;3B", "\033\033[B"},
             {"pym-picture-left", "\033[1;3D", "\033\033[D", "\033[1;2D"},
             {"pym-picture-right", "\033[1;3C", "\033\033[C", "\033[1;2C"},
+            // Alt-PgUp and Alt-PgDn, as xterm and tmux send them (many terminals keep
+            // Shift-PgUp and Shift-PgDn for their own scrolling).
+            {"pym-console-up", "\033[5;3~", "\033\033[5~"},
+            {"pym-console-down", "\033[6;3~", "\033\033[6~"},
         };
-        int[][] moves = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        Runnable[] moves = {
+            () -> scroll(-1, 0), () -> scroll(1, 0), () -> scroll(0, -1), () -> scroll(0, 1),
+            () -> scrollConsole(1), () -> scrollConsole(-1),
+        };
         KeyMap<Binding> main = reader.getKeyMaps().get(LineReader.MAIN);
         for (int i = 0; i < keys.length; i++) {
-            int[] m = moves[i];
+            Runnable move = moves[i];
             reader.getWidgets().put(keys[i][0], () -> {
-                scroll(m[0], m[1]);
+                move.run();
                 return true;
             });
             for (int k = 1; k < keys[i].length; k++) {
@@ -316,27 +329,108 @@ public final class TerminalScreen {
     }
 
     /**
-     * Moves the view in the direction given: up and down by a page (the scrolled rows less
-     * one, so that one row stays in view), left and right by half the scrolled columns.
+     * The console's rows from its text (under the terminal's lock), for the console's place on
+     * the screen: the cursor to its first row, the rows below it cleared, then the rows of the
+     * text's whole lines that end back[0] rows before its last (see SessionText.rows, which
+     * sets back[0] to where they end), as many as leave room for the line being typed, and,
+     * withPartial, the text after the last line end; the cursor is left where that ends.
      */
+    private String consoleRows(int[] back, boolean withPartial) {
+        int width = consoleColumns;
+        List<String> partial = withPartial
+                ? SessionText.wrap(consoleText.lastPartial(), width) : List.of("");
+        int room = Math.max(0, consoleBottom - consoleTop + 1 - partial.size());
+        StringBuilder b = new StringBuilder();
+        b.append(ESC).append(consoleTop).append(";1H").append(ESC).append("0m").append(ESC)
+                .append('J');
+        for (String row : consoleText.rows(width, back, room)) {
+            b.append(row).append("\r\n");
+        }
+        if (withPartial) {
+            b.append(String.join("\r\n", partial));
+        }
+        return b.toString();
+    }
+
+    /**
+     * Scrolls the console back (1) or on (-1) by a page (its rows less two) through the text of
+     * the session, while a line is typed: the rows above the line being typed show the text
+     * from there, and the line is drawn again below them. Printing brings the console back to
+     * its end (see print).
+     */
+    private void scrollConsole(int direction) {
+        assert locks.mayTake(model.lock);
+        synchronized (model.lock) {
+            if (ended || !showing) {
+                return;
+            }
+            synchronized (tty.lock) {
+                int page = Math.max(1, consoleBottom - consoleTop - 1);
+                int[] back = {Math.max(0, consoleBack + direction * page)};
+                String drawn = consoleRows(back, false);
+                if (back[0] == consoleBack) {
+                    return;
+                }
+                consoleBack = back[0];
+                tty.writeLater(bytes(drawn));
+            }
+        }
+        drainQuietly();
+        tty.redrawLine();
+    }
+
+    /**
+     * Writes console text at the cursor (called under the terminal's lock): while the picture
+     * shows, wrapped at blanks to the console's width (the console brought back to its end
+     * first, when it was scrolled back); else as it is. False when nothing was written (see
+     * Tty.write).
+     */
+    public boolean print(String shown) {
+        synchronized (tty.lock) {
+            if (!showing) {
+                return tty.write(shown);
+            }
+            if (consoleBack > 0) {
+                consoleBack = 0;
+                tty.writeRaw(bytes(consoleRows(new int[] {0}, true)));
+            }
+            return tty.write(consoleText.continuation(shown, consoleColumns));
+        }
+    }
+
+    /** Moves the view in the direction given (see PictureView.scroll). */
     private void scroll(int down, int right) {
         assert locks.mayTake(model.lock);
         synchronized (model.lock) {
-            viewTop += down * Math.max(1, pictureRows - topBand - 1);
-            viewLeft += right * Math.max(1, (columns - leftBand) / 2);
+            view.scroll(down, right);
             everything = true;
             render();
         }
     }
 
-    private void resized() {
-        int[] size = tty.size();
-        if (size == null) {
-            return;
+    /**
+     * A new size (SIGWINCH): laid out on the terminal's signal thread, in order with
+     * suspension and continuation. However many signals come while one is waiting there, it is
+     * one resize, which reads the size when it is laid out.
+     */
+    private void resizeLater() {
+        if (!resizeWaiting.getAndSet(true)) {
+            tty.later(this::resized);
         }
+    }
+
+    private final java.util.concurrent.atomic.AtomicBoolean resizeWaiting =
+            new java.util.concurrent.atomic.AtomicBoolean();
+
+    private void resized() {
+        // A signal from now on is a resize of its own: this one may read the size too soon.
+        resizeWaiting.set(false);
         assert locks.mayTake(model.lock);
         synchronized (model.lock) {
-            if (ended) {
+            // Read once the lock is taken (a long request may hold it): what is laid out last
+            // is the last size.
+            int[] size = tty.size();
+            if (ended || size == null) {
                 return;
             }
             rows = size[0];
@@ -420,26 +514,19 @@ public final class TerminalScreen {
     }
 
     /**
-     * Brings the pictures to the terminal's scale and measures them: the height and width of
-     * the windows stacked (a blank row between two), and the bands of a single window.
+     * Brings the pictures to the terminal's scale and measures them: the height of the windows
+     * stacked (a blank row between two).
      */
-    private List<Shown> measure() {
-        List<Shown> windows = shownWindows();
+    private List<TextPicture> measure() {
+        List<TextPicture> pictures = new ArrayList<>();
         double base = TextPicture.fontCellWidth();
         pictureHeight = 0;
-        pictureWidth = 0;
-        for (Shown w : windows) {
+        for (Shown w : shownWindows()) {
             w.text.rescale(scale(w.text.pixelWidth(), columns, base));
             pictureHeight += (pictureHeight > 0 ? 1 : 0) + w.text.rows();
-            pictureWidth = Math.max(pictureWidth, w.text.columns());
+            pictures.add(w.text);
         }
-        topBand = 0;
-        leftBand = 0;
-        if (windows.size() == 1) {
-            topBand = windows.get(0).text.topBand();
-            leftBand = windows.get(0).text.leftBand();
-        }
-        return windows;
+        return pictures;
     }
 
     /** Writes the cells of the picture and hint that differ from what the screen shows. */
@@ -447,62 +534,35 @@ public final class TerminalScreen {
         if (ended || !showing) {
             return;
         }
-        List<Shown> windows = measure();
+        List<TextPicture> pictures = measure();
         shownSignature = signature();
         if (wantedPictureRows() > pictureRows) {
             grown = true;
         }
-        // Bands that would fill the screen's picture area are no use.
-        if (topBand >= pictureRows) {
-            topBand = 0;
-        }
-        if (leftBand >= columns) {
-            leftBand = 0;
-        }
+        long placement = view.placement();
+        view.layout(pictures, pictureRows, columns);
         StringBuilder names = new StringBuilder();
-        for (Shown w : windows) {
+        for (Shown w : shownWindows()) {
             names.append(w.number).append(' ');
         }
-        int oldTop = viewTop;
-        int oldLeft = viewLeft;
-        viewTop = Math.max(0, Math.min(viewTop, pictureHeight - pictureRows));
-        viewLeft = Math.max(0, Math.min(viewLeft, pictureWidth - columns));
-        if (!names.toString().equals(shownWindows) || viewTop != oldTop || viewLeft != oldLeft) {
+        if (!names.toString().equals(shownWindows) || view.placement() != placement) {
             shownWindows = names.toString();
             everything = true;
         }
         int cells = pictureRows * columns;
         if (shownText == null || shownText.length != cells) {
-            shownText = new char[cells];
+            shownText = new String[cells];
             shownStyle = new long[cells];
             java.util.Arrays.fill(shownStyle, -2);
             everything = true;
         }
-        // Each screen row's window and row in it (window -1 for a blank row).
-        int[] windowOf = new int[pictureRows];
-        int[] rowOf = new int[pictureRows];
-        for (int y = 0; y < pictureRows; y++) {
-            int stacked = y < topBand ? y : y + viewTop;
-            windowOf[y] = -1;
-            for (int i = 0; i < windows.size(); i++) {
-                int n = windows.get(i).text.rows();
-                if (stacked < n) {
-                    windowOf[y] = i;
-                    rowOf[y] = stacked;
-                    break;
-                }
-                stacked -= n + 1;
-                if (stacked < 0) {
-                    break;
-                }
-            }
-        }
         // The screen rows to compare: those showing picture rows that changed.
         boolean[] compare = new boolean[pictureRows];
-        for (int i = 0; i < windows.size(); i++) {
-            int[] changed = windows.get(i).text.takeChangedRows();
+        for (int i = 0; i < pictures.size(); i++) {
+            int[] changed = pictures.get(i).takeChangedRows();
             for (int y = 0; y < pictureRows; y++) {
-                if (windowOf[y] == i && rowOf[y] >= changed[0] && rowOf[y] < changed[1]) {
+                if (view.windowOf(y) == i && view.rowOf(y) >= changed[0]
+                        && view.rowOf(y) < changed[1]) {
                     compare[y] = true;
                 }
             }
@@ -513,25 +573,29 @@ public final class TerminalScreen {
         }
 
         StringBuilder out = new StringBuilder();
+        String[] text = new String[columns];
+        int[] fg = new int[columns];
+        int[] bg = new int[columns];
         long style = -3;
         int cursor = -1;
         for (int y = 0; y < pictureRows; y++) {
-            TextPicture p = windowOf[y] < 0 ? null : windows.get(windowOf[y]).text;
-            int r = rowOf[y];
-            for (int x = 0; compare[y] && x < columns; x++) {
-                int c = x < leftBand ? x : x + viewLeft;
-                char ch = ' ';
-                long st = styleOf(-1, -1);
-                if (p != null && c < p.columns()) {
-                    ch = p.charAt(r, c);
-                    st = styleOf(p.colorAt(r, c), p.backgroundAt(r, c));
-                }
+            if (!compare[y]) {
+                continue;
+            }
+            view.row(y, text, fg, bg);
+            for (int x = 0; x < columns; x++) {
+                String ch = text[x];
+                long st = styleOf(fg[x], bg[x]);
                 int i = y * columns + x;
-                if (shownText[i] == ch && shownStyle[i] == st) {
+                if (ch.equals(shownText[i]) && shownStyle[i] == st) {
                     continue;
                 }
                 shownText[i] = ch;
                 shownStyle[i] = st;
+                if (ch.isEmpty()) {
+                    // The second column of a wide character, written with the first.
+                    continue;
+                }
                 if (cursor != i) {
                     out.append(ESC).append(y + 1).append(';').append(x + 1).append('H');
                 }
@@ -540,10 +604,10 @@ public final class TerminalScreen {
                     style = st;
                 }
                 out.append(ch);
-                cursor = i + 1;
+                cursor = i + Math.max(1, pym.wire.Text.columns(ch));
             }
         }
-        String hint = hint(windows.size() == 1 ? windows.get(0).text : null);
+        String hint = PictureView.hint(view.where(), columns);
         if (!hint.equals(shownHint)) {
             shownHint = hint;
             out.append(ESC).append(pictureRows + 1).append(";1H").append(ESC).append("0;7m")
@@ -554,100 +618,6 @@ public final class TerminalScreen {
             tty.writeLater(
                     bytes("\0337" + ESC + "?25l" + out + ESC + "0m" + "\0338" + ESC + "?25h"));
         }
-    }
-
-    /**
-     * The keys, and what is in view: in the sheet's own labels (the text of the bands) when the
-     * picture has bands, else in picture rows and columns.
-     */
-    private String hint(TextPicture single) {
-        String keys = " PgUp PgDn Alt-Left Alt-Right: scroll the picture";
-        String where = "";
-        if (pictureHeight > 0) {
-            int lastRow = Math.min(pictureHeight, viewTop + pictureRows);
-            int lastColumn = Math.min(pictureWidth, viewLeft + columns);
-            String rowsInView = null;
-            String columnsInView = null;
-            if (single != null && (topBand > 0 || leftBand > 0)) {
-                rowsInView = rowLabels(single, topBand + viewTop, lastRow);
-                columnsInView = columnLabels(single, leftBand + viewLeft, lastColumn);
-            }
-            if (rowsInView == null) {
-                rowsInView = (viewTop + 1) + "-" + lastRow + " of " + pictureHeight;
-            }
-            if (columnsInView == null) {
-                columnsInView = (viewLeft + 1) + "-" + lastColumn + " of " + pictureWidth;
-            }
-            where = "   rows " + rowsInView + ", columns " + columnsInView;
-        }
-        StringBuilder sb = new StringBuilder(keys + where);
-        if (sb.length() > columns) {
-            sb.setLength(columns);
-        }
-        while (sb.length() < columns) {
-            sb.append(' ');
-        }
-        return sb.toString();
-    }
-
-    /** "5-34": the left band's labels of the first and last picture rows in [from, to). */
-    private String rowLabels(TextPicture p, int from, int to) {
-        if (leftBand == 0) {
-            return null;
-        }
-        String first = null;
-        String last = null;
-        for (int r = from; r < Math.min(to, p.rows()); r++) {
-            StringBuilder sb = new StringBuilder();
-            for (int c = 0; c < leftBand; c++) {
-                sb.append(p.charAt(r, c));
-            }
-            String label = sb.toString().trim();
-            if (!label.isEmpty()) {
-                if (first == null) {
-                    first = label;
-                }
-                last = label;
-            }
-        }
-        return first == null ? null : first.equals(last) ? first : first + "-" + last;
-    }
-
-    /**
-     * "A-J": the first and last labels of the top band that lie wholly in the picture columns
-     * [from, to), read from the band's row nearest to the scrolled rows that has text.
-     */
-    private String columnLabels(TextPicture p, int from, int to) {
-        for (int r = topBand - 1; r >= 0; r--) {
-            String first = null;
-            String last = null;
-            int c = leftBand;
-            int end = p.columns();
-            while (c < end) {
-                if (p.charAt(r, c) == ' ') {
-                    c++;
-                    continue;
-                }
-                int start = c;
-                while (c < end && p.charAt(r, c) != ' ') {
-                    c++;
-                }
-                if (start >= from && c <= to) {
-                    StringBuilder sb = new StringBuilder();
-                    for (int k = start; k < c; k++) {
-                        sb.append(p.charAt(r, k));
-                    }
-                    if (first == null) {
-                        first = sb.toString();
-                    }
-                    last = sb.toString();
-                }
-            }
-            if (first != null) {
-                return first.equals(last) ? first : first + "-" + last;
-            }
-        }
-        return null;
     }
 
     /** A cell's colours as one value: foreground and background, -1 for the default. */
@@ -685,11 +655,14 @@ public final class TerminalScreen {
         }
     }
 
-    /** Takes the terminal over again after a suspension, the picture drawn anew. */
+    /**
+     * Takes the terminal over again after a suspension, the picture drawn anew at the
+     * terminal's size of now (read once the lock is taken, as a resize reads it).
+     */
     public void resume() {
-        int[] size = tty.size();
         assert locks.mayTake(model.lock);
         synchronized (model.lock) {
+            int[] size = tty.size();
             suspended = false;
             if (size != null) {
                 rows = size[0];

@@ -11,7 +11,6 @@ import java.nio.charset.StandardCharsets;
 import java.util.EnumSet;
 import org.jline.reader.EndOfFileException;
 import org.jline.reader.LineReader;
-import org.jline.reader.LineReaderBuilder;
 import org.jline.reader.UserInterruptException;
 import org.jline.terminal.Attributes;
 import org.jline.terminal.Size;
@@ -64,6 +63,10 @@ public final class Tty {
     private final class Keys extends InputStream {
         private final FileInputStream device;
         private boolean toldEnd;
+        /** Bytes read from the terminal and not yet handed on: block[taken, filled). */
+        private final byte[] block = new byte[4096];
+        private int taken;
+        private int filled;
 
         Keys(FileInputStream device) {
             this.device = device;
@@ -71,14 +74,37 @@ public final class Tty {
 
         @Override
         public int read() throws IOException {
-            byte[] one = new byte[1];
-            return read(one, 0, 1) < 0 ? -1 : one[0] & 0xFF;
+            return next() ? block[taken++] & 0xFF : -1;
         }
 
         @Override
         public int read(byte[] b, int off, int len) throws IOException {
+            if (len == 0) {
+                return 0;
+            }
+            if (!next()) {
+                return -1;
+            }
+            int n = Math.min(len, filled - taken);
+            System.arraycopy(block, taken, b, off, n);
+            taken += n;
+            return n;
+        }
+
+        /**
+         * Waits until there is a key to hand on; false at the end of the terminal's input. Keys
+         * are read from the terminal in blocks (JLine's terminal takes them one at a time, and a
+         * long paste would cost two system calls a byte), and those read before the terminal
+         * was given back wait until it is taken back; none is handed on once the session ends.
+         */
+        private boolean next() throws IOException {
             while (true) {
-                int n = toldEnd || ended || paused || !keysOpen ? 0 : device.available();
+                int n = 0;
+                if (taken == filled) {
+                    n = toldEnd || ended || paused || !keysOpen ? 0 : device.available();
+                } else if (!paused && !ended) {
+                    return true;
+                }
                 // The program gone (the end of its input seen, or this process handed to
                 // another parent, which may be noticed here first): no key is taken.
                 if (!toldEnd && (inputEnded || n > 0 && programGone())) {
@@ -89,7 +115,13 @@ public final class Tty {
                     }
                 }
                 if (n > 0 && !toldEnd) {
-                    return device.read(b, off, Math.min(len, n));
+                    int got = device.read(block, 0, Math.min(block.length, n));
+                    if (got < 0) {
+                        return false;
+                    }
+                    taken = 0;
+                    filled = got;
+                    continue;
                 }
                 try {
                     Thread.sleep(KEY_POLL_MS);
@@ -101,6 +133,7 @@ public final class Tty {
     }
 
     private static final long KEY_POLL_MS = 10;
+    private static final String PASTE_MARK = "pym-paste-mark";
     /** The program that started this process; -1 when it has none. */
     private static final long PROGRAM = parentPid();
 
@@ -108,7 +141,8 @@ public final class Tty {
         return ProcessHandle.current().parent().map(ProcessHandle::pid).orElse(-1L);
     }
 
-    private static boolean programGone() {
+    /** Whether the program that started this process has gone (it has a new parent). */
+    public static boolean programGone() {
         return PROGRAM != -1 && parentPid() != PROGRAM;
     }
 
@@ -150,12 +184,22 @@ public final class Tty {
             terminal.setSize(new Size(s[1], s[0]));
             openedSize = s;
         }
+        reader = editor(terminal);
+        // Keys are processed from now on, in the settings just made.
+        keysOpen = true;
+    }
+
+    /**
+     * The line reader on the terminal: a line passed on exactly as typed, both forms of the
+     * cursor keys, and a pasted text taken in without the marks a terminal may put around it.
+     */
+    static LineEditor editor(Terminal terminal) {
         // The typed line as it is: no history expansion ("!!") and no backslash handling, and a
         // line with an open quote or a backslash at its end is a whole line too.
         org.jline.reader.impl.DefaultParser parser = new org.jline.reader.impl.DefaultParser();
         parser.setEofOnUnclosedQuote(false);
         parser.setEofOnEscapedNewLine(false);
-        reader = LineReaderBuilder.builder().terminal(terminal).parser(parser).build();
+        LineEditor reader = new LineEditor(terminal, parser);
         reader.setOpt(LineReader.Option.DISABLE_EVENT_EXPANSION);
         reader.setOpt(LineReader.Option.INSERT_TAB);
         reader.setVariable(LineReader.BELL_STYLE, "none");
@@ -177,8 +221,12 @@ public final class Tty {
                 main.bind(new org.jline.reader.Reference(k[0]), k[i]);
             }
         }
-        // Keys are processed from now on, in the settings just made.
-        keysOpen = true;
+        // The marks a terminal may put around a paste (bracketed paste): the paste is taken in
+        // as typed, without them.
+        reader.getWidgets().put(PASTE_MARK, () -> true);
+        main.bind(new org.jline.reader.Reference(PASTE_MARK), "\033[200~");
+        main.bind(new org.jline.reader.Reference(PASTE_MARK), "\033[201~");
+        return reader;
     }
 
     /**
@@ -186,10 +234,61 @@ public final class Tty {
      * line reader sets them as every line starts and ends, and the terminal's processing of a
      * key at that moment may find them half made (and end, taking all later keys with it).
      */
-    static final class Settled extends ExternalTerminal {
+    static class Settled extends ExternalTerminal {
+        /** The typed characters, read by the line reader; made before any key is processed. */
+        private volatile TypedChars typed;
+
         Settled(String name, String type, InputStream in, OutputStream out, String encoding)
                 throws IOException {
             super(name, type, in, out, encoding);
+            typed = new TypedChars();
+        }
+
+        /** The typed characters, as the line reader reads them (see TypedChars). */
+        @Override
+        public TypedChars reader() {
+            return typed;
+        }
+
+        /**
+         * A byte read from the terminal, handled as JLine's own line discipline does (a signal
+         * key raises its signal at once, line ends as the settings say, echo) and then handed
+         * to the typed characters, which the line reader takes in without a pipe between.
+         */
+        @Override
+        public void processInputByte(int c) throws IOException {
+            if (attributes.getLocalFlag(Attributes.LocalFlag.ISIG)) {
+                if (c == attributes.getControlChar(Attributes.ControlChar.VINTR)) {
+                    raise(Signal.INT);
+                    return;
+                } else if (c == attributes.getControlChar(Attributes.ControlChar.VQUIT)) {
+                    raise(Signal.QUIT);
+                    return;
+                } else if (c == attributes.getControlChar(Attributes.ControlChar.VSUSP)) {
+                    raise(Signal.TSTP);
+                    return;
+                } else if (c == attributes.getControlChar(Attributes.ControlChar.VSTATUS)) {
+                    raise(Signal.INFO);
+                }
+            }
+            if (c == '\r') {
+                if (attributes.getInputFlag(Attributes.InputFlag.IGNCR)) {
+                    return;
+                }
+                if (attributes.getInputFlag(Attributes.InputFlag.ICRNL)) {
+                    c = '\n';
+                }
+            } else if (c == '\n' && attributes.getInputFlag(Attributes.InputFlag.INLCR)) {
+                c = '\r';
+            }
+            if (attributes.getLocalFlag(Attributes.LocalFlag.ECHO)) {
+                processOutputByte(c);
+                masterOutput.flush();
+            }
+            TypedChars t = typed;
+            if (t != null) {
+                t.add(c);
+            }
         }
 
         @Override
@@ -228,6 +327,7 @@ public final class Tty {
             locks.add(LockOrder.Rank.TERMINAL, tty.lock);
             return tty;
         } catch (IOException | RuntimeException | Error e) {
+            wire.warn("the terminal cannot be used for line editing: " + e);
             if (saved != null) {
                 setQuietly(pty, saved);
             }
@@ -302,28 +402,72 @@ public final class Tty {
     }
 
     /**
-     * Stops this process, then sends the program that started it the signal (TSTP, or TTIN
-     * for a session continued in the background), so that the program's shell sees the session
-     * stopped and takes the terminal; returns once the process is continued.
+     * Runs the work on the terminal's signal thread, after all the work handed to it before.
+     * The handlers of the terminal's signals (suspension, continuation, a new size) hand their
+     * work here: the signal's own thread (a new one for each signal) never waits, and the work
+     * of a storm of signals is done one at a time, in order, instead of on as many threads
+     * racing for the model's lock.
+     */
+    public synchronized void later(Runnable work) {
+        if (signalWork == null) {
+            signalWork = java.util.concurrent.Executors.newSingleThreadExecutor(r -> {
+                Thread t = new Thread(r, "terminal signals");
+                t.setDaemon(true);
+                return t;
+            });
+        }
+        signalWork.execute(work);
+    }
+
+    /** Runs the work of the terminal's signals; made with the first signal. */
+    private java.util.concurrent.ExecutorService signalWork;
+
+    /**
+     * Stops this process and sends the program that started it the signal (TSTP, or TTIN for
+     * a session continued in the background), so that the program's shell sees the session
+     * stopped and takes the terminal; the process is stopped soon after this returns. Not once
+     * the program has gone: nobody would continue this process then.
+     *
+     * <p>A helper process stops this one and then watches it while it is stopped: should the
+     * program go meanwhile (killed, say), it continues this process, which then ends. (When the
+     * program is this process's group's last tie to its shell, the system itself sends the
+     * group SIGHUP and SIGCONT as the program ends; the helper also covers a program that ends
+     * just as this process stops, and groups that keep another tie.)
      */
     public void stopSession(String programSignal) {
-        ProcessHandle self = ProcessHandle.current();
-        StringBuilder command = new StringBuilder("kill -STOP ").append(self.pid());
-        self.parent().ifPresent(p -> command.append("; kill -").append(programSignal)
-                .append(' ').append(p.pid()));
+        if (PROGRAM == -1 || programGone()) {
+            return;
+        }
+        long self = ProcessHandle.current().pid();
+        String watch = "be=" + self + "; program=" + PROGRAM + "; polls=0\n"
+                + "kill -STOP $be || exit 0\n"
+                + "kill -" + programSignal + " $program\n"
+                // The back end's state and parent; once it is stopped, until it is continued.
+                + "while read -r stat < /proc/$be/stat; do\n"
+                + "  set -- ${stat##*')'}\n"
+                + "  if [ \"$1\" = T ]; then\n"
+                + "    polls=-1\n"
+                + "    [ \"$2\" = \"$program\" ] || { kill -CONT $be; exit 0; }\n"
+                + "  elif [ $polls -lt 0 ] || [ $polls -ge 25 ]; then\n"
+                + "    exit 0\n"
+                + "  else\n"
+                + "    polls=$((polls + 1))\n"
+                + "  fi\n"
+                + "  sleep " + WATCH_SECONDS + "\n"
+                + "done\n";
         try {
-            Process p = new ProcessBuilder("sh", "-c", command.toString())
+            new ProcessBuilder("sh", "-c", watch)
                     .redirectInput(ProcessBuilder.Redirect.from(new File("/dev/null")))
                     .redirectOutput(ProcessBuilder.Redirect.DISCARD)
                     .redirectError(ProcessBuilder.Redirect.DISCARD)
                     .start();
-            p.waitFor();
         } catch (IOException e) {
             wire.warn("cannot stop the session: " + e.getMessage());
-        } catch (InterruptedException e) {
-            Thread.currentThread().interrupt();
         }
     }
+
+    /** How often the helper of stopSession looks whether the program has gone. */
+    private static final String WATCH_SECONDS = "0.2";
 
     /**
      * Whether this process is in the terminal's foreground; true when the system cannot tell
@@ -530,17 +674,26 @@ public final class Tty {
         }
     }
 
-    /** Gives the terminal back as it was: the bytes given first, then the saved settings. */
+    /**
+     * Gives the terminal back as it was: the bytes given first, then the saved settings. While
+     * it is given back already (the session suspended), it is the shell's: nothing is written
+     * and its settings stay as they are.
+     */
     public void end(String last) {
+        boolean givenBack;
         synchronized (lock) {
             if (ended) {
                 return;
             }
-            paused = false;
-            writeRaw(bytes(last + KEYPAD_NORMAL));
+            givenBack = paused;
+            if (!givenBack) {
+                writeRaw(bytes(last + KEYPAD_NORMAL));
+            }
             ended = true;
         }
-        setQuietly(pty, savedSettings);
+        if (!givenBack) {
+            setQuietly(pty, savedSettings);
+        }
     }
 
     /**
