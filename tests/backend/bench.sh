@@ -25,7 +25,8 @@
 #     of the piped 420-cell load less that of an empty piped session, over 420, against the
 #     floor, a minimal client's processor time for the load's round trips (the same request
 #     lines replayed as the same piped session, written as the program writes them and each
-#     reply waited for as the program waits for it);
+#     reply waited for as the program waits for it, looking for it first where the program
+#     does); beside it, without a verdict, against the same client sleeping in every read;
 #   - the program's processor time for 100 re-sets of a sum over 408 cells against that over
 #     10 cells (each a piped session less an empty one): a re-set costs what it touches;
 #   - the back end's resident size and threads, each taken 2 s after it went idle at a prompt:
