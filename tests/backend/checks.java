@@ -21,6 +21,33 @@ public final class Checks {
         }
     }
 
+    /**
+     * The failure of the work: the message of the AssertionError it ended with (as a broken
+     * lock order gives), or "none".
+     */
+    public static String failureOf(Runnable work) {
+        try {
+            work.run();
+            return "none";
+        } catch (AssertionError e) {
+            return e.getMessage();
+        }
+    }
+
+    /** As failureOf, for work done while the thread holds the locks given, outermost first. */
+    public static String failureHolding(Object[] locks, Runnable work) {
+        return failureHolding(locks, 0, work);
+    }
+
+    private static String failureHolding(Object[] locks, int from, Runnable work) {
+        if (from == locks.length) {
+            return failureOf(work);
+        }
+        synchronized (locks[from]) {
+            return failureHolding(locks, from + 1, work);
+        }
+    }
+
     public static synchronized void fail(String message) {
         FAILURES.add(message);
     }

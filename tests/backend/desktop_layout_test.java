@@ -5,9 +5,11 @@ import java.awt.Dimension;
 import java.awt.Rectangle;
 import java.util.Arrays;
 import pym.model.Shape;
+import pym.test.Drawings;
 
 import static pym.test.Checks.check;
 import static pym.test.Checks.finish;
+import static pym.test.Drawings.box;
 
 /**
  * What the desktop computes without a display: where the grid window and the console go on
@@ -93,26 +95,8 @@ final class DesktopLayoutTest {
         }
     }
 
-    private static Shape box(double x, double y, double w, double h, Color fill) {
-        Shape s = new Shape("box" + ids++, Shape.Kind.RECT);
-        s.x = x;
-        s.y = y;
-        s.width = w;
-        s.height = h;
-        s.filled = fill != null;
-        s.fillColor = fill;
-        s.color = Color.WHITE;
-        return s;
-    }
-
     private static Shape label(String text, Color color, double x, double y) {
-        Shape s = new Shape("label" + ids++, Shape.Kind.LABEL);
-        s.setLabel(text.getBytes(java.nio.charset.StandardCharsets.UTF_8));
-        s.setFont("Courier-BOLD-12");
-        s.color = color;
-        s.x = x;
-        s.y = y;
-        return s;
+        return Drawings.label(text, "Courier-BOLD-12", color, x, y);
     }
 
     /** The grid as the sheet draws it: headers (filled, framed, lettered), then the cells. */

@@ -12,11 +12,13 @@ import pym.model.Win;
 import pym.picture.SessionPicture;
 import pym.picture.SessionPictures;
 import pym.picture.TextPicture;
+import pym.test.Drawings;
 import pym.wire.Text;
 
 import static pym.test.Checks.check;
 import static pym.test.Checks.fail;
 import static pym.test.Checks.finish;
+import static pym.test.Drawings.box;
 
 /**
  * What the terminal's picture and the piped session's picture show of a sheet is what the
@@ -44,7 +46,6 @@ final class PictureTruthTest {
     private static final String ELLIPSIS = String.valueOf(Text.ELLIPSIS);
     private static final int MAX_REPORTED = 20;
 
-    private static int ids;
     private static int failures;
 
     private PictureTruthTest() {}
@@ -231,22 +232,7 @@ final class PictureTruthTest {
     }
 
     private static Shape label(byte[] text, String font, Color color) {
-        Shape s = new Shape("label" + ids++, Shape.Kind.LABEL);
-        s.setLabel(text);
-        s.setFont(font);
-        s.color = color;
-        return s;
-    }
-
-    private static Shape box(double x, double y, double w, double h, Color fill) {
-        Shape s = new Shape("box" + ids++, Shape.Kind.RECT);
-        s.x = x;
-        s.y = y;
-        s.width = w;
-        s.height = h;
-        s.filled = true;
-        s.fillColor = fill;
-        return s;
+        return Drawings.label(text, font, color, 0, 0);
     }
 
     // ---- Reading a picture back ----------------------------------------------------------
@@ -300,7 +286,7 @@ final class PictureTruthTest {
 
     private static void checkTerminal(Sheet s, int columns, int rows, Random views, String where) {
         TextPicture p = s.terminal;
-        p.rescale(TerminalScreen.scale(WIDTH, columns, TextPicture.fontCellWidth()));
+        p.rescale(PictureArea.scale(WIDTH, columns, TextPicture.fontCellWidth()));
         int pictureRows = Math.max(0, Math.min(p.rows(), rows - 1 - TerminalScreen.CONSOLE_ROWS));
         PictureView view = new PictureView();
         view.layout(List.of(p), pictureRows, columns);

@@ -6,12 +6,15 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import pym.console.Console;
+import pym.console.LineConsole;
 import pym.model.Fonts;
 import pym.wire.EventHub;
 import pym.wire.Trace;
 import pym.wire.Wire;
 
 import static pym.test.Checks.check;
+import static pym.test.Checks.failureHolding;
+import static pym.test.Checks.failureOf;
 import static pym.test.Checks.finish;
 
 /**
@@ -166,46 +169,56 @@ final class SessionsTest {
         boolean enabled = false;
         assert enabled = true;
         check("assertions on (the lock order is checked only with -ea)", true, enabled);
+        Session s = p.session;
+        // A console whose own lock is taken to print (a plain one with no lines to type).
+        LineConsole console = new LineConsole();
+        console.useNoScript();
+        s.useConsole(console);
+        byte[] text = "printed".getBytes(StandardCharsets.UTF_8);
 
-        // The end takes the model's lock, which comes before the wire's.
-        String failure = "none";
-        synchronized (p.session.wire.lock()) {
-            try {
-                p.session.finish();
-            } catch (AssertionError e) {
-                failure = e.getMessage();
-            }
+        Object[][] cases = {
+            // the locks held, what is done then, its failure
+            {"the end", new Object[] {s.wire.lock()}, (Runnable) s::finish,
+                "the MODEL lock taken while the WIRE lock is held"},
+            {"the end", new Object[] {s.model.lock, s.dispatcher.queueLock()},
+                (Runnable) s::finish, "the END lock taken while the QUEUE lock is held"},
+            {"a line read", new Object[] {s.events},
+                (Runnable) () -> p.send("GRect.create(\"r\", 10, 10)"),
+                "the QUEUE lock taken while the EVENTS lock is held"},
+            {"a timer's tick held", new Object[] {s.wire.lock()},
+                (Runnable) () -> s.events.hold(EventHub.simple("timerTicked", "t")),
+                "the EVENTS lock taken while the WIRE lock is held"},
+            {"printed text", new Object[] {s.wire.lock()}, (Runnable) () -> console.print(text),
+                "the CONSOLE lock taken while the WIRE lock is held"},
+            // In order, each goes through.
+            {"printed text", new Object[] {s.model.lock}, (Runnable) () -> console.print(text),
+                "none"},
+            {"a warning", new Object[] {s.model.lock, console},
+                (Runnable) () -> s.wire.warn("in order"), "none"},
+        };
+        for (Object[] c : cases) {
+            check(c[0] + " while holding " + ((Object[]) c[1]).length + " lock(s)", c[3],
+                    failureHolding((Object[]) c[1], (Runnable) c[2]));
         }
-        check("the end while the wire's lock is held",
-                "the MODEL lock taken while the WIRE lock is held", failure);
-
-        // A line read takes the dispatcher's queue lock, which comes before the event hub's.
-        failure = "none";
-        synchronized (p.session.events) {
-            try {
-                p.send("GRect.create(\"r\", 10, 10)");
-            } catch (AssertionError e) {
-                failure = e.getMessage();
-            }
-        }
-        check("a line read while the event hub's lock is held",
-                "the QUEUE lock taken while the EVENTS lock is held", failure);
 
         // The event thread never takes the model's lock: a request may hold it while it waits
         // for that thread.
         String[] onEventThread = {"none"};
-        javax.swing.SwingUtilities.invokeAndWait(() -> {
-            try {
-                p.session.finish();
-            } catch (AssertionError e) {
-                onEventThread[0] = e.getMessage();
-            }
-        });
+        javax.swing.SwingUtilities.invokeAndWait(() -> onEventThread[0] = failureOf(s::finish));
         check("the end on the event thread", "the MODEL lock taken on the event thread",
                 onEventThread[0]);
 
+        // A signal's handler takes none of the locks but hands its work on; once it has run,
+        // its thread is as any other.
+        check("the end in a signal's handler", "the MODEL lock taken by the handler of WINCH",
+                failureOf(s.locks.signalHandler("WINCH", s::finish)));
+        check("the end in a key's signal handler", "the EVENTS lock taken by the handler of INT",
+                failureOf(s.locks.signalHandler("INT",
+                        () -> s.events.hold(EventHub.simple("timerTicked", "t")))));
+
         // In order, the same end goes through.
-        p.session.finish();
+        check("the end after a signal's handler ran", "none", failureOf(s::finish));
         check("the end in order", List.of(), p.halts);
+        check("the warnings", "pym: in order\n", p.err.toString(StandardCharsets.UTF_8));
     }
 }

@@ -1,16 +1,30 @@
 package pym.terminal;
 
 import java.awt.Color;
+import java.io.ByteArrayOutputStream;
+import java.io.FileInputStream;
+import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
+import org.jline.terminal.Attributes;
+import org.jline.terminal.Size;
+import org.jline.terminal.Terminal;
 import pym.model.Colors;
 import pym.model.Fonts;
 import pym.model.Shape;
 import pym.picture.TextPicture;
+import pym.test.Drawings;
+import pym.wire.LockOrder;
 import pym.wire.Text;
+import pym.wire.Trace;
+import pym.wire.Wire;
 
 import static pym.test.Checks.check;
 import static pym.test.Checks.fail;
+import static pym.test.Checks.failureHolding;
+import static pym.test.Checks.failureOf;
 import static pym.test.Checks.finish;
+import static pym.test.Drawings.box;
+import static pym.test.Drawings.row;
 
 /**
  * What the terminal front end computes without a terminal: the console's form of printed
@@ -25,12 +39,11 @@ import static pym.test.Checks.finish;
  */
 final class TerminalLayoutTest {
     private static final String FONT = "Courier-PLAIN-12";
-    private static int ids;
     private static double cw;
 
     private TerminalLayoutTest() {}
 
-    public static void main(String[] args) {
+    public static void main(String[] args) throws Exception {
         cw = Fonts.metrics(Fonts.get(FONT)).charWidth('0');
         consoleTextShowsControlCharactersAsOctal();
         theScaleFollowsTheTerminalWidthWithinItsLimits();
@@ -38,6 +51,7 @@ final class TerminalLayoutTest {
         rescalingGivesWhatDrawingAtThatScaleGives();
         headerBandsAreFoundByTheirFill();
         noKeyIsLostWhileTheLineReaderSetsTheTerminal();
+        theTerminalsLocksAreTakenInOrder();
         coloursBecomeTheNearestTheTerminalHas();
         charactersTakeTheColumnsATerminalGivesThem();
         aSheetIsViewedAndScrolledByWholeColumns();
@@ -98,44 +112,19 @@ final class TerminalLayoutTest {
             {1174, 140, 1174 / 140.0},
             // Wide terminals keep the font's own width; narrow ones stretch by a quarter at most.
             {1174, 300, base},
-            {1174, 100, base * TerminalScreen.MAX_STRETCH},
-            {1174, 30, base * TerminalScreen.MAX_STRETCH},
+            {1174, 100, base * PictureArea.MAX_STRETCH},
+            {1174, 30, base * PictureArea.MAX_STRETCH},
         };
         for (Object[] c : cases) {
             check("scale for " + c[0] + " pixels on " + c[1] + " columns", c[2],
-                    TerminalScreen.scale((Integer) c[0], (Integer) c[1], base));
+                    PictureArea.scale((Integer) c[0], (Integer) c[1], base));
         }
         TextPicture p = new TextPicture(1174, 540, 1174 / 140.0);
         check("a window the terminal's width has its columns", 140, p.columns());
     }
 
     private static Shape label(String text, Color color, double x, double y) {
-        Shape s = new Shape("label" + ids++, Shape.Kind.LABEL);
-        s.setLabel(text.getBytes(StandardCharsets.UTF_8));
-        s.setFont(FONT);
-        s.color = color;
-        s.x = x;
-        s.y = y;
-        return s;
-    }
-
-    private static Shape box(double x, double y, double w, double h, Color fill) {
-        Shape s = new Shape("box" + ids++, Shape.Kind.RECT);
-        s.x = x;
-        s.y = y;
-        s.width = w;
-        s.height = h;
-        s.filled = true;
-        s.fillColor = fill;
-        return s;
-    }
-
-    private static String row(TextPicture p, int r) {
-        StringBuilder sb = new StringBuilder();
-        for (int c = 0; c < p.columns(); c++) {
-            sb.append(p.cellAt(r, c));
-        }
-        return sb.toString().replaceAll(" +$", "");
+        return Drawings.label(text, FONT, color, x, y);
     }
 
     private static void aStretchedLabelKeepsToItsBox() {
@@ -234,7 +223,7 @@ final class TerminalLayoutTest {
             rescaled.rescale(cw);
             check("cells after rescaling back from " + factor, before, cells(rescaled));
         }
-        TextPicture p = new TextPicture(width, 60, TerminalScreen.MAX_STRETCH * cw);
+        TextPicture p = new TextPicture(width, 60, PictureArea.MAX_STRETCH * cw);
         drawSheet(p);
         check("a ten-character value in full at the widest stretch", true,
                 row(p, 1).contains("1234567890"));
@@ -322,6 +311,96 @@ final class TerminalLayoutTest {
      * grey ramp's values are 8 + 10 n (entry 232 + n), the cube's levels 0, 95, 135, 175, 215,
      * 255 (entry 16 + 36 r + 6 g + b), the basic colours xterm's.
      */
+    /** A pseudo-terminal that keeps the settings it is given and is 24 rows of 80 columns. */
+    private static final class TestPty implements org.jline.terminal.spi.Pty {
+        private Attributes settings = new Attributes();
+
+        @Override public java.io.InputStream getMasterInput() {
+            return java.io.InputStream.nullInputStream();
+        }
+        @Override public OutputStream getMasterOutput() {
+            return OutputStream.nullOutputStream();
+        }
+        @Override public java.io.InputStream getSlaveInput() {
+            return java.io.InputStream.nullInputStream();
+        }
+        @Override public OutputStream getSlaveOutput() {
+            return OutputStream.nullOutputStream();
+        }
+        @Override public synchronized Attributes getAttr() {
+            return new Attributes(settings);
+        }
+        @Override public synchronized void setAttr(Attributes a) {
+            settings = new Attributes(a);
+        }
+        @Override public Size getSize() {
+            return new Size(80, 24);
+        }
+        @Override public void setSize(Size size) {}
+        @Override public void close() {}
+    }
+
+    /**
+     * The terminal's locks (the line reader's output, the device, the writer's queue) in the
+     * order of the session: taken out of it, an assertion says which; in it, the bytes reach
+     * the device.
+     */
+    private static void theTerminalsLocksAreTakenInOrder() throws Exception {
+        LockOrder locks = new LockOrder();
+        Wire wire = new Wire(OutputStream.nullOutputStream(), OutputStream.nullOutputStream(),
+                new Trace(null));
+        wire.useLockOrder(locks);
+        ByteArrayOutputStream device = new ByteArrayOutputStream();
+        Tty tty = new Tty(wire, locks, new TestPty(), new Attributes(),
+                new FileInputStream("/dev/null"), device, "xterm");
+        java.io.PrintWriter editor = tty.reader().getTerminal().writer();
+        Runnable drain = () -> {
+            try {
+                tty.drain();
+            } catch (InterruptedException e) {
+                throw new IllegalStateException(e);
+            }
+        };
+        Object[][] cases = {
+            // what is done, the locks held, its failure
+            {"the line reader's output", new Object[] {tty.lock}, (Runnable) () -> {
+                editor.print("edited");
+                editor.flush();
+            }, "the EDITOR lock taken while the TERMINAL lock is held"},
+            {"text printed", new Object[] {tty.queued}, (Runnable) () -> tty.write("printed"),
+                "the TERMINAL lock taken while the WRITES lock is held"},
+            {"a wait for the writer", new Object[] {tty.lock}, drain,
+                "a wait for the TERMINAL lock while holding it"},
+            {"a warning", new Object[] {tty.lock}, (Runnable) () -> wire.warn("late"),
+                "the WIRE lock taken while the TERMINAL lock is held"},
+            // In order, each goes through.
+            {"a picture queued", new Object[] {tty.lock},
+                (Runnable) () -> tty.writeLater("queued".getBytes(StandardCharsets.UTF_8)),
+                "none"},
+            {"a wait for the writer", new Object[] {}, drain, "none"},
+            {"the line reader's output", new Object[] {}, (Runnable) () -> {
+                editor.print("line");
+                editor.flush();
+            }, "none"},
+        };
+        for (Object[] c : cases) {
+            check(c[0] + " while holding " + ((Object[]) c[1]).length + " lock(s)", c[3],
+                    failureHolding((Object[]) c[1], (Runnable) c[2]));
+        }
+        String written;
+        synchronized (tty.lock) {
+            written = device.toString(StandardCharsets.UTF_8);
+        }
+        check("what reached the terminal", true, written.contains("queued")
+                && written.endsWith("line") && !written.contains("printed"));
+
+        // A key's signal (Ctrl-C) hands its work on; work of its own fails.
+        tty.onKeySignal(Terminal.Signal.INT, () -> tty.write("interrupted"));
+        check("the terminal written in a key's signal handler",
+                "the TERMINAL lock taken by the handler of INT",
+                failureOf(() -> tty.reader().getTerminal().raise(Terminal.Signal.INT)));
+    }
+
     private static void coloursBecomeTheNearestTheTerminalHas() {
         Object[][] cases = {
             // #CCCCCC: grey 208 (232 + 20) is 4 away per channel, the cube's 215 is 11 away.
@@ -573,7 +652,7 @@ final class TerminalLayoutTest {
                 }
             }
             String text = whole.toString();
-            SessionText shown = new SessionText(new Object());
+            SessionText shown = new SessionText(new Object(), new LockOrder());
             StringBuilder written = new StringBuilder();
             int i = 0;
             while (i < text.length()) {
@@ -625,7 +704,7 @@ final class TerminalLayoutTest {
     }
 
     private static void theConsoleIsReadBackInRows() {
-        SessionText shown = new SessionText(new Object());
+        SessionText shown = new SessionText(new Object(), new LockOrder());
         shown.record("one\ntwo three four\nfive\nEnter command: ", false);
         // At 8 columns the rows are: one, two, three, four, five.
         Object[][] cases = {

@@ -7,14 +7,15 @@ import pym.model.Shape;
 
 import static pym.test.Checks.check;
 import static pym.test.Checks.finish;
+import static pym.test.Drawings.box;
+import static pym.test.Drawings.label;
+import static pym.test.Drawings.row;
 
 /**
  * The text picture on its own: drawing requests in, character cells out. Run as a program;
  * prints each failed check and ends with status 1 when there was one.
  */
 final class TerminalPictureTest {
-    private static int ids;
-
     private TerminalPictureTest() {}
 
     public static void main(String[] args) {
@@ -33,41 +34,6 @@ final class TerminalPictureTest {
         theTopBandsBoxesAreTheSheetsColumns();
         directionOverridesShowAsOctalAndAreMeasuredSo();
         finish();
-    }
-
-    // Building blocks: the requests a program sends, reduced to the objects they make.
-
-    private static Shape label(String text, String font, Color color, double x, double y) {
-        return label(text.getBytes(StandardCharsets.UTF_8), font, color, x, y);
-    }
-
-    private static Shape label(byte[] text, String font, Color color, double x, double y) {
-        Shape s = new Shape("label" + ids++, Shape.Kind.LABEL);
-        s.setLabel(text);
-        s.setFont(font);
-        s.color = color;
-        s.x = x;
-        s.y = y;
-        return s;
-    }
-
-    private static Shape box(double x, double y, double w, double h, Color fill) {
-        Shape s = new Shape("box" + ids++, Shape.Kind.RECT);
-        s.x = x;
-        s.y = y;
-        s.width = w;
-        s.height = h;
-        s.filled = true;
-        s.fillColor = fill;
-        return s;
-    }
-
-    private static String row(TextPicture p, int r) {
-        StringBuilder sb = new StringBuilder();
-        for (int c = 0; c < p.columns(); c++) {
-            sb.append(p.cellAt(r, c));
-        }
-        return sb.toString().replaceAll(" +$", "");
     }
 
     // 7-pixel columns, as the 12-point monospaced font has.
@@ -138,7 +104,7 @@ final class TerminalPictureTest {
         // An oval whose upper part crosses the row: only its middle part covers it, not its
         // bounding box. Its edges there stay between the same column middles over the whole
         // upper half of the text (the row may be read anywhere there, by the font's ascent).
-        Shape oval = new Shape("oval" + ids++, Shape.Kind.OVAL);
+        Shape oval = new Shape("oval", Shape.Kind.OVAL);
         oval.y = 19;
         oval.width = 70;
         oval.height = 60;

@@ -155,7 +155,7 @@ public final class Main {
         if (tty == null) {
             return null;
         }
-        SessionText text = new SessionText(tty.lock);
+        SessionText text = new SessionText(tty.lock, session.locks);
         TerminalScreen screen = picture ? TerminalScreen.start(tty, session.model, session.locks, text) : null;
         if (screen != null) {
             session.useScreen(screen);

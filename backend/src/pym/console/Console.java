@@ -8,13 +8,16 @@ import java.util.ArrayDeque;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
 import pym.wire.LineReader;
+import pym.wire.LockOrder;
 import pym.wire.Text;
 
 /**
- * The console the program prints to and reads typed lines from. Where something needs it (a
- * transcript file, a terminal screen that draws the console's lines again), it keeps the
- * whole text as shown (printed text and typed lines). Typed lines come from a script file
- * when one is given, otherwise from the user.
+ * The console the program prints to and reads typed lines from. For a transcript file it
+ * keeps the whole text as shown (printed text and typed lines); otherwise nothing of it. Typed
+ * lines come from a script file when one is given, otherwise from the user.
+ *
+ * <p>A console's own lock is the console itself, at its rank in the session's lock order
+ * (useLockOrder); the text kept for the transcript has a lock of its own, which takes no other.
  */
 public abstract class Console {
     /** Marks the end of typed input in a queue of lines. */
@@ -50,6 +53,17 @@ public abstract class Console {
     private ArrayDeque<byte[]> script;
     /** Lines typed by the user, in order; END once the user can type no more. */
     protected final BlockingQueue<byte[]> typed = new LinkedBlockingQueue<>();
+    /** The order the console's own lock is checked in; none until the session gives its own. */
+    protected volatile LockOrder locks = new LockOrder();
+
+    /**
+     * Gives the console's own lock (the console itself) its rank in the session's lock order,
+     * which is checked from now on. Called once the console is the session's.
+     */
+    public final void useLockOrder(LockOrder order) {
+        order.add(LockOrder.Rank.CONSOLE, this);
+        locks = order;
+    }
 
     public void useScript(Path file) throws IOException {
         ArrayDeque<byte[]> lines = new ArrayDeque<>();

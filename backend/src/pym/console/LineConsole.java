@@ -6,6 +6,7 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
+import java.util.concurrent.atomic.AtomicBoolean;
 import pym.wire.LineReader;
 
 /**
@@ -16,7 +17,7 @@ import pym.wire.LineReader;
 public final class LineConsole extends Console {
     private OutputStream out;
     private boolean triedOut;
-    private boolean readerStarted;
+    private final AtomicBoolean readerStarted = new AtomicBoolean();
 
     /** The console device: the controlling terminal, or the Windows console. */
     private static String device(boolean input) {
@@ -27,16 +28,19 @@ public final class LineConsole extends Console {
         return "/dev/tty";
     }
 
-    private synchronized OutputStream terminal() {
-        if (!triedOut && !scripted()) {
-            triedOut = true;
-            try {
-                out = new FileOutputStream(device(false));
-            } catch (IOException | SecurityException e) {
-                out = null;
+    private OutputStream terminal() {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            if (!triedOut && !scripted()) {
+                triedOut = true;
+                try {
+                    out = new FileOutputStream(device(false));
+                } catch (IOException | SecurityException e) {
+                    out = null;
+                }
             }
+            return out;
         }
-        return out;
     }
 
     @Override
@@ -64,11 +68,10 @@ public final class LineConsole extends Console {
         return super.nextTyped();
     }
 
-    private synchronized void startReader() {
-        if (readerStarted) {
+    private void startReader() {
+        if (!readerStarted.compareAndSet(false, true)) {
             return;
         }
-        readerStarted = true;
         InputStream in;
         try {
             in = new FileInputStream(device(true));

@@ -11,6 +11,7 @@ import java.nio.channels.FileChannel;
 import java.nio.channels.Pipe;
 import java.nio.charset.StandardCharsets;
 import java.util.concurrent.Semaphore;
+import java.util.concurrent.atomic.AtomicBoolean;
 import pym.picture.SessionPictures;
 import pym.wire.LineReader;
 import pym.wire.Text;
@@ -60,7 +61,7 @@ public final class PipedConsole extends Console {
     private final OutputStream out;
     /** Releases one line's reading from a pipe: exactly one per line asked for. */
     private final Semaphore asked = new Semaphore(0);
-    private boolean readerStarted;
+    private final AtomicBoolean readerStarted = new AtomicBoolean();
     private volatile String failure;
     /** Whether the output has failed: nothing more is written then. */
     private boolean broken;
@@ -178,18 +179,24 @@ public final class PipedConsole extends Console {
     }
 
     /** Notes the failure unless one came first; false when one did. */
-    private synchronized boolean fail(String message) {
-        if (failure != null) {
-            return false;
+    private boolean fail(String message) {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            if (failure != null) {
+                return false;
+            }
+            failure = message;
+            wire.warn(message);
+            return true;
         }
-        failure = message;
-        wire.warn(message);
-        return true;
     }
 
     @Override
-    protected synchronized void show(String text) {
-        write(text);
+    protected void show(String text) {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            write(text);
+        }
     }
 
     @Override
@@ -220,6 +227,7 @@ public final class PipedConsole extends Console {
             line = super.nextTyped();
         }
         if (line != null && failure == null) {
+            assert locks.mayTake(this);
             synchronized (this) {
                 if (cut) {
                     // What was handed on, and an ellipsis for the rest.
@@ -238,6 +246,7 @@ public final class PipedConsole extends Console {
      */
     @Override
     public void end() {
+        assert locks.mayTake(this);
         synchronized (this) {
             if (!endsLine) {
                 write("\n");
@@ -248,14 +257,17 @@ public final class PipedConsole extends Console {
     }
 
     /** Writes out whatever is still held. */
-    synchronized void flush() {
-        if (out == null || broken) {
-            return;
-        }
-        try {
-            out.flush();
-        } catch (IOException e) {
-            failedWriting(e);
+    void flush() {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            if (out == null || broken) {
+                return;
+            }
+            try {
+                out.flush();
+            } catch (IOException e) {
+                failedWriting(e);
+            }
         }
     }
 
@@ -321,11 +333,10 @@ public final class PipedConsole extends Console {
     }
 
     /** Reads one line from a pipe or a socket each time the program asks for one. */
-    private synchronized void startReader() {
-        if (readerStarted) {
+    private void startReader() {
+        if (!readerStarted.compareAndSet(false, true)) {
             return;
         }
-        readerStarted = true;
         Thread t = new Thread("piped input") {
             @Override
             public void run() {

@@ -43,16 +43,15 @@ public final class TerminalConsole extends Console {
         this.tty = tty;
         this.screen = screen;
         this.text = text;
-        org.jline.terminal.Terminal t = tty.reader().getTerminal();
         // Ctrl-C while no line is being typed ends the session at once (while a line is
         // typed, the line reader reports it as the end of typing).
-        t.handle(org.jline.terminal.Terminal.Signal.INT, signal -> lastWindowClosed.run());
+        tty.onKeySignal(org.jline.terminal.Terminal.Signal.INT, lastWindowClosed);
         // Ctrl-Z, and the signal itself (sent to this process, or passed on by the program,
         // which gets it when it is the one named), and continuation: done on the terminal's
         // signal thread, in the order the signals came.
-        t.handle(org.jline.terminal.Terminal.Signal.TSTP, signal -> tty.later(this::suspend));
-        Tty.onSignal("TSTP", () -> tty.later(this::suspend));
-        Tty.onSignal("CONT", () -> tty.later(this::resume));
+        tty.onKeySignal(org.jline.terminal.Terminal.Signal.TSTP, () -> tty.later(this::suspend));
+        tty.onSignal("TSTP", () -> tty.later(this::suspend));
+        tty.onSignal("CONT", () -> tty.later(this::resume));
         // The program has gone: the terminal is given back at once, not once the requests
         // still running are done.
         tty.onInputEnd(this::end);
@@ -68,6 +67,7 @@ public final class TerminalConsole extends Console {
             partial.append(shown, nl + 1, shown.length());
         }
         if (!scripted()) {
+            assert locks.mayTake(tty.lock);
             synchronized (tty.lock) {
                 boolean normal = screen == null || !screen.showing();
                 boolean written = screen != null ? screen.print(shown) : tty.write(shown);
@@ -88,17 +88,20 @@ public final class TerminalConsole extends Console {
     }
 
     /** Has the line reader edit one line, unless it is still editing the last one asked for. */
-    private synchronized void askForLine() {
-        if (asked) {
-            return;
+    private void askForLine() {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            if (asked) {
+                return;
+            }
+            asked = true;
+            if (editor == null) {
+                editor = new Thread(this::editLines, "line editing");
+                editor.setDaemon(true);
+                editor.start();
+            }
+            notifyAll();
         }
-        asked = true;
-        if (editor == null) {
-            editor = new Thread(this::editLines, "line editing");
-            editor.setDaemon(true);
-            editor.start();
-        }
-        notifyAll();
     }
 
     /**
@@ -110,6 +113,7 @@ public final class TerminalConsole extends Console {
     private void editLines() {
         try {
             while (true) {
+                assert locks.mayTake(this);
                 synchronized (this) {
                     while (!asked) {
                         wait();
@@ -120,6 +124,7 @@ public final class TerminalConsole extends Console {
                     prompt = partial.toString();
                 }
                 String line = tty.readLine(prompt);
+                assert locks.mayTake(this);
                 synchronized (this) {
                     asked = false;
                 }
@@ -133,6 +138,7 @@ public final class TerminalConsole extends Console {
                 if (bytes.length > PipedConsole.LONGEST) {
                     bytes = Arrays.copyOf(bytes, PipedConsole.LONGEST);
                 }
+                assert locks.mayTake(tty.lock);
                 synchronized (tty.lock) {
                     // The line reader showed the line where the console is.
                     text.record(Text.forConsole(bytes) + "\n", screen == null || !screen.showing());

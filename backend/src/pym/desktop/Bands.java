@@ -52,10 +52,8 @@ final class Bands implements Picture {
             for (Shape c : s.children) {
                 draw(c, ox + s.x, oy + s.y);
             }
-        } else if (s.filled && s.paintsAlone() && s.kind != Shape.Kind.LABEL
-                && s.kind != Shape.Kind.LINE) {
-            Color fill = s.fillColor != null ? s.fillColor : s.color != null ? s.color
-                    : Color.BLACK;
+        } else if (s.filled && s.hasInside()) {
+            Color fill = s.filledColor();
             if (s.kind == Shape.Kind.RECT || s.kind == Shape.Kind.RECT_3D) {
                 // The pixels the window's picture fills, without the outline around them.
                 pen.setColor(fill);

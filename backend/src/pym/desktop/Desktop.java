@@ -228,7 +228,7 @@ public final class Desktop {
 
     /** The user closed the window: the program is told at once. */
     void userClosed(Win w, WinFrame f) {
-        w.closed = true;
+        w.close();
         f.setVisible(false);
         events.sendNow(EventHub.simple("windowClosed", w.id));
         checkLast();

@@ -15,6 +15,7 @@ public final class Fonts {
     static final String DEFAULT = "Dialog-13";
     private static final Map<String, Font> CACHE = new ConcurrentHashMap<>();
     private static final Map<Font, FontMetrics> METRICS = new ConcurrentHashMap<>();
+    private static final Measure MEASURE = new Measure();
     /** Texts that bring the common glyphs into the caches ahead of use. */
     private static final String SAMPLE =
             "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz .,-+*/()\"\u2026";
@@ -48,24 +49,24 @@ public final class Fonts {
 
     /**
      * The metrics of the font as a picture's pen measures them. Each font's metrics are made
-     * once: a caller that asks while another thread makes them waits for that one.
+     * once: a caller that asks while another thread makes them waits for that one (inside the
+     * map, which takes no lock of the session's, so that any lock may be held meanwhile).
      */
     public static FontMetrics metrics(Font f) {
         FontMetrics fm = METRICS.get(f);
-        if (fm != null) {
+        return fm != null ? fm : METRICS.computeIfAbsent(f, MEASURE);
+    }
+
+    /** Makes a font's metrics; a class of its own, since the start path creates no lambda. */
+    private static final class Measure implements java.util.function.Function<Font, FontMetrics> {
+        @Override
+        public FontMetrics apply(Font f) {
+            Graphics2D g = new BufferedImage(1, 1, BufferedImage.TYPE_INT_RGB).createGraphics();
+            hint(g);
+            FontMetrics fm = g.getFontMetrics(f);
+            g.dispose();
             return fm;
         }
-        synchronized (METRICS) {
-            fm = METRICS.get(f);
-            if (fm == null) {
-                Graphics2D g = new BufferedImage(1, 1, BufferedImage.TYPE_INT_RGB).createGraphics();
-                hint(g);
-                fm = g.getFontMetrics(f);
-                g.dispose();
-                METRICS.put(f, fm);
-            }
-        }
-        return fm;
     }
 
     /**

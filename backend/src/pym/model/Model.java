@@ -1,6 +1,5 @@
 package pym.model;
 
-import java.awt.FontMetrics;
 import java.awt.Rectangle;
 import java.util.List;
 import java.util.Map;
@@ -13,13 +12,14 @@ import pym.wire.Failure;
  *
  * <p>Only requests change it, and they run one at a time (see Dispatcher); every request that
  * changes it runs under lock. The lock keeps a request and the end of the back end apart: the
- * transcript and the snapshots (Session.finish) are taken under the lock too, so they never
- * show half a request. Requests that may wait long (a pause, a typed line, events, the file
- * dialog) run without the lock and only read the model.
+ * transcript and the snapshots (SessionEnd.finish) are taken under the lock too, so they
+ * never show half a request. Requests that may wait long (a pause, a typed line, events, the
+ * file dialog) run without the lock and only read the model.
  *
- * <p>The terminal's picture is read under the lock (TerminalScreen): no request waits for the
- * threads that read it. A real window's screen does not take the lock when it paints
- * (WinFrame.Canvas): a request may hold the lock while it waits for the event thread
+ * <p>The terminal's picture is read under the lock too (TerminalScreen), and what it writes
+ * goes to the terminal from a thread of its own, so that no request waits for a terminal. A
+ * real window's screen does not take the lock when it paints (WinFrame.Canvas): a request may
+ * hold the lock while it waits for the event thread
  * (Desktop.run, Desktop.call), so the event thread must never wait for it. Painting reads the
  * model unlocked, which is safe because the maps and child lists here are concurrent
  * collections, and because every change that alters a window's picture is told to the
@@ -90,50 +90,14 @@ public final class Model {
 
     /** The area an object covers on its window, generously rounded; null if unknown. */
     static Rectangle bounds(Shape s) {
-        double x = s.x;
-        double y = s.y;
-        double w = s.width;
-        double h = s.height;
-        switch (s.kind) {
-            case LABEL: {
-                FontMetrics fm = s.metrics();
-                y -= fm.getAscent();
-                w = fm.stringWidth(s.label);
-                h = fm.getAscent() + fm.getDescent();
-                break;
-            }
-            case LINE:
-                x = Math.min(s.x, s.x + s.dx);
-                y = Math.min(s.y, s.y + s.dy);
-                w = Math.abs(s.dx);
-                h = Math.abs(s.dy);
-                break;
-            case POLYGON: {
-                if (s.vertices.isEmpty()) {
-                    return new Rectangle();
-                }
-                double x0 = Double.MAX_VALUE;
-                double y0 = Double.MAX_VALUE;
-                double x1 = -Double.MAX_VALUE;
-                double y1 = -Double.MAX_VALUE;
-                for (double[] v : s.vertices) {
-                    x0 = Math.min(x0, v[0]);
-                    y0 = Math.min(y0, v[1]);
-                    x1 = Math.max(x1, v[0]);
-                    y1 = Math.max(y1, v[1]);
-                }
-                x = x0 + s.x;
-                y = y0 + s.y;
-                w = x1 - x0;
-                h = y1 - y0;
-                break;
-            }
-            case COMPOUND:
-            case INTERACTOR:
-                return null;
-            default:
-                break;
+        java.awt.geom.Rectangle2D e = s.extent();
+        if (e == null) {
+            return null;
         }
+        double x = e.getX();
+        double y = e.getY();
+        double w = e.getWidth();
+        double h = e.getHeight();
         if (!(Math.abs(x) < 1e7 && Math.abs(y) < 1e7 && Math.abs(w) < 1e7 && Math.abs(h) < 1e7)) {
             return null;
         }

@@ -10,6 +10,8 @@ import java.awt.geom.Arc2D;
 import java.awt.geom.Ellipse2D;
 import java.awt.geom.Line2D;
 import java.awt.geom.Path2D;
+import java.awt.geom.Rectangle2D;
+import java.awt.geom.RoundRectangle2D;
 import java.util.List;
 import java.util.concurrent.CopyOnWriteArrayList;
 import javax.swing.JComponent;
@@ -122,13 +124,86 @@ public final class Shape {
         return fm.getAscent() + fm.getDescent();
     }
 
+    /** The colour its outline and text are drawn in: its colour, black by default. */
+    public Color drawnColor() {
+        return color == null ? Color.BLACK : color;
+    }
+
+    /** The colour its inside is filled with: its fill colour, else the one it is drawn in. */
+    public Color filledColor() {
+        return fillColor == null ? drawnColor() : fillColor;
+    }
+
+    /**
+     * Its outline with its location at (px, py), which it is drawn along and, when it has an
+     * inside (hasInside), filled within: for rectangles, ovals, arcs (a pie when filled, else
+     * the open arc), polygons and lines; null for the other kinds and a polygon without
+     * vertices.
+     */
+    public java.awt.Shape outline(double px, double py) {
+        return switch (kind) {
+            case RECT, RECT_3D -> new Rectangle2D.Double(px, py, width, height);
+            case ROUND_RECT -> new RoundRectangle2D.Double(px, py, width, height, corner, corner);
+            case OVAL -> new Ellipse2D.Double(px, py, width, height);
+            case ARC -> new Arc2D.Double(px, py, width, height, start, sweep,
+                    filled ? Arc2D.PIE : Arc2D.OPEN);
+            case LINE -> new Line2D.Double(px, py, px + dx, py + dy);
+            case POLYGON -> polygon(px, py);
+            case LABEL, IMAGE, COMPOUND, INTERACTOR -> null;
+        };
+    }
+
+    /** The polygon through its vertices, from (px, py); null without vertices. */
+    private Path2D polygon(double px, double py) {
+        if (vertices.isEmpty()) {
+            return null;
+        }
+        Path2D.Double path = new Path2D.Double();
+        boolean first = true;
+        for (double[] v : vertices) {
+            if (first) {
+                path.moveTo(v[0] + px, v[1] + py);
+                first = false;
+            } else {
+                path.lineTo(v[0] + px, v[1] + py);
+            }
+        }
+        path.closePath();
+        return path;
+    }
+
+    /** Whether its outline has an inside that filling gives a colour (a line's has none). */
+    public boolean hasInside() {
+        return kind != Kind.LINE && outline(0, 0) != null;
+    }
+
+    /**
+     * The area it covers where it is (a label's text, an image, an outline's bounds, which may
+     * be empty); null for a compound or an interactor, whose area is not known here.
+     */
+    public Rectangle2D extent() {
+        return switch (kind) {
+            case LABEL -> {
+                FontMetrics fm = metrics();
+                yield new Rectangle2D.Double(x, y - fm.getAscent(), fm.stringWidth(label),
+                        fm.getAscent() + fm.getDescent());
+            }
+            case IMAGE -> new Rectangle2D.Double(x, y, width, height);
+            case COMPOUND, INTERACTOR -> null;
+            case RECT, RECT_3D, ROUND_RECT, OVAL, ARC, LINE, POLYGON -> {
+                java.awt.Shape o = outline(x, y);
+                yield o == null ? new Rectangle2D.Double() : o.getBounds2D();
+            }
+        };
+    }
+
     /** Paints the object with its location shifted by (ox, oy). */
     public void paint(Graphics2D g, double ox, double oy) {
         if (!visible) {
             return;
         }
-        Color c = color == null ? Color.BLACK : color;
-        Color fill = fillColor == null ? c : fillColor;
+        Color c = drawnColor();
+        Color fill = filledColor();
         double px = x + ox;
         double py = y + oy;
         int ix = (int) Math.round(px);
@@ -162,53 +237,6 @@ public final class Shape {
                 g.setColor(c);
                 g.draw3DRect(ix, iy, iw, ih, raised);
                 break;
-            case OVAL: {
-                Ellipse2D e = new Ellipse2D.Double(px, py, width, height);
-                if (filled) {
-                    g.setColor(fill);
-                    g.fill(e);
-                }
-                g.setColor(c);
-                g.draw(e);
-                break;
-            }
-            case ARC: {
-                if (filled) {
-                    g.setColor(fill);
-                    g.fill(new Arc2D.Double(px, py, width, height, start, sweep, Arc2D.PIE));
-                }
-                g.setColor(c);
-                g.draw(new Arc2D.Double(px, py, width, height, start, sweep,
-                        filled ? Arc2D.PIE : Arc2D.OPEN));
-                break;
-            }
-            case LINE:
-                g.setColor(c);
-                g.draw(new Line2D.Double(px, py, px + dx, py + dy));
-                break;
-            case POLYGON: {
-                if (vertices.isEmpty()) {
-                    break;
-                }
-                Path2D.Double path = new Path2D.Double();
-                boolean first = true;
-                for (double[] v : vertices) {
-                    if (first) {
-                        path.moveTo(v[0] + px, v[1] + py);
-                        first = false;
-                    } else {
-                        path.lineTo(v[0] + px, v[1] + py);
-                    }
-                }
-                path.closePath();
-                if (filled) {
-                    g.setColor(fill);
-                    g.fill(path);
-                }
-                g.setColor(c);
-                g.draw(path);
-                break;
-            }
             case LABEL:
                 g.setColor(c);
                 g.setFont(font());
@@ -227,8 +255,22 @@ public final class Shape {
             case INTERACTOR:
                 paintComponent(g, ix, iy);
                 break;
-            default:
+            case OVAL:
+            case ARC:
+            case POLYGON:
+            case LINE: {
+                java.awt.Shape o = outline(px, py);
+                if (o == null) {
+                    break;
+                }
+                if (filled && kind != Kind.LINE) {
+                    g.setColor(fill);
+                    g.fill(o);
+                }
+                g.setColor(c);
+                g.draw(o);
                 break;
+            }
         }
     }
 

@@ -59,6 +59,18 @@ public final class Win {
         watchers.remove(w);
     }
 
+    /** Closed (by the program or the user): whoever shows the window is told. */
+    public void close() {
+        closed = true;
+        touch(null);
+    }
+
+    /** Deleted by the program: closed for good. */
+    public void delete() {
+        deleted = true;
+        close();
+    }
+
     public void clear() {
         for (Picture p : pictures) {
             p.clear();

@@ -1,7 +1,7 @@
 package pym.picture;
 
-import java.util.ArrayDeque;
 import java.util.ArrayList;
+import java.util.concurrent.ConcurrentLinkedQueue;
 import pym.model.Fonts;
 import pym.model.Picture;
 import pym.model.Shape;
@@ -22,9 +22,9 @@ import pym.model.Shape;
  * the session ends.
  *
  * <p>held belongs to the requests (which run under the model's lock); the picture is guarded
- * by the object's own lock, taken after the model's lock, never before it, and the batches
- * handed over by a lock of their own, taken last, so that a request that hands a batch over
- * never waits for the drawing of another.
+ * by the object's own lock, taken after the model's lock, never before it; the batches handed
+ * over wait in a queue that takes no lock, so that a request that hands a batch over never
+ * waits for the drawing of another.
  */
 public final class SessionPicture implements Picture {
     private static final String CELL_FONT = "Courier-PLAIN-12";
@@ -37,9 +37,8 @@ public final class SessionPicture implements Picture {
     private final int width;
     private final int height;
     private ArrayList<Shape> held = new ArrayList<>();
-    private final ArrayDeque<ArrayList<Shape>> batches = new ArrayDeque<>();
-    /** Guards batches. */
-    private final Object queue = new Object();
+    /** The batches handed over and not yet drawn; a queue of its own, taken without a lock. */
+    private final ConcurrentLinkedQueue<ArrayList<Shape>> batches = new ConcurrentLinkedQueue<>();
     private TextPicture text;
 
     SessionPicture(SessionPictures drawer, int width, int height) {
@@ -52,9 +51,7 @@ public final class SessionPicture implements Picture {
     public void clear() {
         held.clear();
         synchronized (this) {
-            synchronized (queue) {
-                batches.clear();
-            }
+            batches.clear();
             if (text != null) {
                 text.clear();
             }
@@ -79,9 +76,7 @@ public final class SessionPicture implements Picture {
 
     /** Gives the held shapes to the drawing thread. */
     private void handOver() {
-        synchronized (queue) {
-            batches.add(held);
-        }
+        batches.add(held);
         held = new ArrayList<>();
         drawer.queue(this);
     }
@@ -89,18 +84,11 @@ public final class SessionPicture implements Picture {
     /** Draws the batches handed over so far. */
     synchronized void drawBatches() {
         ArrayList<Shape> batch;
-        while ((batch = nextBatch()) != null) {
+        while ((batch = batches.poll()) != null) {
             TextPicture p = made();
             for (Shape s : batch) {
                 p.draw(s);
             }
-        }
-    }
-
-    /** The batch handed over first and not yet drawn, or null. */
-    private ArrayList<Shape> nextBatch() {
-        synchronized (queue) {
-            return batches.poll();
         }
     }
 
@@ -114,9 +102,7 @@ public final class SessionPicture implements Picture {
 
     /** The text picture with everything drawn so far on it. Called with the model locked. */
     synchronized TextPicture picture() {
-        synchronized (queue) {
-            batches.add(held);
-        }
+        batches.add(held);
         held = new ArrayList<>();
         drawBatches();
         return made();

@@ -3,11 +3,7 @@ package pym.picture;
 import java.awt.Color;
 import java.awt.FontMetrics;
 import java.awt.Graphics2D;
-import java.awt.geom.Arc2D;
-import java.awt.geom.Ellipse2D;
-import java.awt.geom.Path2D;
 import java.awt.geom.Rectangle2D;
-import java.awt.geom.RoundRectangle2D;
 import java.awt.image.BufferedImage;
 import java.awt.image.DataBufferInt;
 import java.util.ArrayList;
@@ -352,45 +348,8 @@ public final class TextPicture implements Picture {
             }
         } else if (s.kind == Shape.Kind.LABEL) {
             label(s, s.x + ox, s.y + oy);
-        } else if (s.filled) {
-            java.awt.Shape area = area(s, s.x + ox, s.y + oy);
-            if (area != null) {
-                fill(area, s.fillColor != null ? s.fillColor
-                        : s.color != null ? s.color : Color.BLACK);
-            }
-        }
-    }
-
-    private static java.awt.Shape area(Shape s, double x, double y) {
-        switch (s.kind) {
-            case RECT:
-            case RECT_3D:
-                return new Rectangle2D.Double(x, y, s.width, s.height);
-            case ROUND_RECT:
-                return new RoundRectangle2D.Double(x, y, s.width, s.height, s.corner, s.corner);
-            case OVAL:
-                return new Ellipse2D.Double(x, y, s.width, s.height);
-            case ARC:
-                return new Arc2D.Double(x, y, s.width, s.height, s.start, s.sweep, Arc2D.PIE);
-            case POLYGON: {
-                if (s.vertices.isEmpty()) {
-                    return null;
-                }
-                Path2D.Double p = new Path2D.Double();
-                boolean first = true;
-                for (double[] v : s.vertices) {
-                    if (first) {
-                        p.moveTo(v[0] + x, v[1] + y);
-                        first = false;
-                    } else {
-                        p.lineTo(v[0] + x, v[1] + y);
-                    }
-                }
-                p.closePath();
-                return p;
-            }
-            default:
-                return null;
+        } else if (s.filled && s.hasInside()) {
+            fill(s.outline(s.x + ox, s.y + oy), s.filledColor());
         }
     }
 
@@ -440,7 +399,7 @@ public final class TextPicture implements Picture {
         double w = fm.stringWidth(text);
         double ascent = fm.getAscent();
         Fill box = fillUnder(x + w / 2, baseline - ascent / 2);
-        int color = (s.color == null ? Color.BLACK : s.color).getRGB() & 0xFFFFFF;
+        int color = s.drawnColor().getRGB() & 0xFFFFFF;
         Label l = new Label(text, x, w, baseline, ascent, color, box == null ? null : box.bounds);
         // The same text drawn again in the same place leaves nothing of the earlier one.
         drawn.removeIf(old -> old instanceof Label && sameSpot((Label) old, l));

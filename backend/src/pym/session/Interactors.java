@@ -31,7 +31,7 @@ public final class Interactors {
         SET_SELECTED("GCheckBox.setSelected", "IB", 0),
         SLIDER("GSlider.create", "INNN", 0),
         GET_VALUE("GSlider.getValue", "I", WAITS),
-        // Not in the program's catalogue of waiting requests: sets a slider from an integer.
+        // Sets a slider from an integer; no reply.
         SET_VALUE("GSlider.setValue", "IN", 0),
         TEXT_FIELD("GTextField.create", "IN", 0),
         GET_TEXT("GTextField.getText", "I", WAITS),

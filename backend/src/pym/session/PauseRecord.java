@@ -35,8 +35,12 @@ final class PauseRecord {
      * Records the next pause: the bytes written to the terminal (null without one) and the
      * windows, as they were when the pause had shown every change.
      */
-    synchronized void take(Session s, byte[] terminal, List<BufferedImage> windows) {
-        Path dir = directory.resolve("pause-" + ++pauses);
+    void take(Session s, byte[] terminal, List<BufferedImage> windows) {
+        int k;
+        synchronized (this) {
+            k = ++pauses;
+        }
+        Path dir = directory.resolve("pause-" + k);
         try {
             Files.createDirectories(dir);
             Snapshots.write(dir, windows, s.wire);

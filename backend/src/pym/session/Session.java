@@ -1,17 +1,12 @@
 package pym.session;
 
 import java.awt.image.BufferedImage;
-import java.io.IOException;
 import java.io.InputStream;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.ConcurrentHashMap;
-import java.util.concurrent.atomic.AtomicBoolean;
 import pym.console.Console;
 import pym.desktop.Desktop;
 import pym.model.Model;
@@ -20,27 +15,20 @@ import pym.model.Win;
 import pym.picture.OffscreenPicture;
 import pym.picture.SessionPicture;
 import pym.picture.SessionPictures;
-import pym.picture.Snapshots;
 import pym.terminal.TerminalScreen;
 import pym.wire.Dispatcher;
 import pym.wire.EventHub;
 import pym.wire.Failure;
 import pym.wire.LockOrder;
-import pym.wire.Trace;
 import pym.wire.Wire;
 
 /**
  * One session of the back end: everything the program's requests create and use (the model,
  * the windows' pictures, the console, timers, sounds, interactors, the events held), the wire
- * that answers them and the end of it all. Main builds one; a test may build several in one
- * process, each with its own wire, since nothing here is shared between sessions but the
- * caches of fonts and colours.
- *
- * <p>The threads that work for a session: the reading thread (Dispatcher.readInput) and its
- * request thread; with a display, the event thread; "timers"; "session picture" for a piped
- * session; on a terminal "terminal picture", "terminal writer" and "line editing" (or, for a
- * plain or piped console, "terminal" and "piped input"); "last window" and the shutdown hook
- * "finish" at the end. See LockOrder for the locks they take.
+ * that answers them, and its end (SessionEnd). Main builds one; a test may build several in
+ * one process, each with its own wire, since nothing here is shared between sessions but the
+ * caches of fonts and colours. The threads that work for a session, and the locks they take,
+ * are those of the back end's README (Threads).
  */
 public final class Session {
     /** How the session ends the process; a test's session only notes it. */
@@ -56,12 +44,6 @@ public final class Session {
         }
     };
 
-    /**
-     * How long the program may take to end after the last window closed; a client that keeps
-     * its end of the pipe open (a test's) is not waited for longer.
-     */
-    private static final long PROGRAM_GONE_MS = 3000;
-
     final String programName;
     public final Wire wire;
     public final LockOrder locks;
@@ -73,18 +55,12 @@ public final class Session {
     final IdleCollection idle = new IdleCollection();
     final Interactors interactors;
     final Dispatcher<Session> dispatcher;
-    private final Ending ending;
-    private final Path transcript;
-    private final Path snapshots;
+    private final SessionEnd end;
     private volatile Console console;
     private volatile TerminalScreen screen;
     private volatile SessionPictures sessionPictures;
     private final Map<Win, OffscreenPicture> offscreen = new ConcurrentHashMap<>();
     private volatile boolean inputEnded;
-    private final AtomicBoolean closing = new AtomicBoolean();
-    /** Guards finished; taken after the model's lock. */
-    private final Object finishing = new Object();
-    private boolean finished;
     private volatile boolean warmsUp;
     private volatile boolean paintedAsDrawn;
     private volatile PauseRecord pauseRecord;
@@ -96,9 +72,6 @@ public final class Session {
     public Session(String programName, Wire wire, Path transcript, Path snapshots, Ending ending) {
         this.programName = programName;
         this.wire = wire;
-        this.transcript = transcript;
-        this.snapshots = snapshots;
-        this.ending = ending;
         locks = new LockOrder();
         events = new EventHub(wire, locks);
         desktop = new Desktop(model, events, wire, new LastWindow());
@@ -106,11 +79,11 @@ public final class Session {
         interactors = new Interactors(this);
         dispatcher = new Dispatcher<>(this, Catalogue.TABLE, model.lock, wire, new Ends(), locks);
         locks.add(LockOrder.Rank.MODEL, model.lock);
-        locks.add(LockOrder.Rank.END, finishing);
+        end = new SessionEnd(this, transcript, snapshots, ending);
         locks.add(LockOrder.Rank.QUEUE, dispatcher.queueLock());
         locks.add(LockOrder.Rank.TIMERS, timers.lock);
         locks.add(LockOrder.Rank.EVENTS, events);
-        locks.add(LockOrder.Rank.WIRE, wire.lock());
+        wire.useLockOrder(locks);
         console = new NoConsole();
     }
 
@@ -130,14 +103,15 @@ public final class Session {
 
         @Override
         public void exit() {
-            Session.this.exit();
+            end.exit();
         }
     }
 
     /** The console typed lines come from and printed text goes to. Set before any request. */
     public void useConsole(Console c) {
+        c.useLockOrder(locks);
         console = c;
-        if (transcript != null) {
+        if (end.writesTranscript()) {
             c.keepShown();
         }
     }
@@ -182,31 +156,31 @@ public final class Session {
         dispatcher.readInput(requests);
     }
 
-    /** Makes a window: its pictures, and its frame when windows are shown. */
+    /**
+     * Makes a window: its pictures (its pixels, and those the terminal's screen and the plain
+     * pictures keep of it, when there are such), and its frame when windows are shown.
+     */
     Win newWindow(String id, int width, int height, String topId) {
         OffscreenPicture pixels = new OffscreenPicture(width, height,
                 desktop.windowsShown() || paintedAsDrawn);
         List<Picture> pictures = new ArrayList<>(3);
         pictures.add(pixels);
         TerminalScreen s = screen;
-        TerminalScreen.Drawn onScreen = null;
-        if (s != null) {
-            onScreen = s.pictureFor(width, height);
+        TerminalScreen.Drawn onScreen = s == null ? null : s.pictureFor(width, height);
+        if (onScreen != null) {
             pictures.add(onScreen);
         }
         SessionPictures p = sessionPictures;
-        Win win;
-        if (p != null) {
-            SessionPicture plain = p.picture(width, height);
+        SessionPicture plain = p == null ? null : p.picture(width, height);
+        if (plain != null) {
             pictures.add(plain);
-            win = new Win(id, model.created.size() + 1, width, height, topId,
-                    pictures.toArray(new Picture[0]));
-            p.add(win, plain);
-        } else {
-            win = new Win(id, model.created.size() + 1, width, height, topId,
-                    pictures.toArray(new Picture[0]));
         }
-        if (s != null) {
+        Win win = new Win(id, model.created.size() + 1, width, height, topId,
+                pictures.toArray(new Picture[0]));
+        if (plain != null) {
+            p.add(win, plain);
+        }
+        if (onScreen != null) {
             s.add(win, onScreen);
         }
         offscreen.put(win, pixels);
@@ -216,12 +190,13 @@ public final class Session {
         return win;
     }
 
-    /** A window closed or gone: the terminal's screen no longer shows it. */
-    void windowGone() {
-        TerminalScreen s = screen;
-        if (s != null) {
-            s.changed();
+    /** Each window's picture with its top compound, in creation order (for the snapshots). */
+    List<BufferedImage> windowPictures() {
+        List<BufferedImage> out = new ArrayList<>();
+        for (Win w : model.created) {
+            out.add(offscreen.get(w).composite(model.objects.get(w.topId)));
         }
+        return out;
     }
 
     /**
@@ -269,94 +244,19 @@ public final class Session {
         return inputEnded;
     }
 
-    /**
-     * Tells the program that the last window has gone, then ends. The transcript and snapshots
-     * are written first, so they are complete once the program has seen the event. A console
-     * that has failed sends no event: the back end just ends, with its failure status (1, or
-     * the piped console's for a reader that has gone), so that the program reports the failure
-     * (the back end's last words say what it was).
-     */
+    /** The user closed the last window, or typing ended: see SessionEnd.lastWindowClosed. */
     public void lastWindowClosed() {
-        if (closing.getAndSet(true)) {
-            return;
-        }
-        Thread t = new Thread(() -> {
-            finish();
-            if (consoleFailed()) {
-                ending.halt(console.failureStatus());
-                return;
-            }
-            events.sendNow("lastWindowClosed()");
-            // The program ends on this event, but may still be writing the requests of what
-            // it was doing when the window closed: they are read (and carried out) until it
-            // has gone, so that none of its writes fails on a closed pipe.
-            try {
-                events.awaitInputEnd(PROGRAM_GONE_MS);
-            } catch (InterruptedException e) {
-                // Ends now.
-            }
-            ending.halt(0);
-        }, "last window");
-        t.start();
+        end.lastWindowClosed();
     }
 
-    /**
-     * Writes the transcript and snapshots, then ends the process: with the console's failure
-     * status when it has failed, which the program, waiting for this end, reports.
-     */
+    /** GWindow.exitGraphics: the session ends and so does the process (SessionEnd.exit). */
     void exit() {
-        finish();
-        ending.halt(consoleFailed() ? console.failureStatus() : 0);
+        end.exit();
     }
 
-    private boolean consoleFailed() {
-        return console.failure() != null;
-    }
-
-    /** The end of the session: the console's last words, the transcript, snapshots, trace. */
+    /** Writes what the session leaves behind, once (SessionEnd.finish); the process goes on. */
     public void finish() {
-        assert locks.mayTake(model.lock);
-        synchronized (model.lock) {
-            synchronized (finishing) {
-                if (finished) {
-                    return;
-                }
-                finished = true;
-                console.end();
-                save();
-                Trace trace = wire.trace();
-                if (trace.on()) {
-                    byte[] counts = timers.pauseCounts().getBytes(StandardCharsets.UTF_8);
-                    trace.note('=', counts, counts.length);
-                }
-                trace.save(wire);
-            }
-        }
-    }
-
-    private void save() {
-        if (transcript != null) {
-            try {
-                Path part = transcript.resolveSibling(transcript.getFileName() + ".part");
-                Files.write(part, console.transcript().getBytes(StandardCharsets.UTF_8));
-                Files.move(part, transcript, StandardCopyOption.REPLACE_EXISTING,
-                        StandardCopyOption.ATOMIC_MOVE);
-            } catch (IOException e) {
-                wire.warn("cannot write the transcript " + transcript + ": " + e.getMessage());
-            }
-        }
-        if (snapshots != null) {
-            writeSnapshots();
-        }
-    }
-
-    /** Each window's picture with its top compound, as window-N.png in creation order. */
-    private void writeSnapshots() {
-        List<BufferedImage> pictures = new ArrayList<>();
-        for (Win w : model.created) {
-            pictures.add(offscreen.get(w).composite(model.objects.get(w.topId)));
-        }
-        Snapshots.write(snapshots, pictures, wire);
+        end.finish();
     }
 
     /** The console of a session without one: nothing is shown and nothing can be typed. */

@@ -53,19 +53,16 @@ public enum WindowRequests implements RequestType<Session> {
             case DELETE -> {
                 Win w = m.windows.remove(r.id(0));
                 if (w != null) {
-                    w.deleted = true;
-                    w.closed = true;
+                    w.delete();
                     s.desktop.dispose(w);
-                    s.windowGone();
                 }
                 yield null;
             }
             case CLOSE -> {
                 Win w = m.windows.get(r.id(0));
                 if (w != null && !w.closed) {
-                    w.closed = true;
+                    w.close();
                     s.desktop.hide(w);
-                    s.windowGone();
                 }
                 yield null;
             }

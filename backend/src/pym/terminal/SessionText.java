@@ -2,6 +2,7 @@ package pym.terminal;
 
 import java.util.ArrayList;
 import java.util.List;
+import pym.wire.LockOrder;
 import pym.wire.Text;
 
 /**
@@ -19,18 +20,21 @@ public final class SessionText {
     private static final int KEPT = 1 << 20;
 
     private final Object lock;
+    private final LockOrder locks;
     /** The text as shown: its last KEPT characters or more. */
     private final StringBuilder text = new StringBuilder();
     /** How much of text the normal screen shows already. */
     private int onNormalScreen;
 
-    /** The text kept under the lock given (the terminal's). */
-    public SessionText(Object lock) {
+    /** The text kept under the lock given (the terminal's), at its rank in the order given. */
+    public SessionText(Object lock, LockOrder locks) {
         this.lock = lock;
+        this.locks = locks;
     }
 
     /** Adds shown text; onNormal: the normal screen shows it already. */
     public void record(String shown, boolean onNormal) {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             text.append(shown);
             if (onNormal) {
@@ -53,6 +57,7 @@ public final class SessionText {
      * reader).
      */
     public String takeUnshown(boolean withPartial) {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             int end = withPartial ? text.length() : text.lastIndexOf("\n") + 1;
             if (end <= onNormalScreen) {
@@ -66,6 +71,7 @@ public final class SessionText {
 
     /** The text after the last line end: a prompt, or a line not yet ended. */
     String lastPartial() {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             return text.substring(text.lastIndexOf("\n") + 1);
         }
@@ -73,6 +79,7 @@ public final class SessionText {
 
     /** Whether the text ends with a line end (or is empty). */
     boolean endsLine() {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             return text.length() == 0 || text.charAt(text.length() - 1) == '\n';
         }
@@ -149,6 +156,7 @@ public final class SessionText {
      * ends are "\n". Call it before the text is recorded.
      */
     String continuation(String printed, int width) {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             StringBuilder out = new StringBuilder();
             String line = lastPartial();
@@ -190,6 +198,7 @@ public final class SessionText {
      * the text. back is set to the rows the result ends before the last.
      */
     List<String> rows(int width, int[] back, int n) {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             int want = back[0] + n;
             List<String> reversed = new ArrayList<>();

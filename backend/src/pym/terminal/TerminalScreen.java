@@ -1,8 +1,5 @@
 package pym.terminal;
 
-import java.util.ArrayList;
-import java.util.List;
-import java.util.concurrent.CopyOnWriteArrayList;
 import org.jline.keymap.KeyMap;
 import org.jline.reader.Binding;
 import org.jline.reader.LineReader;
@@ -17,22 +14,22 @@ import pym.picture.TextPicture;
 import pym.wire.LockOrder;
 
 /**
- * The whole terminal as the front end: the windows' text pictures at the top (on the
- * terminal's alternate screen), a one-line hint below them, and under that the console, a
- * scrolling region in which text is printed and lines are typed. The picture is brought up to
- * date within a moment of a change, at once when the program pauses (so that a flash is seen),
- * and only the character cells that changed are written.
+ * The whole terminal as the front end: the windows' text pictures at the top of the terminal's
+ * alternate screen with a one-line hint below them (PictureArea), and under that the console,
+ * a scrolling region in which text is printed and lines are typed (ConsoleArea). This class
+ * lays the screen out for the terminal's size and switches between its screens: the picture
+ * is brought up to date within a moment of a change (every window's change tells it), at once
+ * when the program pauses (so that a flash is seen); the console gets the rows that the
+ * picture leaves, at least CONSOLE_ROWS. A terminal smaller than MIN_ROWS by MIN_COLUMNS gets
+ * the console alone, as a line console on the normal screen, until it is made large enough
+ * again. Whenever the alternate screen is left (too small, suspended, the session's end), the
+ * console's text that the normal screen does not have yet is written there, as a line program
+ * would have left it.
  *
- * The picture's scale follows the terminal's width, so that a wide terminal shows a whole
- * window; the console gets the rows that the picture leaves, at least CONSOLE_ROWS. A picture
- * larger than its area scrolls by the picture keys, and the frozen bands of a single window (its
- * header rows and columns, see TextPicture) stay in view meanwhile (see PictureView). The
- * console shows its text wrapped at blanks (see SessionText) and scrolls back through the
- * session by the console keys while a line is typed. A terminal smaller than
- * MIN_ROWS by MIN_COLUMNS gets the console alone, as a line console on the normal screen, until
- * it is made large enough again. Whenever the alternate screen is left (too small, suspended,
- * the session's end), the console's text that the normal screen does not have yet is written
- * there, as a line program would have left it.
+ * <p>The screen's state is kept under the model's lock (the pictures are drawn under it), the
+ * console's under the terminal's, taken after it. What the screen writes of the picture and
+ * the layout goes through the terminal writer (Tty.writeLater), in order, so that no request
+ * waits for the terminal; printed text is written at once, where the cursor is.
  */
 public final class TerminalScreen {
     /** Console rows: eight lines of output and the line being typed, and one more. */
@@ -40,30 +37,9 @@ public final class TerminalScreen {
     /** The smallest terminal with a useful view: a few picture rows above the console. */
     static final int MIN_ROWS = CONSOLE_ROWS + 1 + 3;
     static final int MIN_COLUMNS = 30;
-    /**
-     * How far a narrow terminal stretches the picture: a column at most this many times as wide
-     * as a character of the 12-point monospaced font, so that a label's characters still lie
-     * close to where the window shows them, and a sheet's cell (94 pixels inside its grid
-     * lines) keeps at least 11 columns: 10 for a value of 10 characters and the blank that
-     * parts it from the next cell.
-     */
-    static final double MAX_STRETCH = 1.2;
-    private static final String ESC = "\033[";
+    static final String ESC = "\033[";
     private static final String LEAVE = ESC + "r" + ESC + "0m" + ESC + "?25h" + ESC + "?1049l";
     private static final long REFRESH_MS = 40;
-
-    /** A window and its text picture, in creation order. */
-    private static final class Shown {
-        final Win win;
-        final int number;
-        final TextPicture text;
-
-        Shown(Win win, TextPicture text) {
-            this.win = win;
-            this.number = win.number;
-            this.text = text;
-        }
-    }
 
     /**
      * What a window draws on the terminal: its text picture; the window's changes wake the
@@ -95,13 +71,14 @@ public final class TerminalScreen {
     private final Tty tty;
     private final Model model;
     private final LockOrder locks;
-    private final List<Shown> all = new CopyOnWriteArrayList<>();
     /** Wakes the refresh thread; changePending is guarded by it. */
     private final Object refresh = new Object();
     private boolean changePending;
-    private final Colors.Depth colors;
-    /** The console's text, which the screen shows below the picture. */
+    /** The console's text, which the console area shows. */
     private final SessionText consoleText;
+    private final PictureArea picture;
+    /** Under the terminal's lock. */
+    private final ConsoleArea console;
     private int rows;
     private int columns;
     /** Picture rows on the screen (the hint follows them, then the console). */
@@ -111,26 +88,6 @@ public final class TerminalScreen {
     private boolean suspended;
     /** Set when the picture has grown past its rows: the refresh loop lays the screen out. */
     private boolean grown;
-    /** What the picture area shows of the pictures: its scroll position, its bands. */
-    private final PictureView view = new PictureView();
-    private int pictureHeight;
-    /** What the screen shows of the picture and hint now; null after a resize. */
-    private String[] shownText;
-    private long[] shownStyle;
-    private String shownHint;
-    private long shownSignature = Long.MIN_VALUE;
-    /**
-     * The console's rows on the screen (from 1) and its width, for what is printed under the
-     * terminal's lock; and how many rows the console is scrolled back from its end (0: it shows
-     * its end), under the terminal's lock.
-     */
-    private volatile int consoleTop;
-    private volatile int consoleBottom;
-    private volatile int consoleColumns;
-    private int consoleBack;
-    /** Whether every row must be compared again (after a scroll, a resize, a new window). */
-    private boolean everything = true;
-    private String shownWindows = "";
     private boolean ended;
 
     private TerminalScreen(Tty tty, Model model, LockOrder locks, SessionText consoleText,
@@ -139,25 +96,26 @@ public final class TerminalScreen {
         this.model = model;
         this.locks = locks;
         this.consoleText = consoleText;
-        this.colors = colorsOf(tty);
+        picture = new PictureArea(colorsOf(tty));
+        console = new ConsoleArea(consoleText);
         this.rows = rows;
         this.columns = columns;
     }
 
     /**
      * A new window's text picture, its columns the width in pixels of a character of the font,
-     * or more, up to MAX_STRETCH times that, so that the window fits the terminal's width;
-     * add shows it once the window exists.
+     * or more, up to PictureArea.MAX_STRETCH times that, so that the window fits the
+     * terminal's width; add shows it once the window exists.
      */
     public Drawn pictureFor(int width, int height) {
         return new Drawn(new TextPicture(width, height,
-                scale(width, columns, TextPicture.fontCellWidth())));
+                PictureArea.scale(width, columns, TextPicture.fontCellWidth())));
     }
 
     /** Shows the window's picture from now on, below those of the windows made before it. */
-    public void add(Win win, Drawn picture) {
-        all.add(new Shown(win, picture.text));
-        win.watch(picture);
+    public void add(Win win, Drawn drawn) {
+        picture.add(win, drawn.text);
+        win.watch(drawn);
         changed();
     }
 
@@ -165,18 +123,13 @@ public final class TerminalScreen {
      * Something the screen shows has changed (a picture, a window closed or gone): the
      * refresh thread brings the screen up to date within REFRESH_MS.
      */
-    public void changed() {
+    private void changed() {
         synchronized (refresh) {
             if (!changePending) {
                 changePending = true;
                 refresh.notifyAll();
             }
         }
-    }
-
-    static double scale(int width, int columns, double base) {
-        double fit = width / (double) Math.max(1, columns);
-        return Math.max(base, Math.min(base * MAX_STRETCH, fit));
     }
 
     /**
@@ -195,7 +148,7 @@ public final class TerminalScreen {
         Thread t = new Thread(s::refreshLoop, "terminal picture");
         t.setDaemon(true);
         t.start();
-        Tty.onResize(s::resizeLater);
+        tty.onResize(s::resizeLater);
         s.arrange(true);
         return s;
     }
@@ -223,7 +176,7 @@ public final class TerminalScreen {
 
     /** Picture rows for the picture's height: all of it, when CONSOLE_ROWS are left. */
     private int wantedPictureRows() {
-        return Math.max(0, Math.min(pictureHeight, rows - 1 - CONSOLE_ROWS));
+        return Math.max(0, Math.min(picture.height(), rows - 1 - CONSOLE_ROWS));
     }
 
     /**
@@ -245,7 +198,7 @@ public final class TerminalScreen {
                 }
                 editRows = rows;
             } else {
-                measure();
+                picture.measure(columns);
                 pictureRows = wantedPictureRows();
                 int first = pictureRows + 2;
                 StringBuilder b = new StringBuilder();
@@ -258,17 +211,11 @@ public final class TerminalScreen {
                 }
                 b.append(ESC).append(first).append(';').append(rows).append('r');
                 // The console's last rows again; the line being edited is drawn by the reader.
+                assert locks.mayTake(tty.lock);
                 synchronized (tty.lock) {
-                    consoleTop = first;
-                    consoleBottom = rows;
-                    consoleColumns = columns;
-                    consoleBack = 0;
-                    b.append(consoleRows(new int[] {0}, !tty.editing()));
+                    b.append(console.place(first, rows, columns, !tty.editing()));
                 }
-                shownText = null;
-                shownStyle = null;
-                shownHint = null;
-                everything = true;
+                picture.forget();
                 // Through the same queue as the picture, so that nothing meant for the old
                 // layout arrives after it.
                 tty.writeLater(bytes(b.toString()));
@@ -292,6 +239,7 @@ public final class TerminalScreen {
      */
     private void leave() {
         drainQuietly();
+        assert locks.mayTake(tty.lock);
         synchronized (tty.lock) {
             showing = false;
             String text = consoleText.takeUnshown(!tty.editing());
@@ -329,34 +277,9 @@ public final class TerminalScreen {
     }
 
     /**
-     * The console's rows from its text (under the terminal's lock), for the console's place on
-     * the screen: the cursor to its first row, the rows below it cleared, then the rows of the
-     * text's whole lines that end back[0] rows before its last (see SessionText.rows, which
-     * sets back[0] to where they end), as many as leave room for the line being typed, and,
-     * withPartial, the text after the last line end; the cursor is left where that ends.
-     */
-    private String consoleRows(int[] back, boolean withPartial) {
-        int width = consoleColumns;
-        List<String> partial = withPartial
-                ? SessionText.wrap(consoleText.lastPartial(), width) : List.of("");
-        int room = Math.max(0, consoleBottom - consoleTop + 1 - partial.size());
-        StringBuilder b = new StringBuilder();
-        b.append(ESC).append(consoleTop).append(";1H").append(ESC).append("0m").append(ESC)
-                .append('J');
-        for (String row : consoleText.rows(width, back, room)) {
-            b.append(row).append("\r\n");
-        }
-        if (withPartial) {
-            b.append(String.join("\r\n", partial));
-        }
-        return b.toString();
-    }
-
-    /**
-     * Scrolls the console back (1) or on (-1) by a page (its rows less two) through the text of
-     * the session, while a line is typed: the rows above the line being typed show the text
-     * from there, and the line is drawn again below them. Printing brings the console back to
-     * its end (see print).
+     * Scrolls the console back (1) or on (-1) by a page through the text of the session,
+     * while a line is typed (see ConsoleArea.scroll), and has the line drawn again below the
+     * rows. Printing brings the console back to its end (see print).
      */
     private void scrollConsole(int direction) {
         assert locks.mayTake(model.lock);
@@ -364,14 +287,12 @@ public final class TerminalScreen {
             if (ended || !showing) {
                 return;
             }
+            assert locks.mayTake(tty.lock);
             synchronized (tty.lock) {
-                int page = Math.max(1, consoleBottom - consoleTop - 1);
-                int[] back = {Math.max(0, consoleBack + direction * page)};
-                String drawn = consoleRows(back, false);
-                if (back[0] == consoleBack) {
+                String drawn = console.scroll(direction);
+                if (drawn == null) {
                     return;
                 }
-                consoleBack = back[0];
                 tty.writeLater(bytes(drawn));
             }
         }
@@ -386,15 +307,16 @@ public final class TerminalScreen {
      * Tty.write).
      */
     public boolean print(String shown) {
+        assert locks.mayTake(tty.lock);
         synchronized (tty.lock) {
             if (!showing) {
                 return tty.write(shown);
             }
-            if (consoleBack > 0) {
-                consoleBack = 0;
-                tty.writeRaw(bytes(consoleRows(new int[] {0}, true)));
+            String end = console.backToEnd();
+            if (end != null) {
+                tty.writeRaw(bytes(end));
             }
-            return tty.write(consoleText.continuation(shown, consoleColumns));
+            return tty.write(console.continuation(shown));
         }
     }
 
@@ -402,8 +324,7 @@ public final class TerminalScreen {
     private void scroll(int down, int right) {
         assert locks.mayTake(model.lock);
         synchronized (model.lock) {
-            view.scroll(down, right);
-            everything = true;
+            picture.scroll(down, right);
             render();
         }
     }
@@ -481,7 +402,7 @@ public final class TerminalScreen {
                 if (ended) {
                     return;
                 }
-                if (signature() != shownSignature) {
+                if (picture.changedSinceDrawn()) {
                     render();
                 }
                 layout = grown;
@@ -493,140 +414,21 @@ public final class TerminalScreen {
         }
     }
 
-    /** The windows shown: open ones with a picture, in the order they were created. */
-    private List<Shown> shownWindows() {
-        List<Shown> out = new ArrayList<>();
-        for (Shown w : all) {
-            if (!w.win.closed && !w.win.deleted) {
-                out.add(w);
-            }
-        }
-        return out;
-    }
-
-    private long signature() {
-        long sig = 17;
-        for (Shown w : shownWindows()) {
-            sig = sig * 31 + w.number;
-            sig = sig * 31 + w.text.version();
-        }
-        return sig;
-    }
-
     /**
-     * Brings the pictures to the terminal's scale and measures them: the height of the windows
-     * stacked (a blank row between two).
+     * Writes what changed in the picture and hint (under the model's lock), and notes when
+     * the picture has grown past its rows.
      */
-    private List<TextPicture> measure() {
-        List<TextPicture> pictures = new ArrayList<>();
-        double base = TextPicture.fontCellWidth();
-        pictureHeight = 0;
-        for (Shown w : shownWindows()) {
-            w.text.rescale(scale(w.text.pixelWidth(), columns, base));
-            pictureHeight += (pictureHeight > 0 ? 1 : 0) + w.text.rows();
-            pictures.add(w.text);
-        }
-        return pictures;
-    }
-
-    /** Writes the cells of the picture and hint that differ from what the screen shows. */
     private void render() {
         if (ended || !showing) {
             return;
         }
-        List<TextPicture> pictures = measure();
-        shownSignature = signature();
+        String drawn = picture.draw(pictureRows, columns);
         if (wantedPictureRows() > pictureRows) {
             grown = true;
         }
-        long placement = view.placement();
-        view.layout(pictures, pictureRows, columns);
-        StringBuilder names = new StringBuilder();
-        for (Shown w : shownWindows()) {
-            names.append(w.number).append(' ');
+        if (!drawn.isEmpty()) {
+            tty.writeLater(bytes(drawn));
         }
-        if (!names.toString().equals(shownWindows) || view.placement() != placement) {
-            shownWindows = names.toString();
-            everything = true;
-        }
-        int cells = pictureRows * columns;
-        if (shownText == null || shownText.length != cells) {
-            shownText = new String[cells];
-            shownStyle = new long[cells];
-            java.util.Arrays.fill(shownStyle, -2);
-            everything = true;
-        }
-        // The screen rows to compare: those showing picture rows that changed.
-        boolean[] compare = new boolean[pictureRows];
-        for (int i = 0; i < pictures.size(); i++) {
-            int[] changed = pictures.get(i).takeChangedRows();
-            for (int y = 0; y < pictureRows; y++) {
-                if (view.windowOf(y) == i && view.rowOf(y) >= changed[0]
-                        && view.rowOf(y) < changed[1]) {
-                    compare[y] = true;
-                }
-            }
-        }
-        if (everything) {
-            java.util.Arrays.fill(compare, true);
-            everything = false;
-        }
-
-        StringBuilder out = new StringBuilder();
-        String[] text = new String[columns];
-        int[] fg = new int[columns];
-        int[] bg = new int[columns];
-        long style = -3;
-        int cursor = -1;
-        for (int y = 0; y < pictureRows; y++) {
-            if (!compare[y]) {
-                continue;
-            }
-            view.row(y, text, fg, bg);
-            for (int x = 0; x < columns; x++) {
-                String ch = text[x];
-                long st = styleOf(fg[x], bg[x]);
-                int i = y * columns + x;
-                if (ch.equals(shownText[i]) && shownStyle[i] == st) {
-                    continue;
-                }
-                shownText[i] = ch;
-                shownStyle[i] = st;
-                if (ch.isEmpty()) {
-                    // The second column of a wide character, written with the first.
-                    continue;
-                }
-                if (cursor != i) {
-                    out.append(ESC).append(y + 1).append(';').append(x + 1).append('H');
-                }
-                if (st != style) {
-                    out.append(sgr(st));
-                    style = st;
-                }
-                out.append(ch);
-                cursor = i + Math.max(1, pym.wire.Text.columns(ch));
-            }
-        }
-        String hint = PictureView.hint(view.where(), columns);
-        if (!hint.equals(shownHint)) {
-            shownHint = hint;
-            out.append(ESC).append(pictureRows + 1).append(";1H").append(ESC).append("0;7m")
-                    .append(hint).append(ESC).append("0m");
-        }
-        if (out.length() > 0) {
-            // The cursor and its attributes are the console's: kept and put back.
-            tty.writeLater(
-                    bytes("\0337" + ESC + "?25l" + out + ESC + "0m" + "\0338" + ESC + "?25h"));
-        }
-    }
-
-    /** A cell's colours as one value: foreground and background, -1 for the default. */
-    private long styleOf(int fg, int bg) {
-        return ((long) fg << 32) ^ (bg & 0xFFFFFFFFL);
-    }
-
-    private String sgr(long st) {
-        return Colors.terminalStyle(colors, (int) (st >> 32), (int) st);
     }
 
     /** Gives the terminal back for a suspension: the normal screen with the session's text. */
@@ -643,6 +445,7 @@ public final class TerminalScreen {
                 return;
             }
             drainQuietly();
+            assert locks.mayTake(tty.lock);
             synchronized (tty.lock) {
                 showing = false;
                 String text = consoleText.takeUnshown(false);
@@ -701,6 +504,7 @@ public final class TerminalScreen {
                 return;
             }
             drainQuietly();
+            assert locks.mayTake(tty.lock);
             synchronized (tty.lock) {
                 showing = false;
                 String text = consoleText.takeUnshown(true);

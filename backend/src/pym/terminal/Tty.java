@@ -34,6 +34,9 @@ public final class Tty {
 
     public final Object lock = new Object();
     private final Wire wire;
+    private final LockOrder locks;
+    /** The line reader's output, held until it flushes. */
+    private final Held held = new Held();
     /** Rows and columns when the terminal was opened; null when unknown. */
     int[] openedSize;
     private final OutputStream device;
@@ -146,37 +149,59 @@ public final class Tty {
         return PROGRAM != -1 && parentPid() != PROGRAM;
     }
 
-    /** Holds JLine's output until it flushes, then writes it whole under the lock. */
+    /**
+     * Holds JLine's output until it flushes, then writes it whole under the terminal's lock; its
+     * own lock is held meanwhile, so that two flushes from two threads (the line editing
+     * thread, and one that has the line drawn again) reach the terminal in the order they came.
+     */
     private final class Held extends OutputStream {
-        private final ByteArrayOutputStream held = new ByteArrayOutputStream();
+        private final ByteArrayOutputStream bytes = new ByteArrayOutputStream();
 
         @Override
-        public synchronized void write(int b) {
-            held.write(b);
+        public void write(int b) {
+            assert locks.mayTake(this);
+            synchronized (this) {
+                bytes.write(b);
+            }
         }
 
         @Override
-        public synchronized void write(byte[] b, int off, int len) {
-            held.write(b, off, len);
+        public void write(byte[] b, int off, int len) {
+            assert locks.mayTake(this);
+            synchronized (this) {
+                bytes.write(b, off, len);
+            }
         }
 
         @Override
-        public synchronized void flush() throws IOException {
-            byte[] bytes = held.toByteArray();
-            held.reset();
-            writeRaw(bytes);
+        public void flush() throws IOException {
+            assert locks.mayTake(this);
+            synchronized (this) {
+                byte[] all = bytes.toByteArray();
+                bytes.reset();
+                writeRaw(all);
+            }
         }
     }
 
-    private Tty(Wire wire, Pty pty, Attributes saved, FileInputStream in, OutputStream device,
-            String type) throws IOException {
+    /**
+     * The terminal whose settings and size are the pseudo-terminal's (saved: its settings
+     * before this takes it over), its keys read from in and its output written to device, its
+     * locks ranked in the session's order. open makes the session's; a test makes its own.
+     */
+    Tty(Wire wire, LockOrder locks, Pty pty, Attributes saved, FileInputStream in,
+            OutputStream device, String type) throws IOException {
         this.wire = wire;
+        this.locks = locks;
+        locks.add(LockOrder.Rank.EDITOR, held);
+        locks.add(LockOrder.Rank.TERMINAL, lock);
+        locks.add(LockOrder.Rank.WRITES, queued);
         this.pty = pty;
         this.device = device;
         this.savedSettings = saved;
         this.rawSettings = raw(saved);
         pty.setAttr(rawSettings);
-        terminal = new Settled("pym", type, new Keys(in), new Held(), "UTF-8");
+        terminal = new Settled("pym", type, new Keys(in), held, "UTF-8");
         // Typing while no line is asked for is neither echoed nor taken as a line.
         terminal.enterRawMode();
         int[] s = size();
@@ -322,10 +347,7 @@ public final class Tty {
             saved = pty.getAttr();
             in = new FileInputStream(DEVICE);
             out = new FileOutputStream(DEVICE);
-            Tty tty = new Tty(wire, pty, saved, in, out, type);
-            locks.add(LockOrder.Rank.TERMINAL, tty.queued);
-            locks.add(LockOrder.Rank.TERMINAL, tty.lock);
-            return tty;
+            return new Tty(wire, locks, pty, saved, in, out, type);
         } catch (IOException | RuntimeException | Error e) {
             wire.warn("the terminal cannot be used for line editing: " + e);
             if (saved != null) {
@@ -388,17 +410,31 @@ public final class Tty {
     }
 
     /** Calls the handler on every change of the terminal's size. */
-    static void onResize(Runnable handler) {
+    void onResize(Runnable handler) {
         onSignal("WINCH", handler);
     }
 
-    /** Calls the handler whenever the process gets the signal (named as kill names it). */
-    public static void onSignal(String name, Runnable handler) {
+    /**
+     * Calls the handler whenever the process gets the signal (named as kill names it), on a
+     * thread the virtual machine starts for each signal. The handler takes no lock of the
+     * session (see LockOrder.signalHandler): it hands its work on.
+     */
+    public void onSignal(String name, Runnable handler) {
         try {
-            org.jline.utils.Signals.register(name, handler);
+            org.jline.utils.Signals.register(name, locks.signalHandler(name, handler));
         } catch (RuntimeException | Error e) {
             // Without the signal its default action stays.
         }
+    }
+
+    /**
+     * Calls the handler whenever a key raises the signal (Ctrl-C, Ctrl-Z), on the thread that
+     * reads the keys; as a signal's handler, it takes no lock of the session but hands its
+     * work on.
+     */
+    public void onKeySignal(Terminal.Signal signal, Runnable handler) {
+        Runnable h = locks.signalHandler(signal.name(), handler);
+        terminal.handle(signal, s -> h.run());
     }
 
     /**
@@ -550,6 +586,7 @@ public final class Tty {
      * caller never waits for the terminal (a busy terminal would otherwise stretch a pause).
      */
     void writeLater(byte[] bytes) {
+        assert locks.mayTake(queued);
         synchronized (queued) {
             if (writer == null) {
                 writer = new Thread(this::writeLoop, "terminal writer");
@@ -561,8 +598,13 @@ public final class Tty {
         }
     }
 
-    /** Waits until everything given to writeLater is written. */
+    /**
+     * Waits until everything given to writeLater is written: a wait for the terminal writer,
+     * which takes the terminal's lock, so never called with that lock held.
+     */
     void drain() throws InterruptedException {
+        assert locks.mayWaitFor(lock);
+        assert locks.mayTake(queued);
         synchronized (queued) {
             while (!queued.isEmpty() || writing) {
                 queued.wait(100);
@@ -572,6 +614,8 @@ public final class Tty {
 
     /** As drain, but no longer than until the deadline (System.nanoTime()). */
     void drain(long deadline) throws InterruptedException {
+        assert locks.mayWaitFor(lock);
+        assert locks.mayTake(queued);
         synchronized (queued) {
             long left;
             while ((!queued.isEmpty() || writing) && (left = deadline - System.nanoTime()) > 0) {
@@ -583,6 +627,7 @@ public final class Tty {
     private void writeLoop() {
         while (true) {
             byte[] next;
+            assert locks.mayTake(queued);
             synchronized (queued) {
                 while (queued.isEmpty()) {
                     try {
@@ -595,6 +640,7 @@ public final class Tty {
                 writing = true;
             }
             writeRaw(next);
+            assert locks.mayTake(queued);
             synchronized (queued) {
                 writing = false;
                 queued.notifyAll();
@@ -602,7 +648,8 @@ public final class Tty {
         }
     }
 
-    private final java.util.ArrayDeque<byte[]> queued = new java.util.ArrayDeque<>();
+    /** What writeLater queued for the terminal writer, and the queue's lock. */
+    final java.util.ArrayDeque<byte[]> queued = new java.util.ArrayDeque<>();
     private Thread writer;
     private boolean writing;
 
@@ -611,6 +658,7 @@ public final class Tty {
      * is given back or its session over, and nothing was written.
      */
     boolean writeRaw(byte[] bytes) {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             if (ended || paused) {
                 return false;
@@ -633,6 +681,7 @@ public final class Tty {
 
     /** From now on a copy of every byte written to the terminal is kept, for takeWritten. */
     void keepWritten() {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             written = new ByteArrayOutputStream();
         }
@@ -640,6 +689,7 @@ public final class Tty {
 
     /** The bytes written to the terminal since the last call (none unless kept). */
     byte[] takeWritten() {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             if (written == null) {
                 return new byte[0];
@@ -656,6 +706,7 @@ public final class Tty {
      * Until takeBack nothing is written and no key is read.
      */
     public void giveBack(String last) {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             if (ended || paused) {
                 return;
@@ -669,6 +720,7 @@ public final class Tty {
     /** Takes the terminal over again after giveBack. */
     public void takeBack() {
         setQuietly(pty, rawSettings);
+        assert locks.mayTake(lock);
         synchronized (lock) {
             paused = false;
         }
@@ -681,6 +733,7 @@ public final class Tty {
      */
     public void end(String last) {
         boolean givenBack;
+        assert locks.mayTake(lock);
         synchronized (lock) {
             if (ended) {
                 return;

@@ -137,6 +137,7 @@ public final class Dispatcher<S> {
             return;
         }
         if (onReader && form.mayBlock() && !type.answersAtOnce(session, r)) {
+            assert locks.mayTake(queueLock);
             synchronized (queueLock) {
                 busy = true;
                 if (requests == null) {
@@ -174,6 +175,7 @@ public final class Dispatcher<S> {
             Dispatcher.this.run(first, request);
             while (true) {
                 byte[] next;
+                assert locks.mayTake(queueLock);
                 synchronized (queueLock) {
                     next = pending.poll();
                     if (next == null) {

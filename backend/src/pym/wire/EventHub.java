@@ -28,19 +28,23 @@ public final class EventHub {
         return System.currentTimeMillis();
     }
 
-    public synchronized void hold(String payload) {
+    public void hold(String payload) {
         assert locks.mayTake(this);
-        if (held.size() >= LIMIT) {
-            held.removeFirst();
+        synchronized (this) {
+            if (held.size() >= LIMIT) {
+                held.removeFirst();
+            }
+            held.addLast(payload);
+            notifyAll();
         }
-        held.addLast(payload);
-        notifyAll();
     }
 
     /** Drops the held events whose payload starts with the prefix. */
-    public synchronized void withdraw(String prefix) {
+    public void withdraw(String prefix) {
         assert locks.mayTake(this);
-        held.removeIf(e -> e.startsWith(prefix));
+        synchronized (this) {
+            held.removeIf(e -> e.startsWith(prefix));
+        }
     }
 
     /** Sends an event at once (window closing). */
@@ -49,22 +53,28 @@ public final class EventHub {
     }
 
     /** The program's requests have ended: waiters give up. */
-    public synchronized void inputEnded() {
-        inputEnded = true;
-        notifyAll();
+    public void inputEnded() {
+        assert locks.mayTake(this);
+        synchronized (this) {
+            inputEnded = true;
+            notifyAll();
+        }
     }
 
     /**
      * Waits until the input has ended, at most ms milliseconds; false when the time ran out
      * first.
      */
-    public synchronized boolean awaitInputEnd(long ms) throws InterruptedException {
+    public boolean awaitInputEnd(long ms) throws InterruptedException {
         long end = System.nanoTime() + ms * 1000000L;
         long left;
-        while (!inputEnded && (left = (end - System.nanoTime()) / 1000000L) > 0) {
-            wait(left);
+        assert locks.mayTake(this);
+        synchronized (this) {
+            while (!inputEnded && (left = (end - System.nanoTime()) / 1000000L) > 0) {
+                wait(left);
+            }
+            return inputEnded;
         }
-        return inputEnded;
     }
 
     /**

@@ -12,7 +12,9 @@ import java.nio.charset.StandardCharsets;
  * one pipe, so both go through the same lock and every line leaves whole in a single write.
  * Any thread may write: the request threads (results, warnings), the event thread (a closed
  * window's event) and the thread that ends the back end (lastWindowClosed). Nothing else is
- * locked while the lock is held except the trace, so writing never waits for the model.
+ * locked while the lock is held except the trace, so writing never waits for the model; and
+ * since a write may wait until the program reads, the terminal's locks are never held while
+ * it is taken (see LockOrder).
  */
 public final class Wire {
     private final Object lock = new Object();
@@ -20,6 +22,8 @@ public final class Wire {
     private final OutputStream err;
     private final Trace trace;
     private volatile boolean broken;
+    /** The order its lock is checked in; none until the session gives its own. */
+    private volatile LockOrder locks = new LockOrder();
 
     /** The lines to the program go to out, warnings to err; both are noted in the trace. */
     public Wire(OutputStream out, OutputStream err, Trace trace) {
@@ -37,6 +41,12 @@ public final class Wire {
     /** The lock every line is written under. */
     public Object lock() {
         return lock;
+    }
+
+    /** Gives the wire's lock its rank in the session's lock order, which is checked from now on. */
+    public void useLockOrder(LockOrder order) {
+        order.add(LockOrder.Rank.WIRE, lock);
+        locks = order;
     }
 
     public Trace trace() {
@@ -73,6 +83,7 @@ public final class Wire {
 
     /** Writes several event lines and then one result line without anything in between. */
     void eventsThenResult(Iterable<String> events, String result) {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             for (String e : events) {
                 event(e);
@@ -92,6 +103,7 @@ public final class Wire {
     }
 
     private void write(OutputStream to, byte[] bytes) {
+        assert locks.mayTake(lock);
         synchronized (lock) {
             if (broken) {
                 return;
