@@ -71,8 +71,15 @@ void osCallBeforeEndingSignals(void (*lastWords)());
 
 // Reads whatever is there, at least one byte and at most size bytes, waiting until something
 // comes. Returns the number of bytes read, 0 at the end of the pipe. Fails with the system's
-// description of the cause.
-size_t osReadSome(int fd, char* buffer, size_t size);
+// description of the cause. When nothing is there yet, it first looks again and again for up to
+// pollMicroseconds before it sleeps in the read (0: it sleeps at once), letting another thread
+// that is ready to run on the same processor go first each time: an answer that comes within
+// that time is taken without this thread being put to sleep and woken.
+size_t osReadSome(int fd, char* buffer, size_t size, int pollMicroseconds = 0);
+
+// How many processors this process may run on: its affinity, which a launcher such as taskset
+// may have narrowed, not the machine's count. At least 1.
+int osProcessorsAvailable();
 
 // Collects what the descriptor delivers until its end, a failure, or a pause of waitMs
 // milliseconds without data. Never fails.

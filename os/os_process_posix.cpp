@@ -3,9 +3,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -261,7 +263,33 @@ void osCallBeforeEndingSignals(void (*lastWords)()) {
     }
 }
 
-size_t osReadSome(int fd, char* buffer, size_t size) {
+namespace {
+
+long long nanosecondsNow() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// Looks whether fd has something to read (data, its end or a failure) until it has or the
+// microseconds have passed, without sleeping. Each time, another thread that is ready to run on
+// this processor goes first: the process that is to answer may be waiting for this one.
+void pollUntilReadable(int fd, int microseconds) {
+    long long end = nanosecondsNow() + microseconds * 1000LL;
+    do {
+        struct pollfd p = {fd, POLLIN, 0};
+        int ready = poll(&p, 1, 0);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return;
+        sched_yield();
+    } while (nanosecondsNow() < end);
+}
+
+}  // namespace
+
+size_t osReadSome(int fd, char* buffer, size_t size, int pollMicroseconds) {
+    if (pollMicroseconds > 0)
+        pollUntilReadable(fd, pollMicroseconds);
     while (true) {
         ssize_t n = read(fd, buffer, size);
         if (n >= 0)
@@ -269,6 +297,26 @@ size_t osReadSome(int fd, char* buffer, size_t size) {
         if (errno != EINTR)
             error(systemMessage(errno));
     }
+}
+
+int osProcessorsAvailable() {
+    // A machine with more processors than a set holds is asked with larger sets.
+    for (int processors = 1024; processors <= (1 << 16); processors *= 2) {
+        cpu_set_t* set = CPU_ALLOC(processors);
+        if (set == nullptr)
+            return 1;
+        size_t size = CPU_ALLOC_SIZE(processors);
+        CPU_ZERO_S(size, set);
+        int got = sched_getaffinity(0, size, set);
+        int count = got == 0 ? CPU_COUNT_S(size, set) : 0;
+        int failure = errno;
+        CPU_FREE(set);
+        if (got == 0)
+            return count > 0 ? count : 1;
+        if (failure != EINVAL)
+            return 1;
+    }
+    return 1;
 }
 
 std::string osReadPending(int fd, int waitMs) {
@@ -341,22 +389,35 @@ bool osAwaitEnd(int fd, int timeoutMs, std::string* kept) {
 int osAwaitExit(int pid, int timeoutMs) {
     if (pid <= 0)
         return -1;
+    // A descriptor that turns readable as the process ends, so that the wait wakes then
+    // (Linux 5.3 on); without one it looks again every millisecond.
+    int ended = -1;
+#ifdef SYS_pidfd_open
+    ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#endif
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
+    int result = -1;
     while (true) {
         int status = 0;
         pid_t got = waitpid(pid, &status, WNOHANG);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
-            return -1;
         if (got == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (millisecondsSince(start) >= timeoutMs)
-            return -1;
-        struct timespec pauseLength = {0, 1000000};  // 1 ms
-        nanosleep(&pauseLength, nullptr);
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        long long left = timeoutMs - millisecondsSince(start);
+        if (got != 0 || left <= 0)
+            break;
+        if (ended >= 0) {
+            struct pollfd p = {ended, POLLIN, 0};
+            poll(&p, 1, static_cast<int>(left));
+        } else {
+            struct timespec pauseLength = {0, 1000000};  // 1 ms
+            nanosleep(&pauseLength, nullptr);
+        }
     }
+    osClose(ended);
+    return result;
 }
 
 #endif  // _WIN32

@@ -213,7 +213,30 @@ void osCallBeforeEndingSignals(void (*lastWords)()) {
     }
 }
 
-size_t osReadSome(int fd, char* buffer, size_t size) {
+namespace {
+
+// Looks whether the pipe has something to read (or has failed, its writer gone) until it has
+// or the microseconds have passed, without sleeping. Each time, another thread that is ready to
+// run on this processor goes first: the process that is to answer may be waiting for this one.
+void pollUntilReadable(HANDLE handle, int microseconds) {
+    LARGE_INTEGER frequency, now, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&end);
+    end.QuadPart += frequency.QuadPart * microseconds / 1000000;
+    do {
+        DWORD available = 0;
+        if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) || available > 0)
+            return;
+        SwitchToThread();
+        QueryPerformanceCounter(&now);
+    } while (now.QuadPart < end.QuadPart);
+}
+
+}  // namespace
+
+size_t osReadSome(int fd, char* buffer, size_t size, int pollMicroseconds) {
+    if (pollMicroseconds > 0)
+        pollUntilReadable(handleOf(fd), pollMicroseconds);
     // ReadFile on a pipe returns as soon as anything is there, however little.
     DWORD wanted = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(size);
     DWORD got = 0;
@@ -298,6 +321,17 @@ bool osAwaitEnd(int fd, int timeoutMs, std::string* kept) {
             Sleep(PIPE_POLL_MS);
     }
     return false;
+}
+
+int osProcessorsAvailable() {
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        return 1;
+    int count = 0;
+    for (; process != 0; process &= process - 1)
+        count++;
+    return count > 0 ? count : 1;
 }
 
 int osAwaitExit(int, int) {

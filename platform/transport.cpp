@@ -31,6 +31,14 @@ const int BACK_END_EXIT_WAIT_MS = 1000;
 // gone (as "| head -1" leaves it); any other failure ends it with status 1.
 const int BACK_END_READER_GONE = 141;
 
+// How long a read looks for the back end's reply before the program sleeps in it: the back end
+// answers most requests within a few microseconds, and a thread that sleeps in the read takes
+// longer than that to wake. Only where the program may run on POLLING_PROCESSORS processors or
+// more: on fewer, the processor the program looks on is one that the back end's own threads
+// (its compilers, above all, early in a session) need, and piped sessions ran slower for it.
+const int REPLY_POLL_MICROSECONDS = 50;
+const int POLLING_PROCESSORS = 3;
+
 // Bytes read from the reply pipe at most at once. A reply line is short; a burst of event
 // lines or the replies to several requests fit as well.
 const size_t REPLY_BUFFER_SIZE = 4096;
@@ -39,6 +47,7 @@ struct Connection {
     int fromBackEnd = -1;  // read end of fromPYM
     int toBackEnd = -1;    // write end of toPYM
     int pid = -1;
+    int pollMicroseconds = 0;   // how long a read looks for a reply before it sleeps
     bool owned = false;         // the descriptors were opened by startBackEnd
     bool failed = false;        // set once the fatal path has begun
     std::string lastOtherLine;  // last line that was neither a result nor an event
@@ -173,6 +182,10 @@ std::vector<std::string> splitAtBlanks(const std::string& commandLine) {
 
 }  // namespace
 
+int replyPollMicroseconds(int processors) {
+    return processors >= POLLING_PROCESSORS ? REPLY_POLL_MICROSECONDS : 0;
+}
+
 void setProgramName(const std::string& name) {
     programNameStorage() = name;
 }
@@ -199,6 +212,7 @@ void startBackEnd() {
     state.fromBackEnd = fromPYM.readEnd;
     state.toBackEnd = toPYM.writeEnd;
     state.owned = true;
+    state.pollMicroseconds = replyPollMicroseconds(osProcessorsAvailable());
     holdRequestsFor(state.toBackEnd);
     std::string failure;
     try {
@@ -226,6 +240,7 @@ void connectBackEnd(int fromBackEndFd, int toBackEndFd) {
     dropConnection();
     state.fromBackEnd = fromBackEndFd;
     state.toBackEnd = toBackEndFd;
+    state.pollMicroseconds = replyPollMicroseconds(osProcessorsAvailable());
     holdRequestsFor(toBackEndFd);
 }
 
@@ -322,7 +337,8 @@ std::string readReplyLine() {
             flushRequests();
             size_t got = 0;
             try {
-                got = osReadSome(state.fromBackEnd, state.replyBuffer, REPLY_BUFFER_SIZE);
+                got = osReadSome(state.fromBackEnd, state.replyBuffer, REPLY_BUFFER_SIZE,
+                                 state.pollMicroseconds);
             } catch (const ErrorException& ex) {
                 noteOtherLine(line);
                 fail("Reading from the graphics back end failed: " + ex.getMessage());

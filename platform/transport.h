@@ -70,6 +70,11 @@ void sendRequestLine(std::string& text);
 // connection, or once it has failed, what is held is dropped.
 void flushRequests();
 
+// How long, in microseconds, a read of a reply looks for it before the program sleeps in the
+// read, for a program that may run on that many processors (osProcessorsAvailable): 0, never
+// looking, on one or two. startBackEnd and connectBackEnd decide it once for the connection.
+int replyPollMicroseconds(int processors);
+
 // Reads one line. "\n" or "\r" ends the line and is not part of it, so "\r\n" gives the line
 // and then an empty line. No length limit. The pipe is read in blocks; the bytes after the
 // line's end (later results and events) stay in the transport's buffer, in order, for the

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -261,6 +262,41 @@ TEST(PipedSession, TheSheetAsItStoodFollowsTheTranscriptAsPlainText) {
             }
         }
     }
+}
+
+// The program and the back end decide how they wait for each other, and when the sheet's
+// picture is drawn, by the processors they may run on: a session narrowed to one processor
+// (taskset) writes the same bytes as one on all of them.
+TEST(PipedSession, OnOneProcessorTheSessionIsTheSameAsOnAll) {
+    SKIP_WITHOUT_BACK_END();
+    cpu_set_t own;
+    ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &own))
+        first++;
+    const std::string pin = "taskset -c " + std::to_string(first);
+    if (system((pin + " true 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no taskset here";
+    std::string commands;
+    for (int i = 0; i < 60; i++)
+        commands += "set " + std::string(1, static_cast<char>('A' + i % 12)) +
+                    std::to_string(1 + i / 12) + " = " + std::to_string(i) + " * 2\n";
+    commands +=
+        "set B7 = sum(A1:L5)\nset C8 = \"a text wider than its cell\"\nget B7\n"
+        "set A1 = 100\nsave all.txt\nclear\nload all.txt\n";
+    std::string outputs[2];
+    const std::string lines[2] = {"\"$0\" < in.txt > out.txt", pin + " \"$0\" < in.txt > out.txt"};
+    for (int k = 0; k < 2; k++) {
+        SCOPED_TRACE(lines[k]);
+        TempFolder dir("cellvane-piped");
+        writeFile(dir.path / "in.txt", commands);
+        harness::Outcome run = runShell(dir.path, lines[k]);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitStatus, 0);
+        outputs[k] = readFile(dir.path / "out.txt");
+        EXPECT_NE(outputs[k].find("Loaded file"), std::string::npos) << outputs[k];
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
 }
 
 // The words of a picture line and where each starts and ends, in characters.

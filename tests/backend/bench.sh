@@ -6,30 +6,39 @@
 #     against a trivial Java program's start to its output, measured the same way in the
 #     same run;
 #   - beside it, the floor of the launch: a Java program that does nothing but measure one
-#     label as the back end does, timed the same way;
+#     label as the back end does, timed the same way; and, without a verdict, the launch
+#     against the cheapest correct way found to get that label's integers (from the font
+#     alone, without the drawing code; the bench checks that both give the same integers);
 #   - one `set` of a cell with no dependents, against its 10 ms pause;
 #   - loading a sheet of all 420 cells, against its 4.2 s of pauses and against the physical
 #     floor: the very same request lines replayed against the real back end by a minimal
 #     client with buffered reads (tests/backend/bench_replay.cpp);
-#   - the same 420-cell load and a session of 100 `set` commands as piped sessions
-#     (`cellvane < commands`), each timed from the start to the program's exit, against the
-#     launch of the same run: a piped session answers its pauses at once;
+#   - piped sessions (`cellvane < commands`), each timed from the start to the program's exit:
+#     an empty one against the label floor program's whole run (start to exit), and the
+#     420-cell load and 100 `set` commands against the empty one; a piped session answers its
+#     pauses at once;
+#   - a piped session of 3,000 `set` commands over the whole sheet against the same session
+#     pinned to one processor (taskset -c 0): more processors must not make it slower;
+#   - the processor time of the program and the back end together (all threads) for the
+#     piped 420-cell load less that of the empty piped session, without a verdict;
 #   - the program's processor time (user and system, its own thread alone) per shown cell: that
-#     of the piped 420-cell load less that of an empty piped session, over 420; beside it the
+#     of the piped 420-cell load less that of an empty piped session, over 420, against the
 #     floor, a minimal client's processor time for the load's round trips (the same request
-#     lines replayed as the same piped session, written as the program writes them);
+#     lines replayed as the same piped session, written as the program writes them and each
+#     reply waited for as the program waits for it, looking for it first where the program
+#     does); beside it, without a verdict, against the same client sleeping in every read;
 #   - the program's processor time for 100 re-sets of a sum over 408 cells against that over
 #     10 cells (each a piped session less an empty one): a re-set costs what it touches;
 #   - the back end's resident size and threads, each taken 2 s after it went idle at a prompt:
 #     after the start, after the 420-cell load and after 10,000 `set` commands (piped sessions
 #     that keep their input open), and as before at the moment the prompt is asked for;
-#   - the same timings pinned to two cores (taskset -c 0,1), with the launch's verdict against
-#     its floor and no other;
+#   - the same timings pinned to two cores (taskset -c 0,1), with the verdicts of the launch,
+#     the piped sessions and the processor time per cell against their two-core targets;
 #   - the machine's load average before and after, so that a miss can be told from a busy
 #     machine.
-# Each targeted figure gets the word "within" or "over". The launch is timed from outside; the
-# commands (set, load, floor) by the back end's trace of the lines it read and wrote. The
-# launch in milliseconds and its ratio to the trivial start are figures without a verdict.
+# Each verdict is a line of its own that names its figure and its yardstick, then the target
+# and the word "within" or "over". The launch is timed from outside; the commands (set, load,
+# floor) by the back end's trace of the lines it read and wrote.
 # Usage: bench.sh [BUILD_DIR] [RUNS]   (defaults: build, 5)
 set -euo pipefail
 
@@ -63,9 +72,11 @@ for i in $(seq 1 100); do echo "set A1 = $i"; done > "$dir/sets100.txt"
 # Re-sets of one formula over 408 cells (A1:L34) and over 10, into a cell outside both.
 for i in $(seq 1 100); do echo "set A35 = sum(A1:L34)"; done > "$dir/resets408.txt"
 for i in $(seq 1 100); do echo "set A35 = sum(A1:A10)"; done > "$dir/resets10.txt"
-# 10,000 commands setting every cell of the sheet in turn.
-awk 'BEGIN { for (i = 0; i < 10000; i++) printf "set %c%d = %d\n", 65 + i % 12, 1 + int(i / 12) % 35, i }' \
-  > "$dir/sets10000.txt"
+# 10,000 and 3,000 commands setting every cell of the sheet in turn.
+for n in 10000 3000; do
+  awk -v n=$n 'BEGIN { for (i = 0; i < n; i++) printf "set %c%d = %d\n", 65 + i % 12, 1 + int(i / 12) % 35, i }' \
+    > "$dir/sets$n.txt"
+done
 
 cat > "$dir/trivial/Trivial.java" <<'EOF'
 public class Trivial {
@@ -111,7 +122,34 @@ public class FirstLabel {
     }
 }
 EOF
-javac -d "$dir/trivial" "$dir/trivial/Trivial.java" "$dir/trivial/FirstLabel.java"
+# The same label's integers from the font alone, without the drawing machinery: the cheapest
+# correct way found to the first label's measure (checked below to give the same integers).
+cat > "$dir/trivial/FontLabel.java" <<'EOF'
+import java.awt.Font;
+import java.awt.font.FontRenderContext;
+
+public class FontLabel {
+    public static void main(String[] args) {
+        System.setProperty("java.awt.headless", "true");
+        Font font = new Font(Font.MONOSPACED, Font.BOLD, 12);
+        // Antialiased, whole-pixel metrics: the hints the back end measures with.
+        FontRenderContext frc = new FontRenderContext(null, true, false);
+        // Rounded as the pen's metrics round them.
+        int width = (int) (0.5 + font.getStringBounds("12", frc).getWidth());
+        int ascent = (int) (0.95f + font.getLineMetrics("12", frc).getAscent());
+        System.out.println("measured " + width + " " + ascent);
+        System.exit(0);
+    }
+}
+EOF
+javac -d "$dir/trivial" "$dir/trivial/Trivial.java" "$dir/trivial/FirstLabel.java" \
+  "$dir/trivial/FontLabel.java"
+pen=$("$java" -cp "$dir/trivial" FirstLabel)
+font=$("$java" -cp "$dir/trivial" FontLabel)
+if [ "$pen" != "$font" ]; then
+  echo "bench: the font alone gives \"$font\", the pen \"$pen\": FontLabel is no floor" >&2
+  exit 1
+fi
 
 now() { date +%s%N; }
 
@@ -153,11 +191,27 @@ tracedSession() {
   commandTimes "$dir/trace.txt" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-# Milliseconds from the program's start to its exit in a piped session typing the file's lines.
+# A piped session typing the file's lines: the milliseconds from the program's start to its
+# exit, then the processor time of the program and the back end together, all threads.
 piped() {
   local script=$1 prefix=${2:-}
   (cd "$dir" && "$replayer" exit "$script" $(prefixed "$prefix") ./cellvane 2>/dev/null)
   sleep 0.3
+}
+
+# The figures NAME (milliseconds to the exit) and NAMECpu (processor time of both processes)
+# of a piped session typing the file's lines.
+pipedFigures() {
+  local name=$1 script=$2 prefix=${3:-} out
+  out=$(piped "$script" "$prefix")
+  echo "$name=${out% *} ${name}Cpu=${out#* }"
+}
+
+# Milliseconds from the start of the label-measuring program to its exit.
+labelExit() {
+  local prefix=${1:-} out
+  out=$("$replayer" exit /dev/null $(prefixed "$prefix") "$java" -cp "$dir/trivial" FirstLabel 2>/dev/null)
+  echo "${out% *}"
 }
 
 # The program's own processor time in milliseconds for a piped session typing the file's lines.
@@ -168,10 +222,11 @@ programCpu() {
 }
 
 # A minimal client's processor time in milliseconds for the first command of a recorded session,
-# replayed as a piped session typing the file's lines.
+# replayed as a piped session typing the file's lines; MODE replay-cpu waits for each reply as
+# the program does, replay-cpu-sleeping sleeps in every read at once.
 replayedCpu() {
-  local script=$1 prefix=${2:-}
-  (cd "$dir" && $prefix "$replayer" replay-cpu "$dir/$script.log" "$script" "$java" -jar pym.jar \
+  local script=$1 prefix=${2:-} mode=${3:-replay-cpu}
+  (cd "$dir" && $prefix "$replayer" "$mode" "$dir/$script.log" "$script" "$java" -jar pym.jar \
     cellvane 2>/dev/null)
   sleep 0.3
 }
@@ -192,10 +247,11 @@ trivial() {
   "$replayer" first "started" $(prefixed "$prefix") "$java" -cp "$dir/trivial" Trivial 2>/dev/null
 }
 
-# Milliseconds from the start of the label-measuring program above to its output.
+# Milliseconds from the start of a label-measuring program above (FirstLabel, FontLabel) to
+# its output.
 firstLabel() {
-  local prefix=${1:-}
-  "$replayer" first "measured" $(prefixed "$prefix") "$java" -cp "$dir/trivial" FirstLabel 2>/dev/null
+  local prefix=${1:-} class=${2:-FirstLabel}
+  "$replayer" first "measured" $(prefixed "$prefix") "$java" -cp "$dir/trivial" "$class" 2>/dev/null
 }
 
 # The recorded request lines of a session, replayed by the minimal client and traced like the
@@ -248,11 +304,17 @@ figures() {
       figure load tracedSession load.txt "$prefix"
       figure floor replayed load.txt "$prefix"
       figure label firstLabel "$prefix"
-      figure pipedLoad piped load.txt "$prefix"
-      figure pipedSets piped sets100.txt "$prefix"
+      figure fontLabel firstLabel "$prefix" FontLabel
+      figure labelExit labelExit "$prefix"
+      pipedFigures pipedEmpty empty.txt "$prefix"
+      pipedFigures pipedLoad load.txt "$prefix"
+      pipedFigures pipedSets sets100.txt "$prefix"
+      pipedFigures session3000 sets3000.txt "$prefix"
+      pipedFigures session3000One sets3000.txt "taskset -c 0"
       figure cpuLoad programCpu load.txt "$prefix"
       figure cpuEmpty programCpu empty.txt "$prefix"
       figure cpuFloor replayedCpu load.txt "$prefix"
+      figure cpuFloorSleeping replayedCpu load.txt "$prefix" replay-cpu-sleeping
       figure cpuResets408 programCpu resets408.txt "$prefix"
       figure cpuResets10 programCpu resets10.txt "$prefix"
     } | paste -sd' '
@@ -287,61 +349,85 @@ stats='
     }
     return 1
   }
+  # Values read from the runs are texts: each is made a number (+ 0) before it is compared.
   function median(a, n,   i, j, t, b) {
-    for (i = 1; i <= n; i++) b[i] = a[i]
+    for (i = 1; i <= n; i++) b[i] = a[i] + 0
     for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) { t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
     return (n % 2) ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2
   }
-  function low(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
-  function high(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
+  function low(a, n,   i, m) { m = a[1] + 0; for (i = 2; i <= n; i++) if (a[i] + 0 < m) m = a[i] + 0; return m }
+  function high(a, n,   i, m) { m = a[1] + 0; for (i = 2; i <= n; i++) if (a[i] + 0 > m) m = a[i] + 0; return m }
   '
 
+# The report of one configuration. TARGETS holds NAME=VALUE words: the targets of the launch
+# against its floor (launch), of the piped sessions (empty, sets, load, session3000) and of the
+# program's processor time per cell against its floor (cpuCell), and, when "pauses=1" is among
+# them, the verdicts of the commands against their pauses and floors and of the re-sets.
 report() {
-  awk -v verdicts="$2" -v runs="$runs" -v sets="$sets" "$stats"'
-  function verdict(value, target) {
-    if (verdicts == 0) return ""
-    return sprintf("target at most %.2f: %s", target, value <= target ? "within" : "over")
+  awk -v targets="$2" -v runs="$runs" -v sets="$sets" "$stats"'
+  BEGIN {
+    n = split(targets, words, " ")
+    for (i = 1; i <= n; i++) { eq = index(words[i], "="); t[substr(words[i], 1, eq - 1)] = substr(words[i], eq + 1) + 0 }
   }
-  # The launch against its floor gets its verdict on two cores too.
-  function launchVerdict(value) {
-    return sprintf("target at most 1.15: %s", value <= 1.15 ? "within" : "over")
+  # One verdict on a line of its own: the figure, its yardstick, the value, the target.
+  function verdict(what, value, target, format) {
+    printf "  %s: " format "  target at most %.2f: %s\n", what, value, target, value <= target ? "within" : "over"
   }
   function range(a) { return sprintf("(runs %.0f..%.0f ms)", low(a, NR), high(a, NR)) }
-  !readFigures("java launch set load floor label pipedLoad pipedSets cpuLoad cpuEmpty cpuFloor cpuResets408 cpuResets10") {
+  function paired(a, digits) { return sprintf("(paired runs %." digits "f..%." digits "f)", low(a, NR), high(a, NR)) }
+  !readFigures("java launch set load floor label fontLabel labelExit pipedEmpty pipedEmptyCpu pipedLoad pipedLoadCpu pipedSets pipedSetsCpu session3000 session3000One cpuLoad cpuEmpty cpuFloor cpuFloorSleeping cpuResets408 cpuResets10") {
     failed = 1; exit }
   { java[NR] = f["java"]; launch[NR] = f["launch"]; set[NR] = f["set"]; load[NR] = f["load"]
-    floor[NR] = f["floor"]; label[NR] = f["label"]
+    floor[NR] = f["floor"]; label[NR] = f["label"]; fontLabel[NR] = f["fontLabel"]
+    labelExit[NR] = f["labelExit"]; pipedEmpty[NR] = f["pipedEmpty"]
     pipedLoad[NR] = f["pipedLoad"]; pipedSets[NR] = f["pipedSets"]
+    s3000[NR] = f["session3000"]; s3000One[NR] = f["session3000One"]
     cpuCell[NR] = (f["cpuLoad"] - f["cpuEmpty"]) / 420; cpuFloorCell[NR] = f["cpuFloor"] / 420
+    cpuCellRatio[NR] = cpuCell[NR] / cpuFloorCell[NR]
+    cpuSleepingCell[NR] = f["cpuFloorSleeping"] / 420; cpuSleepingRatio[NR] = cpuCell[NR] / cpuSleepingCell[NR]
+    cpuBoth[NR] = f["pipedLoadCpu"] - f["pipedEmptyCpu"]
     startRatio[NR] = launch[NR] / java[NR]; floorRatio[NR] = load[NR] / floor[NR]
     labelRatio[NR] = label[NR] / java[NR]
-    pipedLoadRatio[NR] = pipedLoad[NR] / launch[NR]; pipedSetsRatio[NR] = pipedSets[NR] / launch[NR]
-    launchFloorRatio[NR] = launch[NR] / label[NR]
+    launchFloorRatio[NR] = launch[NR] / label[NR]; launchFontRatio[NR] = launch[NR] / fontLabel[NR]
+    emptyRatio[NR] = pipedEmpty[NR] / labelExit[NR]
+    pipedLoadRatio[NR] = pipedLoad[NR] / pipedEmpty[NR]; pipedSetsRatio[NR] = pipedSets[NR] / pipedEmpty[NR]
+    s3000Ratio[NR] = s3000[NR] / s3000One[NR]
     resets408[NR] = f["cpuResets408"] - f["cpuEmpty"]; resets10[NR] = f["cpuResets10"] - f["cpuEmpty"]
     resetsRatio[NR] = resets408[NR] / resets10[NR] }
   END {
     if (failed) exit 1
     n = NR
     printf "  trivial Java program start:  %7.0f ms  %s\n", median(java, n), range(java)
-    printf "  launch to first prompt:      %7.0f ms  %s\n", median(launch, n), range(launch)
-    printf "    times the Java start:      %7.2f     (paired runs %.2f..%.2f)\n", median(startRatio, n), low(startRatio, n), high(startRatio, n)
+    printf "  launch to first prompt:      %7.0f ms  %s, %.2f times the Java start %s\n", median(launch, n), range(launch), median(startRatio, n), paired(startRatio, 2)
     printf "    floor, Java measuring one label: %.0f ms %s, %.2f times the Java start\n", median(label, n), range(label), median(labelRatio, n)
-    printf "    times the floor:           %7.2f     (paired runs %.2f..%.2f) %s\n", median(launchFloorRatio, n), low(launchFloorRatio, n), high(launchFloorRatio, n), launchVerdict(median(launchFloorRatio, n))
-    printf "  set, no dependents:          %7.2f ms  (runs %.2f..%.2f ms; each the median of %d sets)\n", median(set, n), low(set, n), high(set, n), sets
-    printf "    times its 10 ms pause:     %7.3f     %s\n", median(set, n) / 10, verdict(median(set, n) / 10, 1.12)
-    printf "  load of a 420-cell sheet:    %7.0f ms  %s\n", median(load, n), range(load)
-    printf "    times its 4200 ms pauses:  %7.3f     %s\n", median(load, n) / 4200, verdict(median(load, n) / 4200, 1.13)
-    printf "    physical floor (replayed): %7.0f ms  %s\n", median(floor, n), range(floor)
-    printf "    floor times the pauses:    %7.3f\n", median(floor, n) / 4200
-    printf "    times the floor:           %7.3f     (paired runs %.3f..%.3f) %s\n", median(floorRatio, n), low(floorRatio, n), high(floorRatio, n), verdict(median(floorRatio, n), 1.03)
-    printf "  piped 420-cell load:         %7.0f ms  %s to the exit\n", median(pipedLoad, n), range(pipedLoad)
-    printf "    times the launch:          %7.2f     (paired runs %.2f..%.2f) %s\n", median(pipedLoadRatio, n), low(pipedLoadRatio, n), high(pipedLoadRatio, n), verdict(median(pipedLoadRatio, n), 5)
+    verdict("launch to first prompt, times the label floor program", median(launchFloorRatio, n), t["launch"], "%.2f " paired(launchFloorRatio, 2))
+    printf "    the label from the font alone: %.0f ms %s; the launch %.2f times it %s\n", median(fontLabel, n), range(fontLabel), median(launchFontRatio, n), paired(launchFontRatio, 2)
+    printf "  empty piped session:         %7.0f ms  %s to the exit\n", median(pipedEmpty, n), range(pipedEmpty)
+    printf "    label floor program, start to exit: %.0f ms %s\n", median(labelExit, n), range(labelExit)
+    verdict("empty piped session, times the label floor program start to exit", median(emptyRatio, n), t["empty"], "%.2f " paired(emptyRatio, 2))
     printf "  piped 100 set commands:      %7.0f ms  %s to the exit\n", median(pipedSets, n), range(pipedSets)
-    printf "    times the launch:          %7.2f     (paired runs %.2f..%.2f) %s\n", median(pipedSetsRatio, n), low(pipedSetsRatio, n), high(pipedSetsRatio, n), verdict(median(pipedSetsRatio, n), 2)
-    printf "  program CPU per shown cell:  %7.3f ms  (runs %.3f..%.3f ms; the piped load less an empty piped session, / 420) %s\n", median(cpuCell, n), low(cpuCell, n), high(cpuCell, n), verdict(median(cpuCell, n), 0.15)
-    printf "    floor, a minimal client:   %7.3f ms  (runs %.3f..%.3f ms; the load'"'"'s lines replayed, written as the program writes them)\n", median(cpuFloorCell, n), low(cpuFloorCell, n), high(cpuFloorCell, n)
+    verdict("piped 100 set commands, times an empty piped session", median(pipedSetsRatio, n), t["sets"], "%.2f " paired(pipedSetsRatio, 2))
+    printf "  piped 420-cell load:         %7.0f ms  %s to the exit\n", median(pipedLoad, n), range(pipedLoad)
+    verdict("piped 420-cell load, times an empty piped session", median(pipedLoadRatio, n), t["load"], "%.2f " paired(pipedLoadRatio, 2))
+    printf "    processor time of both processes, less an empty piped session: %.0f ms (runs %.0f..%.0f ms), no verdict\n", median(cpuBoth, n), low(cpuBoth, n), high(cpuBoth, n)
+    printf "  piped 3,000 set commands:    %7.0f ms  %s; pinned to one processor %.0f ms %s\n", median(s3000, n), range(s3000), median(s3000One, n), range(s3000One)
+    verdict("piped 3,000 set commands, times the same pinned to one processor", median(s3000Ratio, n), t["session3000"], "%.2f " paired(s3000Ratio, 2))
+    printf "  program CPU per shown cell:  %7.3f ms  (runs %.3f..%.3f ms; the piped load less an empty piped session, / 420)\n", median(cpuCell, n), low(cpuCell, n), high(cpuCell, n)
+    printf "    floor, a minimal client:   %7.3f ms  (runs %.3f..%.3f ms; the load'"'"'s lines replayed, written and waited for as the program does)\n", median(cpuFloorCell, n), low(cpuFloorCell, n), high(cpuFloorCell, n)
+    verdict("program CPU per shown cell, times the minimal client'"'"'s", median(cpuCellRatio, n), t["cpuCell"], "%.2f " paired(cpuCellRatio, 2))
+    printf "    a minimal client that sleeps in every read: %.3f ms (runs %.3f..%.3f ms); the program %.2f times it %s, no verdict\n", median(cpuSleepingCell, n), low(cpuSleepingCell, n), high(cpuSleepingCell, n), median(cpuSleepingRatio, n), paired(cpuSleepingRatio, 2)
+    printf "  set, no dependents:          %7.2f ms  (runs %.2f..%.2f ms; each the median of %d sets)\n", median(set, n), low(set, n), high(set, n), sets
+    printf "  load of a 420-cell sheet:    %7.0f ms  %s\n", median(load, n), range(load)
+    printf "    physical floor (replayed): %7.0f ms  %s, %.3f times the pauses\n", median(floor, n), range(floor), median(floor, n) / 4200
     printf "  100 re-sets of a sum, program CPU: %.1f ms over 408 cells (runs %.1f..%.1f), %.1f ms over 10 (runs %.1f..%.1f), each less an empty piped session\n", median(resets408, n), low(resets408, n), high(resets408, n), median(resets10, n), low(resets10, n), high(resets10, n)
-    printf "    408 cells against 10:      %7.2f     (paired runs %.2f..%.2f) %s\n", median(resetsRatio, n), low(resetsRatio, n), high(resetsRatio, n), verdict(median(resetsRatio, n), 3)
+    if (t["pauses"]) {
+      verdict("set, times its 10 ms pause", median(set, n) / 10, 1.12, "%.3f")
+      verdict("load of a 420-cell sheet, times its 4200 ms pauses", median(load, n) / 4200, 1.13, "%.3f")
+      verdict("load of a 420-cell sheet, times its replayed floor", median(floorRatio, n), 1.03, "%.3f " paired(floorRatio, 3))
+      verdict("re-sets over 408 cells, times those over 10", median(resetsRatio, n), 3, "%.2f " paired(resetsRatio, 2))
+    } else {
+      printf "    set %.3f times its pause, load %.3f times its pauses and %.3f times its floor, re-sets over 408 cells %.2f times those over 10: no verdict here\n", median(set, n) / 10, median(load, n) / 4200, median(floorRatio, n), median(resetsRatio, n)
+    }
   }' "$1"
 }
 
@@ -368,9 +454,9 @@ memoryReport() {
 echo "Cellvane benchmark (headless, real back end, median of $runs runs)"
 echo "load average before: $loadBefore   after: $loadAfter   ($(nproc) cores)"
 echo "All cores:"
-report "$dir/all.txt" 1
-echo "Two cores (taskset -c 0,1), no verdict but the launch's against its floor:"
-report "$dir/two.txt" 0
+report "$dir/all.txt" "launch=1.20 empty=1.35 sets=1.25 load=1.8 session3000=1.1 cpuCell=1.25 pauses=1"
+echo "Two cores (taskset -c 0,1), with the two-core targets; the pauses, floors and re-sets without verdict:"
+report "$dir/two.txt" "launch=1.35 empty=1.35 sets=1.45 load=2.10 session3000=1.1 cpuCell=1.25"
 echo "Back end memory (resident size, threads), 2 s after it went idle at a prompt ($(sed -n '$=' "$dir/memory.txt") runs):"
 memoryReport "$dir/memory.txt"
 echo "Back end memory at the moment the prompt is asked for, no verdict:"

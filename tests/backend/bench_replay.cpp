@@ -18,8 +18,10 @@
 //   bench_replay exit INPUT PROGRAM ARGS...
 //     Starts PROGRAM ARGS... (a path, not looked up) with its standard input the file INPUT
 //     and its standard output and standard error /dev/null, as `PROGRAM < INPUT > /dev/null`
-//     would, and prints the milliseconds from before the start until its exit. Fails with
-//     status 1 when it ends with another status than 0.
+//     would, and prints the milliseconds from before the start until its exit, then the
+//     processor time (user and system, milliseconds) of the program and of every process it
+//     started, all threads, once all of them have ended (this client collects those the program
+//     leaves behind). Fails with status 1 when it ends with another status than 0.
 //
 //   bench_replay cpu INPUT PROGRAM ARGS...
 //     The same, but prints the processor time the program itself used (user and system, in
@@ -36,9 +38,11 @@
 //   bench_replay replay LOG REAL_JAVA ARGS...
 //     Starts the back end the same way and sends it the recorded lines as a client that does
 //     nothing else would: each line in one write, and after a line marked "w" buffered reads
-//     until its result. Stops at "event:lastWindowClosed" or the end of the log, and prints
-//     the milliseconds from before the start to the last line sent, and those from the first
-//     typed line's arrival to the last line sent (the first command's time alone).
+//     until its result, each read waiting as the program's reads wait (looking for the reply
+//     before sleeping where the program does, platform/transport.h). Stops at
+//     "event:lastWindowClosed" or the end of the log, and prints the milliseconds from before
+//     the start to the last line sent, and those from the first typed line's arrival to the
+//     last line sent (the first command's time alone).
 //
 //   bench_replay replay-cpu LOG INPUT REAL_JAVA ARGS...
 //     The same replay as a piped session typing the lines of the file INPUT (the back end gets
@@ -47,10 +51,14 @@
 //     with the next one that waits), and prints the processor time this client used (user and
 //     system, milliseconds with a fraction) from the first typed line's arrival to the last
 //     line sent: the least a program needs for the first command's round trips.
+//
+//   bench_replay replay-cpu-sleeping LOG INPUT REAL_JAVA ARGS...
+//     The same, but every read of a reply sleeps at once until the reply comes.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +74,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "lib/error.h"
+#include "os/os_process.h"
+#include "platform/transport.h"
 
 extern char** environ;
 
@@ -133,10 +145,18 @@ ssize_t readSome(int fd, char* buffer, size_t size) {
     }
 }
 
-// Reads lines through a buffer of its own.
+// How long a read of the back end's replies looks for them before it sleeps: as the program's
+// reads do here, or (sleeping) not at all.
+int replyPolling(bool sleeping = false) {
+    return sleeping ? 0 : replyPollMicroseconds(osProcessorsAvailable());
+}
+
+// Reads lines through a buffer of its own; a reader of the back end's replies is given how long
+// each read looks for them before it sleeps (replyPolling).
 class LineReader {
   public:
-    explicit LineReader(int fd) : fd(fd) {}
+    explicit LineReader(int fd, int pollMicroseconds = 0)
+        : fd(fd), pollMicroseconds(pollMicroseconds) {}
 
     bool next(std::string& line) {
         line.clear();
@@ -147,7 +167,7 @@ class LineReader {
                     return true;
                 line += c;
             }
-            ssize_t n = readSome(fd, buffer, sizeof buffer);
+            ssize_t n = pollMicroseconds > 0 ? readPolling() : readSome(fd, buffer, sizeof buffer);
             if (n <= 0)
                 return !line.empty();
             start = 0;
@@ -156,7 +176,16 @@ class LineReader {
     }
 
   private:
+    ssize_t readPolling() {
+        try {
+            return static_cast<ssize_t>(osReadSome(fd, buffer, sizeof buffer, pollMicroseconds));
+        } catch (const ErrorException&) {
+            return -1;
+        }
+    }
+
     int fd;
+    int pollMicroseconds;
     char buffer[1 << 16];
     size_t start = 0, end = 0;
 };
@@ -240,10 +269,10 @@ double ownProcessorMs() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-int replayCpu(const char* logPath, const char* input, char** javaArgv) {
+int replayCpu(const char* logPath, const char* input, char** javaArgv, bool sleeping) {
     std::vector<std::pair<std::string, bool>> lines = readLog(logPath);
     Child child = start(javaArgv, input);
-    LineReader reader(child.fromChild);
+    LineReader reader(child.fromChild, replyPolling(sleeping));
     std::string reply, batch;
     bool closed = false;
     double firstCommand = -1;
@@ -281,7 +310,7 @@ int replay(const char* logPath, char** javaArgv) {
     std::vector<std::pair<std::string, bool>> lines = readLog(logPath);
     auto begin = std::chrono::steady_clock::now();
     Child child = start(javaArgv);
-    LineReader reader(child.fromChild);
+    LineReader reader(child.fromChild, replyPolling());
     std::string reply;
     bool closed = false;
     bool typed = false;
@@ -358,7 +387,26 @@ long long runNanoseconds(pid_t pid) {
     return ns;
 }
 
+// The processor time in milliseconds (user and system) of the ended processes collected so far.
+double collectedProcessorMs() {
+    struct rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Waits for every process left to this one (its children and, as their subreaper, whatever
+// they left behind), so that their processor time is counted.
+void collectAll() {
+    int status = 0;
+    while (waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+    }
+}
+
 int untilExit(const char* input, char** argv, bool cpu) {
+    // Processes the program leaves running (the back end, until it ends) come to this one.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    double collectedBefore = collectedProcessorMs();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
@@ -385,6 +433,7 @@ int untilExit(const char* input, char** argv, bool cpu) {
                      status);
         return 1;
     }
+    collectAll();
     if (cpu) {
         if (ns < 0) {
             std::fprintf(stderr, "bench_replay: no processor time for %s\n", argv[0]);
@@ -393,9 +442,10 @@ int untilExit(const char* input, char** argv, bool cpu) {
         std::printf("%.3f\n", ns / 1e6);
         return 0;
     }
-    std::printf("%lld\n",
+    std::printf("%lld %.1f\n",
                 static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(at - begin).count()));
+                    std::chrono::duration_cast<std::chrono::milliseconds>(at - begin).count()),
+                collectedProcessorMs() - collectedBefore);
     return 0;
 }
 
@@ -465,7 +515,9 @@ int main(int argc, char** argv) {
     if (mode == "replay" && argc > 3)
         return replay(argv[2], argv + 3);
     if (mode == "replay-cpu" && argc > 4)
-        return replayCpu(argv[2], argv[3], argv + 4);
+        return replayCpu(argv[2], argv[3], argv + 4, false);
+    if (mode == "replay-cpu-sleeping" && argc > 4)
+        return replayCpu(argv[2], argv[3], argv + 4, true);
     if (mode == "first" && argc > 3)
         return firstOutput(argv[2], argv + 3);
     if (mode == "exit" && argc > 3)
@@ -474,10 +526,11 @@ int main(int argc, char** argv) {
         return idleMemory(argv[2], argv[3], argv + 4);
     if (mode == "cpu" && argc > 3)
         return untilExit(argv[2], argv + 3, true);
-    std::fprintf(stderr,
-                 "usage: bench_replay record LOG MEMORY JAVA ARGS... | replay LOG JAVA ARGS... | "
-                 "replay-cpu LOG INPUT JAVA ARGS... | first TEXT PROGRAM ARGS... | exit INPUT "
-                 "PROGRAM ARGS... | "
-                 "cpu INPUT PROGRAM ARGS... | idle INPUT SECONDS PROGRAM ARGS...\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_replay record LOG MEMORY JAVA ARGS... | replay LOG JAVA ARGS... | "
+        "replay-cpu[-sleeping] LOG INPUT JAVA ARGS... | first TEXT PROGRAM ARGS... | exit INPUT "
+        "PROGRAM ARGS... | "
+        "cpu INPUT PROGRAM ARGS... | idle INPUT SECONDS PROGRAM ARGS...\n");
     return 2;
 }

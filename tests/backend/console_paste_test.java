@@ -84,6 +84,21 @@ final class ConsolePasteTest {
                 }
             }
         }
+        // A typed line is fixed in the console's text as printed text shows: a direction
+        // override as the octal of its bytes, while the program gets it as typed.
+        String typed = "set B2 = \"\u202E12\"";
+        Toolkit.getDefaultToolkit().getSystemClipboard()
+                .setContents(new StringSelection(typed + "\n"), null);
+        SwingUtilities.invokeAndWait(() -> console.type(key(KeyEvent.VK_V,
+                InputEvent.CTRL_DOWN_MASK)));
+        byte[] line = reader.submit(console::readLine).get(WAIT_SECONDS, TimeUnit.SECONDS);
+        check("a line with a direction override handed on as typed", typed,
+                new String(line, StandardCharsets.UTF_8));
+        String[] shown = new String[1];
+        SwingUtilities.invokeAndWait(() -> shown[0] = console.shownText());
+        check("a typed direction override shown as octal", true,
+                shown[0].contains("set B2 = \"\\342\\200\\25612\"\n")
+                        && !shown[0].contains("\u202E"));
         finish();
     }
 

@@ -17,11 +17,17 @@ final class LineReaderTest {
     private LineReaderTest() {}
 
     public static void main(String[] args) throws IOException {
+        if (args.length > 0 && args[0].equals("--spin")) {
+            // For theReaderLooksOnlyOnThreeProcessorsOrMore: this process's own decision.
+            System.out.println(PollingSource.forRequests(System.in).spinNanos());
+            return;
+        }
         linesAreTheSameWhateverTheBlockSize();
         aLongLineIsCutAndTheRestDropped();
         oneByteAtATimeReadsNothingPastTheLineAsked();
         consumedCountsTheLineEnds();
         thePollingSourceReadsWhatComesDuringAndAfterItsLook();
+        theReaderLooksOnlyOnThreeProcessorsOrMore();
         finish();
     }
 
@@ -184,6 +190,56 @@ final class LineReaderTest {
         };
         check("lines of a stream that cannot say what waits", "[x][y]",
                 all(new LineReader(new PollingSource(failing, 100_000), 4, Integer.MAX_VALUE)));
+    }
+
+    /**
+     * The request pipe's reader looks before it sleeps only where the back end may run on three
+     * processors or more; a back end narrowed to one processor (as taskset narrows it) decides
+     * so by itself.
+     */
+    private static void theReaderLooksOnlyOnThreeProcessorsOrMore() throws IOException {
+        for (int processors : new int[] {1, 2}) {
+            check("look on " + processors + " processors", 0L, PollingSource.spinNanosFor(processors));
+        }
+        for (int processors : new int[] {3, 4, 15, 1024}) {
+            check("look on " + processors + " processors", PollingSource.SPIN_NANOS,
+                    PollingSource.spinNanosFor(processors));
+        }
+        String java = ProcessHandle.current().info().command().orElse(null);
+        String cpu = firstAllowedProcessor();
+        if (java == null || cpu == null || !onPath("taskset")) {
+            System.out.println("skipped: no taskset, no java command or no processor list here");
+            return;
+        }
+        Process child = new ProcessBuilder("taskset", "-c", cpu, java, "-cp",
+                System.getProperty("java.class.path"), "pym.wire.LineReaderTest", "--spin")
+                .redirectErrorStream(true).start();
+        child.getOutputStream().close();
+        String said = new String(child.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+        check("look of a back end on one processor", "0", said.trim());
+    }
+
+    /** The first processor this process may run on (from /proc/self/status), or null. */
+    private static String firstAllowedProcessor() throws IOException {
+        java.nio.file.Path status = java.nio.file.Paths.get("/proc/self/status");
+        if (!java.nio.file.Files.isReadable(status)) {
+            return null;
+        }
+        for (String line : java.nio.file.Files.readAllLines(status)) {
+            if (line.startsWith("Cpus_allowed_list:")) {
+                return line.substring(line.indexOf(':') + 1).trim().split("[,-]")[0];
+            }
+        }
+        return null;
+    }
+
+    private static boolean onPath(String program) {
+        for (String dir : System.getenv().getOrDefault("PATH", "").split(":")) {
+            if (new java.io.File(dir, program).canExecute()) {
+                return true;
+            }
+        }
+        return false;
     }
 
     private static String show(String s) {

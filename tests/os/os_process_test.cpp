@@ -80,6 +80,26 @@ TEST(OsProcess, HandsOnTheStandardStreamsAndKeepsWhatWasInheritedAtTheirNumbers)
     EXPECT_TRUE(has("any " + inode(kept))) << text;
 }
 
+// The exit status of a child that ends while it is waited for; -1 for one still running when
+// the time is up and for one that a signal ended, which is collected all the same.
+TEST(OsProcess, AwaitExitGivesTheStatusOfAChildThatEnds) {
+    pid_t late = fork();
+    if (late == 0) {
+        usleep(50000);
+        _exit(7);
+    }
+    EXPECT_EQ(osAwaitExit(late, 60000), 7);
+    pid_t waiting = fork();
+    if (waiting == 0) {
+        pause();
+        _exit(0);
+    }
+    EXPECT_EQ(osAwaitExit(waiting, 50), -1);
+    kill(waiting, SIGKILL);
+    EXPECT_EQ(osAwaitExit(waiting, 60000), -1);
+    EXPECT_EQ(waitpid(waiting, nullptr, WNOHANG), -1) << "the killed child was not collected";
+}
+
 // Where the last words of the child below go.
 int lastWordsFd = -1;
 

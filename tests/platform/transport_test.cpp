@@ -9,6 +9,7 @@
 #include "lib/error.h"
 #include "lib/string_utils.h"
 #include "lib/token_scanner.h"
+#include "os/os_process.h"
 #include "platform/platform.h"
 #include "tests/support/in_process_back_end.h"
 #include "tests/support/test_helpers.h"
@@ -298,6 +299,26 @@ TEST(DeadBackEnd, NoConnectionIsReportedAsSuch) {
     }
     EXPECT_THROW(readReplyLine(), BackEndFailure);
     setFatalHandler(nullptr);
+}
+
+// A wait for a reply looks for it before it sleeps only where the program has three processors
+// or more to run on: on one the back end cannot answer meanwhile, and on two it needs the
+// processor the program would look on.
+TEST(ReplyPolling, OnlyAProgramOnThreeProcessorsOrMoreLooksBeforeItSleeps) {
+    for (int processors : {1, 2})
+        EXPECT_EQ(replyPollMicroseconds(processors), 0) << processors;
+    for (int processors : {3, 4, 15, 1024})
+        EXPECT_GT(replyPollMicroseconds(processors), 0) << processors;
+}
+
+// The decision a program really makes, narrowed to one processor and to three.
+TEST(ReplyPolling, TheDecisionFollowsTheProcessorsTheProgramMayRunOn) {
+    auto looks = [] { return replyPollMicroseconds(osProcessorsAvailable()) > 0 ? 1 : 0; };
+    EXPECT_EQ(test_helpers::onProcessors(1, looks), 0);
+    int onThree = test_helpers::onProcessors(3, looks);
+    if (onThree < 0)
+        GTEST_SKIP() << "fewer than three processors to try";
+    EXPECT_EQ(onThree, 1);
 }
 
 TEST(ProgramName, IsKept) {

@@ -91,6 +91,12 @@ class HangGuard {
 // anonymous pipe in binary mode. False when none can be made.
 bool openPipe(int fds[2]);
 
+// Runs the function on the first `count` of the processors the test may run on (as taskset
+// narrows a program) and gives what it returns, 0 to 255: in a child process on POSIX, in this
+// process, narrowed meanwhile, on Windows. -1 when the test has fewer processors than that or
+// cannot be narrowed.
+int onProcessors(int count, int (*function)());
+
 // Writes all of the data, going on after interruptions. False when the descriptor refuses
 // (its reader has gone, for one).
 inline bool writeAll(int fd, const std::string& data) {

@@ -23,6 +23,7 @@ import pym.session.Session;
 import pym.terminal.SessionText;
 import pym.terminal.TerminalScreen;
 import pym.terminal.Tty;
+import pym.wire.Processors;
 import pym.wire.Trace;
 import pym.wire.Wire;
 
@@ -81,7 +82,11 @@ public final class Main {
         });
         Session session = new Session(programName, wire, path("pym.transcript"),
                 path("pym.snapshot"), Session.PROCESS);
-        session.warmUpAtFirstPrompt();
+        // A piped session's commands come at once: on few processors a warm-up would only
+        // compete with them.
+        if (input != Handover.Input.PIPED || Processors.spare()) {
+            session.warmUpAtFirstPrompt();
+        }
         Console console = null;
         if (!headless && !GraphicsEnvironment.isHeadless()) {
             try {

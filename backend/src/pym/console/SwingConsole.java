@@ -33,6 +33,7 @@ import javax.swing.text.BadLocationException;
 import javax.swing.text.DocumentFilter;
 import pym.desktop.Desktop;
 import pym.model.Fonts;
+import pym.wire.Text;
 
 /**
  * The console window: printed text appears in it and the user types lines at its end. Text
@@ -170,6 +171,11 @@ public final class SwingConsole extends Console implements Desktop.ConsoleWindow
             frame.setBounds(bounds);
         }
         reveal();
+    }
+
+    /** The console's whole text as it shows it now; on the event thread. */
+    String shownText() {
+        return area.getText();
     }
 
     /**
@@ -357,9 +363,18 @@ public final class SwingConsole extends Console implements Desktop.ConsoleWindow
         setInput(to == history.size() ? unsent : history.get(to));
     }
 
-    /** The user ended a line: it is fixed in the text and queued for the program. */
+    /**
+     * The user ended a line: it is fixed in the text and queued for the program. The fixed
+     * text shows it as every console shows printed text (control bytes and direction
+     * overrides as octal), so that a typed line cannot reorder what the console shows; the
+     * program and the history get it as typed.
+     */
     private void submit() {
         String line = input();
+        String shown = Text.forConsole(line.getBytes(StandardCharsets.UTF_8));
+        if (!shown.equals(line)) {
+            setInput(shown);
+        }
         writing = true;
         try {
             area.getDocument().insertString(area.getDocument().getLength(), "\n", null);

@@ -1,7 +1,7 @@
 package pym.picture;
 
-import java.util.ArrayDeque;
 import java.util.ArrayList;
+import java.util.concurrent.ConcurrentLinkedQueue;
 import pym.model.Fonts;
 import pym.model.Picture;
 import pym.model.Shape;
@@ -21,9 +21,10 @@ import pym.model.Shape;
  * picture needs, the requests do not wait for the drawing, and little is left to draw when
  * the session ends.
  *
- * <p>held belongs to the requests (which run under the model's lock); the picture and the
- * batches handed over are guarded by the object's own lock, taken after the model's lock,
- * never before it.
+ * <p>held belongs to the requests (which run under the model's lock); the picture is guarded
+ * by the object's own lock, taken after the model's lock, never before it; the batches handed
+ * over wait in a queue that takes no lock, so that a request that hands a batch over never
+ * waits for the drawing of another.
  */
 public final class SessionPicture implements Picture {
     private static final String CELL_FONT = "Courier-PLAIN-12";
@@ -36,7 +37,8 @@ public final class SessionPicture implements Picture {
     private final int width;
     private final int height;
     private ArrayList<Shape> held = new ArrayList<>();
-    private final ArrayDeque<ArrayList<Shape>> batches = new ArrayDeque<>();
+    /** The batches handed over and not yet drawn; a queue of its own, taken without a lock. */
+    private final ConcurrentLinkedQueue<ArrayList<Shape>> batches = new ConcurrentLinkedQueue<>();
     private TextPicture text;
 
     SessionPicture(SessionPictures drawer, int width, int height) {
@@ -65,7 +67,7 @@ public final class SessionPicture implements Picture {
             }
         } else if (s.visible && (s.filled || s.kind == Shape.Kind.LABEL)) {
             held.add(s.paintedCopy());
-            if (held.size() >= (drawer.drawing() ? BATCH : HELD_LIMIT)) {
+            if (held.size() >= (drawer.drawing() || drawer.drawsAlong() ? BATCH : HELD_LIMIT)) {
                 drawer.startDrawing();
                 handOver();
             }
@@ -74,9 +76,7 @@ public final class SessionPicture implements Picture {
 
     /** Gives the held shapes to the drawing thread. */
     private void handOver() {
-        synchronized (this) {
-            batches.add(held);
-        }
+        batches.add(held);
         held = new ArrayList<>();
         drawer.queue(this);
     }

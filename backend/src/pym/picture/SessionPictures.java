@@ -4,12 +4,15 @@ import java.util.List;
 import java.util.concurrent.CopyOnWriteArrayList;
 import java.util.concurrent.LinkedBlockingQueue;
 import pym.model.Win;
+import pym.wire.Processors;
 
 /**
  * The plain pictures of a piped session's windows (see SessionPicture) and the one thread that
- * draws their held shapes in batches. The drawing starts once the program has asked for its
- * first typed line, since the start needs every processor it can get (or once a picture holds
- * too many shapes).
+ * draws their held shapes in batches. Where the back end's processors leave one for it
+ * (Processors), the drawing starts with the first batch, so that the end of a short session
+ * does not wait for it; elsewhere it starts once the program has asked for its first typed
+ * line, since the start needs every processor it can get (or once a picture holds too many
+ * shapes).
  */
 public final class SessionPictures {
     /** A window and its picture, in creation order. */
@@ -24,6 +27,7 @@ public final class SessionPictures {
     }
 
     private final List<Shown> windows = new CopyOnWriteArrayList<>();
+    private final boolean along = Processors.spare();
     private volatile boolean drawing;
     /** Pictures with batches to draw, in the order they were handed over. */
     private final LinkedBlockingQueue<SessionPicture> work = new LinkedBlockingQueue<>();
@@ -39,6 +43,15 @@ public final class SessionPictures {
 
     boolean drawing() {
         return drawing;
+    }
+
+    /**
+     * Whether the drawing starts with the first batch of held shapes instead of at the program's
+     * first prompt: where the back end's processors leave one for it (Processors), so that
+     * little is left to draw when the session ends.
+     */
+    boolean drawsAlong() {
+        return along;
     }
 
     void queue(SessionPicture p) {

@@ -29,6 +29,7 @@ public final class Dispatcher<S> {
 
     private final S session;
     private final Map<String, ? extends RequestType<S>> table;
+    private final Names<RequestType<S>> names;
     private final Object modelLock;
     private final Wire wire;
     private final Ends ends;
@@ -45,6 +46,7 @@ public final class Dispatcher<S> {
             Wire wire, Ends ends, LockOrder locks) {
         this.session = session;
         this.table = table;
+        names = new Names<>(table);
         this.modelLock = modelLock;
         this.wire = wire;
         this.ends = ends;
@@ -105,19 +107,24 @@ public final class Dispatcher<S> {
      * from then, since the line may have waited behind the lines read with it.
      */
     private void dispatch(byte[] line, boolean onReader, long arrived) {
-        String name = Request.nameOf(line);
-        if (name.isEmpty()) {
-            if (!isBlank(line)) {
-                wire.warn("unusable request line: " + Wire.quote(line));
+        RequestType<S> type = names.find(line);
+        if (type == Names.OTHER) {
+            // A name with blanks or control bytes around it.
+            String name = Request.nameOf(line);
+            if (name.isEmpty()) {
+                if (!isBlank(line)) {
+                    wire.warn("unusable request line: " + Wire.quote(line));
+                }
+                return;
             }
-            return;
+            type = table.get(name);
         }
-        RequestType<S> type = table.get(name);
         if (type == null) {
             wire.warn("unknown request: " + Wire.quote(line));
             return;
         }
         RequestType.Form form = type.form();
+        String name = form.name;
         Request r;
         try {
             r = Request.parse(line, name, form.kinds, arrived);
@@ -213,6 +220,72 @@ public final class Dispatcher<S> {
             if (form.waits()) {
                 wire.result(message);
             }
+        }
+    }
+
+    /**
+     * The requests by the bytes of their names, so that a line's request is found without
+     * making a text of its name first: the name is what comes before the first '(' (or the
+     * whole line). Only a name without blanks or control bytes at its ends is looked up here;
+     * Request.nameOf trims those, and the dispatcher takes that way for them.
+     */
+    static final class Names<T> {
+        /** What find gives for a name that it does not read. */
+        static final RequestType<?> OTHER = new RequestType<Object>() {
+            @Override
+            public RequestType.Form form() {
+                return null;
+            }
+
+            @Override
+            public String handle(Object session, Request r) {
+                return null;
+            }
+        };
+
+        private final byte[][] keys;
+        private final Object[] values;
+        private final int mask;
+
+        Names(Map<String, ? extends T> table) {
+            int size = Integer.highestOneBit(Math.max(4, table.size() * 4) - 1) << 1;
+            keys = new byte[size][];
+            values = new Object[size];
+            mask = size - 1;
+            for (Map.Entry<String, ? extends T> e : table.entrySet()) {
+                byte[] key = e.getKey().getBytes(java.nio.charset.StandardCharsets.ISO_8859_1);
+                int h = 0;
+                for (byte b : key) {
+                    h = 31 * h + (b & 0xFF);
+                }
+                h &= mask;
+                while (keys[h] != null) {
+                    h = (h + 1) & mask;
+                }
+                keys[h] = key;
+                values[h] = e.getValue();
+            }
+        }
+
+        /** The line's request; null for a name that names none; OTHER for one not read here. */
+        @SuppressWarnings("unchecked")
+        T find(byte[] line) {
+            int end = 0;
+            int h = 0;
+            while (end < line.length && line[end] != '(') {
+                h = 31 * h + (line[end] & 0xFF);
+                end++;
+            }
+            if (end == 0 || (line[0] & 0xFF) <= ' ' || (line[end - 1] & 0xFF) <= ' ') {
+                return (T) OTHER;
+            }
+            for (int i = h & mask; keys[i] != null; i = (i + 1) & mask) {
+                byte[] key = keys[i];
+                if (key.length == end && java.util.Arrays.equals(key, 0, end, line, 0, end)) {
+                    return (T) values[i];
+                }
+            }
+            return null;
         }
     }
 

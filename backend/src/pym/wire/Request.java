@@ -67,39 +67,64 @@ public final class Request {
 
     /**
      * Reads the arguments of a line whose name is known to take the given kinds; arrived is
-     * when the line was read (System.nanoTime()).
+     * when the line was read (System.nanoTime()). The blanks between the parts are skipped in
+     * place, without a call each: before the program's first commands this runs interpreted,
+     * for thousands of lines, and a call costs more there than the work it would do.
      */
     public static Request parse(byte[] line, String name, String kinds, long arrived)
             throws Malformed {
         Cursor c = new Cursor(line);
-        c.skipSpaces();
-        c.pos += name.length();
-        c.skipSpaces();
-        if (!c.take('(')) {
+        int n = line.length;
+        int p = 0;
+        while (p < n && (line[p] == ' ' || line[p] == '\t')) {
+            p++;
+        }
+        p += name.length();
+        while (p < n && (line[p] == ' ' || line[p] == '\t')) {
+            p++;
+        }
+        if (p >= n || line[p] != '(') {
             throw new Malformed(name + ": missing '(' after the request name");
         }
-        Object[] args = new Object[kinds.length()];
-        for (int k = 0; k < kinds.length(); k++) {
-            c.skipSpaces();
-            if (k > 0 && !c.take(',')) {
-                throw new Malformed(name + ": expected " + kinds.length() + " arguments, found "
-                        + k + (c.peek() == ')' ? "" : " and then '" + c.rest() + "'"));
+        p++;
+        int count = kinds.length();
+        Object[] args = new Object[count];
+        for (int k = 0; k < count; k++) {
+            while (p < n && (line[p] == ' ' || line[p] == '\t')) {
+                p++;
             }
-            c.skipSpaces();
-            boolean last = k == kinds.length() - 1;
-            args[k] = c.argument(name, k + 1, kinds.charAt(k), last);
+            if (k > 0) {
+                if (p >= n || line[p] != ',') {
+                    c.pos = p;
+                    throw new Malformed(name + ": expected " + count + " arguments, found " + k
+                            + (c.peek() == ')' ? "" : " and then '" + c.rest() + "'"));
+                }
+                p++;
+                while (p < n && (line[p] == ' ' || line[p] == '\t')) {
+                    p++;
+                }
+            }
+            c.pos = p;
+            args[k] = c.argument(name, k + 1, kinds.charAt(k), k == count - 1);
+            p = c.pos;
         }
-        c.skipSpaces();
-        if (!c.take(')')) {
+        while (p < n && (line[p] == ' ' || line[p] == '\t')) {
+            p++;
+        }
+        c.pos = p;
+        if (p >= n || line[p] != ')') {
             if (c.peek() == ',') {
-                throw new Malformed(name + ": too many arguments (expected " + kinds.length()
-                        + ")");
+                throw new Malformed(name + ": too many arguments (expected " + count + ")");
             }
             throw new Malformed(name + ": expected ')' but found "
                     + (c.atEnd() ? "the end of the line" : "'" + c.rest() + "'"));
         }
-        c.skipSpaces();
-        if (!c.atEnd()) {
+        p++;
+        while (p < n && (line[p] == ' ' || line[p] == '\t')) {
+            p++;
+        }
+        if (p < n) {
+            c.pos = p;
             throw new Malformed(name + ": unexpected text after ')': '" + c.rest() + "'");
         }
         return new Request(name, args, arrived);
@@ -199,10 +224,10 @@ public final class Request {
          * the text starts; it ends just before pos - 1, the closing quote.
          */
         int plain(boolean last) throws Malformed {
-            if (!take('"')) {
+            if (pos >= line.length || line[pos] != '"') {
                 throw new Malformed(where() + " should be a text in double quotes");
             }
-            int start = pos;
+            int start = ++pos;
             int end = -1;
             if (last) {
                 // A raw text may itself hold a quote: the last one before the final ')' ends it.

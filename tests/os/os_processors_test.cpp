@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "os/os_process.h"
+#include "tests/support/test_helpers.h"
+
+// The processors the process may run on, and the reads that look for an answer before they
+// sleep.
+
+namespace {
+
+// A process narrowed to some of the processors (as taskset narrows a program) counts those, not
+// the machine's.
+TEST(OsProcessors, TheCountFollowsTheAffinity) {
+    EXPECT_EQ(test_helpers::onProcessors(1, osProcessorsAvailable), 1);
+    int two = test_helpers::onProcessors(2, osProcessorsAvailable);
+    if (two < 0)
+        GTEST_SKIP() << "one processor only: no wider set to try";
+    EXPECT_EQ(two, 2);
+}
+
+void pauseMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A read that looks before it sleeps gets the same bytes as one that does not, whether they
+// were there before it, came while it looked or came only once it slept; and it sees the end of
+// the pipe that comes while it looks. (The bytes are written without the flush of osWriteAll,
+// which on Windows waits for the reader.)
+TEST(OsProcessors, AReadThatLooksFirstGetsWhatComesBeforeDuringAndAfterTheLook) {
+    OsPipe pipe = osCreatePipe("no pipe");
+    char buffer[16];
+
+    test_helpers::writeAll(pipe.writeEnd, "before");
+    size_t got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 1000);
+    EXPECT_EQ(std::string(buffer, got), "before");
+
+    // A look of up to ten seconds, the bytes after a few milliseconds.
+    std::thread during([&pipe] {
+        pauseMs(20);
+        test_helpers::writeAll(pipe.writeEnd, "during");
+    });
+    got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 10000000);
+    during.join();
+    EXPECT_EQ(std::string(buffer, got), "during");
+
+    // A look of a microsecond, the bytes long after it.
+    std::thread after([&pipe] {
+        pauseMs(100);
+        test_helpers::writeAll(pipe.writeEnd, "after");
+    });
+    got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 1);
+    after.join();
+    EXPECT_EQ(std::string(buffer, got), "after");
+
+    std::thread end([&pipe] {
+        pauseMs(20);
+        osClose(pipe.writeEnd);
+    });
+    got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 10000000);
+    end.join();
+    EXPECT_EQ(got, 0u);
+    osClose(pipe.readEnd);
+}
+
+}  // namespace
