@@ -31,8 +31,7 @@ struct Process {
     std::string started;
 
     static std::string startTime(pid_t pid) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string stat = processStat(pid);
         size_t close = stat.rfind(')');
         if (close == std::string::npos) {
             return "";
