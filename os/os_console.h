@@ -28,8 +28,9 @@ void noteTerminalState();
 // Puts the terminal back when its settings are not those noted (the back end ended without
 // giving it back, as when it is killed): the main screen, no scroll region, the cursor shown,
 // plain text, the cursor keys in their normal mode, and the noted settings, with the cursor
-// at the start of a fresh line. Does nothing when the settings are as noted, or when the
-// program is not in the terminal's foreground.
+// at the start of a fresh line; the keys typed for the session and never read are dropped.
+// Does nothing when the settings are as noted, or when the program is not in the terminal's
+// foreground.
 void restoreTerminalIfLeft();
 
 // From now on the program's terminal signals are shared with the back end:

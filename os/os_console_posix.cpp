@@ -126,7 +126,9 @@ void restoreTerminalIfLeft() {
     // cursor), and the main screen's own cursor comes back with it; what is written next starts
     // on a line of its own, even after a prompt left on the main screen.
     writeAll(terminalFd, "\0337\033[r\0338\033[0m\033[?25h\033[?1l\033>\033[?1049l\r\n");
-    tcsetattr(terminalFd, TCSADRAIN, &noted);
+    // Keys typed for the session that the back end never read are dropped: the shell would
+    // take them (in raw form: Enter as a carriage return) as typed for it.
+    tcsetattr(terminalFd, TCSAFLUSH, &noted);
 }
 
 void handOnTerminalSignals(int backEndPid) {

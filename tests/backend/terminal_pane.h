@@ -153,10 +153,20 @@ inline pid_t childOf(pid_t parent) {
     return kids.size() == 1 ? kids[0] : -1;
 }
 
+// The process's line in /proc, or "" when it is gone (reading it fails once the process has
+// ended after it was opened, which the stream reports by throwing).
+inline std::string processStat(pid_t pid) {
+    try {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return "";
+    }
+}
+
 // The process's state letter (R, S, T for stopped, Z), or '?' when it is gone.
 inline char processState(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat = processStat(pid);
     size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }

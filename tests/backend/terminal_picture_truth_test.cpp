@@ -207,10 +207,11 @@ TEST(TerminalPictureTruth, ASidewaysScrollShowsNoValueInPart) {
     pane.enter("set F1 = 1234567.89");
     pane.enter("set H1 = 42");
     pane.enter("set B5 = 1749.9");
-    // The commands run in turn: once the last shows, the others have.
+    // The console's prompt may come before the picture's next refresh: wait for both cells.
     ASSERT_TRUE(pane.waitFor([](const std::string& s) {
         return s.find("Enter command: set B5 = 1749.9\nEnter command:") != std::string::npos &&
-               gridRow(s, 1).find("1.23457E+") != std::string::npos;
+               gridRow(s, 1).find("1.23457E+") != std::string::npos &&
+               gridRow(s, 5).find("1749.9") != std::string::npos;
     })) << pane.last;
     const std::map<char, std::string> row1 = {{'F', "1.23457E+06"}, {'H', "42"}};
     const std::map<char, std::string> row5 = {{'B', "1749.9"}};

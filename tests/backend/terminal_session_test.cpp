@@ -240,7 +240,7 @@ TEST(TerminalSession, BelowTheSmallestSizeTheConsoleIsALineConsoleUntilTheTermin
 
 TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
     SKIP_WITHOUT_TERMINAL_TOOLS();
-    enum class Ending { KEYS, KILL_PROGRAM, KILL_BACK_END };
+    enum class Ending { KEYS, KILL_PROGRAM, KILL_BACK_END, KILL_BACK_END_KEYS_UNREAD };
     struct Case {
         const char* name;
         int columns;
@@ -259,6 +259,9 @@ TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
         // The program puts the terminal back itself, and says why it ends.
         {"the back end killed", 130, 45, Ending::KILL_BACK_END, "", "exit status 1"},
         {"the back end killed, small terminal", 50, 12, Ending::KILL_BACK_END, "", "exit status 1"},
+        // Keys typed for the session that the back end never read do not reach the shell.
+        {"the back end killed, keys unread", 130, 45, Ending::KILL_BACK_END_KEYS_UNREAD, "",
+         "exit status 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +280,13 @@ TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
         pid_t backEnd = childOf(program);
         ASSERT_GT(backEnd, 0);
         pane.enter("set A1 = 12");
-        ASSERT_TRUE(pane.waitForText("Enter command: set A1 = 12")) << pane.last;
+        // The line taken in (the next prompt below it), not only typed: a key not yet read
+        // when the session ends is not the session's.
+        ASSERT_TRUE(pane.waitForText("Enter command: set A1 = 12\nEnter command:")) << pane.last;
+        auto backEndGone = [&] {
+            char state = processState(backEnd);
+            return state == '?' || state == 'Z';
+        };
         switch (c.ending) {
             case Ending::KEYS:
                 pane.keys(c.keys);
@@ -285,15 +294,24 @@ TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
             case Ending::KILL_PROGRAM:
                 kill(program, SIGKILL);
                 // Typed as soon as the program is gone: a back end still reading the terminal
-                // would take it.
+                // would take it. The line's end only once the back end has given the terminal
+                // back: nothing makes the shell, which goes on at once, wait for that.
                 ASSERT_TRUE(waitUntil([&] {
                     char state = processState(program);
                     return state == '?' || state == 'Z';
                 }));
                 pane.type("after");
+                ASSERT_TRUE(waitUntil(backEndGone)) << "the back end ends";
                 pane.keys("C-j");
                 break;
             case Ending::KILL_BACK_END:
+                kill(backEnd, SIGKILL);
+                break;
+            case Ending::KILL_BACK_END_KEYS_UNREAD:
+                kill(backEnd, SIGSTOP);
+                ASSERT_TRUE(waitUntil([&] { return processState(backEnd) == 'T'; }));
+                pane.type("get A1");
+                pane.keys("Enter");
                 kill(backEnd, SIGKILL);
                 break;
         }
@@ -304,16 +322,15 @@ TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
             pane.type("after");
             pane.keys("C-j");
         }
-        ASSERT_TRUE(waitUntil([&] {
-            char state = processState(backEnd);
-            return state == '?' || state == 'Z';
-        })) << "the back end ends";
+        ASSERT_TRUE(waitUntil(backEndGone)) << "the back end ends";
         ASSERT_TRUE(pane.waitForText("typed [after]")) << pane.last;
         EXPECT_EQ(readFile(dir + "/status.txt"), std::string(c.status) + "\n");
         expectTerminalGivenBack(pane, dir, c.rows);
         // The session's lines stay on the main screen, and the shell's lines start on lines
         // of their own.
-        if (c.ending != Ending::KILL_BACK_END || !picture) {
+        bool backEndKilled =
+            c.ending == Ending::KILL_BACK_END || c.ending == Ending::KILL_BACK_END_KEYS_UNREAD;
+        if (!backEndKilled || !picture) {
             EXPECT_NE(pane.last.find("Enter command: set A1 = 12"), std::string::npos) << pane.last;
         }
         for (const std::string& line : splitLines(pane.last)) {
@@ -321,7 +338,7 @@ TEST(TerminalSession, EveryEndingGivesTheTerminalBackAsItWas) {
                 EXPECT_EQ(line, c.status);
             }
         }
-        if (c.ending == Ending::KILL_BACK_END) {
+        if (backEndKilled) {
             bool said = false;
             for (const std::string& line : splitLines(pane.last)) {
                 said = said || line.rfind("The graphics back end has ended", 0) == 0;
@@ -416,7 +433,8 @@ TEST(TerminalSession, CtrlZAndTheStopSignalSuspendTheSessionAndFgBringsItBack) {
     pid_t backEnd = childOf(program);
     ASSERT_GT(backEnd, 0);
     pane.enter("set A1 = 1");
-    ASSERT_TRUE(pane.waitForText("Enter command: set A1 = 1")) << pane.last;
+    // Taken in (the next prompt below it), so that the suspension finds it in the session.
+    ASSERT_TRUE(pane.waitForText("Enter command: set A1 = 1\nEnter command:")) << pane.last;
 
     // Ctrl-Z typed into the console, then the stop signal sent to the program.
     const std::function<void()> stops[] = {[&] { pane.keys("C-z"); },

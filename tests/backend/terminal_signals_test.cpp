@@ -31,8 +31,7 @@ struct Process {
     std::string started;
 
     static std::string startTime(pid_t pid) {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string stat = processStat(pid);
         size_t close = stat.rfind(')');
         if (close == std::string::npos) {
             return "";
@@ -88,7 +87,8 @@ Started startFromTheShell(Pane& pane) {
     s.program = Process::of(program);
     s.backEnd = Process::of(program > 0 ? childOf(program) : -1);
     pane.enter("set A1 = 1");
-    EXPECT_TRUE(pane.waitForText("Enter command: set A1 = 1")) << pane.last;
+    // Taken in (the next prompt below it), not only typed.
+    EXPECT_TRUE(pane.waitForText("Enter command: set A1 = 1\nEnter command:")) << pane.last;
     return s;
 }
 

@@ -69,7 +69,7 @@ public final class TerminalConsole extends Console {
         if (!scripted()) {
             assert locks.mayTake(tty.lock);
             synchronized (tty.lock) {
-                boolean normal = screen == null || !screen.showing();
+                boolean normal = screen == null || screen.linesOnNormalScreen();
                 boolean written = screen != null ? screen.print(shown) : tty.write(shown);
                 text.record(shown, normal && written);
             }
@@ -140,8 +140,10 @@ public final class TerminalConsole extends Console {
                 }
                 assert locks.mayTake(tty.lock);
                 synchronized (tty.lock) {
-                    // The line reader showed the line where the console is.
-                    text.record(Text.forConsole(bytes) + "\n", screen == null || !screen.showing());
+                    // The line reader showed the line where the console is: on the normal
+                    // screen only when that is where it was edited.
+                    text.record(Text.forConsole(bytes) + "\n",
+                            screen == null || screen.linesOnNormalScreen());
                 }
                 typed.add(bytes);
             }

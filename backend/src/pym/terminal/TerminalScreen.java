@@ -85,6 +85,12 @@ public final class TerminalScreen {
     private int pictureRows;
     /** Whether the alternate screen shows the picture now (not too small, not suspended). */
     private volatile boolean showing;
+    /**
+     * Whether the session was suspended while the picture showed, and has not been continued:
+     * the console's lines are then neither on the screen nor on the normal screen, which gets
+     * them once the picture is left for good (set and cleared under the terminal's lock).
+     */
+    private volatile boolean suspendedFromPicture;
     private boolean suspended;
     /** Set when the picture has grown past its rows: the refresh loop lays the screen out. */
     private boolean grown;
@@ -156,6 +162,17 @@ public final class TerminalScreen {
     /** Whether text printed now lands on the alternate screen, not the normal one. */
     public boolean showing() {
         return showing;
+    }
+
+    /**
+     * Whether the console is a line console on the normal screen now (the terminal too small
+     * for the picture), so that a line printed or typed there is on the normal screen as it
+     * comes. Not while the picture shows, nor while the session is suspended from it: a line
+     * typed then (keys taken just before the suspension) is the picture's, and comes to the
+     * normal screen with the others when the picture is left.
+     */
+    public boolean linesOnNormalScreen() {
+        return !showing && !suspendedFromPicture;
     }
 
     private static Colors.Depth colorsOf(Tty tty) {
@@ -448,6 +465,7 @@ public final class TerminalScreen {
             assert locks.mayTake(tty.lock);
             synchronized (tty.lock) {
                 showing = false;
+                suspendedFromPicture = true;
                 String text = consoleText.takeUnshown(false);
                 // The prompt (or a line not yet ended) is written out but still counts as not
                 // shown there: the whole line comes once it is typed.
@@ -471,9 +489,15 @@ public final class TerminalScreen {
                 rows = size[0];
                 columns = size[1];
             }
-            if (!fits()) {
-                // Whatever was printed meanwhile.
-                tty.write(consoleText.takeUnshown(!tty.editing()));
+            assert locks.mayTake(tty.lock);
+            synchronized (tty.lock) {
+                // The terminal is taken back: what is edited from now on is on the normal
+                // screen until the picture is drawn again.
+                suspendedFromPicture = false;
+                if (!fits()) {
+                    // Whatever was printed or typed meanwhile.
+                    tty.write(consoleText.takeUnshown(!tty.editing()));
+                }
             }
         }
         arrange(true);

@@ -18,16 +18,21 @@ import org.jline.terminal.Terminal;
 import org.jline.terminal.impl.ExecPty;
 import org.jline.terminal.impl.ExternalTerminal;
 import org.jline.terminal.spi.Pty;
+import org.jline.utils.InfoCmp;
 import pym.wire.LockOrder;
 import pym.wire.Wire;
 
 /**
  * The controlling terminal with line editing. The terminal itself is put in raw mode for the
  * whole session through JLine's pseudo-terminal on /dev/tty (its settings and its size, see
- * pty), and JLine edits each typed line on it, passing the line on exactly as typed; everything written to it goes through one lock, so
- * that a picture drawn elsewhere on the screen never lands inside one of JLine's updates.
- * Keys are read only once they are there, so that none is taken after the session has ended or
- * while the terminal is given back (giveBack, takeBack); end() gives the settings back for good.
+ * pty), and JLine edits each typed line on it, passing the line on exactly as typed;
+ * everything written to it goes through one lock, so that a picture drawn elsewhere on the
+ * screen never lands inside one of JLine's updates. Keys are read only once they are there, so
+ * that none is taken after the session has ended or while the terminal is given back
+ * (giveBack, takeBack); end() gives the settings back for good. The settings change under the
+ * same lock as the state they belong to (given back, ended), each change finished before the
+ * next: a continuation racing the end never makes the terminal raw again once it is the
+ * shell's, and no end returns before the settings are back.
  */
 public final class Tty {
     private static final File DEVICE = new File("/dev/tty");
@@ -137,6 +142,8 @@ public final class Tty {
 
     private static final long KEY_POLL_MS = 10;
     private static final String PASTE_MARK = "pym-paste-mark";
+    private static final String REDRAW = "pym-redraw";
+    private static final String REDRAW_RESIZED = "pym-redraw-resized";
     /** The program that started this process; -1 when it has none. */
     private static final long PROGRAM = parentPid();
 
@@ -249,6 +256,8 @@ public final class Tty {
         // The marks a terminal may put around a paste (bracketed paste): the paste is taken in
         // as typed, without them.
         reader.getWidgets().put(PASTE_MARK, () -> true);
+        reader.getWidgets().put(REDRAW, () -> redrawNow(terminal, reader, false));
+        reader.getWidgets().put(REDRAW_RESIZED, () -> redrawNow(terminal, reader, true));
         main.bind(new org.jline.reader.Reference(PASTE_MARK), "\033[200~");
         main.bind(new org.jline.reader.Reference(PASTE_MARK), "\033[201~");
         return reader;
@@ -404,9 +413,9 @@ public final class Tty {
     /** Tells the line reader the size it has to edit in, and lets it draw the line again. */
     void resized(int rows, int columns) {
         terminal.setSize(new Size(columns, rows));
-        terminal.raise(Terminal.Signal.WINCH);
-        // The screen was cleared: the line being edited is drawn whole again.
-        redrawLine();
+        // The screen was cleared: the line being edited is drawn whole again (the reader
+        // learns the new size first, in the same step).
+        redraw(true);
     }
 
     /** Calls the handler on every change of the terminal's size. */
@@ -532,9 +541,20 @@ public final class Tty {
      */
     public String readLine(String prompt) {
         try {
-            // The reader draws the prompt itself, from the line's start.
+            // The reader draws the prompt itself, from the line's start. A layout from now on
+            // leaves the prompt to it; one laid out before, which drew the prompt, is written
+            // out first, so that the reader starts on the line that layout left the cursor on
+            // and not after the prompt drawn there.
+            assert locks.mayTake(lock);
+            synchronized (lock) {
+                editing = true;
+            }
+            try {
+                drain();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
             write("\r");
-            editing = true;
             return reader.readLine(prompt);
         } catch (UserInterruptException | EndOfFileException e) {
             write("\r\n");
@@ -553,14 +573,36 @@ public final class Tty {
         return editing;
     }
 
-    /** Draws the line being edited again, from the cursor. */
+    /** Draws the line being edited again, from the start of the cursor's row. */
     public void redrawLine() {
+        redraw(false);
+    }
+
+    /**
+     * Draws the line being edited again as one step of the reader's, so that it never falls
+     * between the reader's own drawing (its first prompt, a key's echo): from the start of
+     * the cursor's row, where the reader's idea of the cursor's column is then true whether
+     * or not it drew on that row since the screen was laid out. resize: the reader takes the
+     * terminal's new size first.
+     */
+    private void redraw(boolean resize) {
         try {
-            reader.callWidget(LineReader.REDRAW_LINE);
-            reader.callWidget(LineReader.REDISPLAY);
+            reader.callWidget(resize ? REDRAW_RESIZED : REDRAW);
         } catch (IllegalStateException e) {
             // No line is being edited.
         }
+    }
+
+    private static boolean redrawNow(Terminal terminal, LineReader reader, boolean resize) {
+        // The reader forgets what it drew, so that it takes the new size (which reshapes what
+        // it drew) and then draws the whole line once.
+        terminal.puts(InfoCmp.Capability.carriage_return);
+        reader.callWidget(LineReader.REDRAW_LINE);
+        if (resize) {
+            terminal.raise(Terminal.Signal.WINCH);
+        }
+        reader.callWidget(LineReader.REDISPLAY);
+        return true;
     }
 
     /** Calls r, once, from the reading of keys as soon as the program has gone. */
@@ -713,15 +755,21 @@ public final class Tty {
             }
             writeRaw(bytes(last + KEYPAD_NORMAL));
             paused = true;
+            setQuietly(pty, savedSettings);
         }
-        setQuietly(pty, savedSettings);
     }
 
-    /** Takes the terminal over again after giveBack. */
+    /**
+     * Takes the terminal over again after giveBack; not once the session has ended, when the
+     * terminal stays the shell's.
+     */
     public void takeBack() {
-        setQuietly(pty, rawSettings);
         assert locks.mayTake(lock);
         synchronized (lock) {
+            if (ended || !paused) {
+                return;
+            }
+            setQuietly(pty, rawSettings);
             paused = false;
         }
     }
@@ -729,23 +777,20 @@ public final class Tty {
     /**
      * Gives the terminal back as it was: the bytes given first, then the saved settings. While
      * it is given back already (the session suspended), it is the shell's: nothing is written
-     * and its settings stay as they are.
+     * and its settings stay as they are. Returns once the settings are back, whoever called
+     * first: the process may end as soon as any call has returned.
      */
     public void end(String last) {
-        boolean givenBack;
         assert locks.mayTake(lock);
         synchronized (lock) {
             if (ended) {
                 return;
             }
-            givenBack = paused;
-            if (!givenBack) {
+            if (!paused) {
                 writeRaw(bytes(last + KEYPAD_NORMAL));
+                setQuietly(pty, savedSettings);
             }
             ended = true;
-        }
-        if (!givenBack) {
-            setQuietly(pty, savedSettings);
         }
     }
 
