@@ -391,6 +391,8 @@ TEST(TerminalSession, ATypedLineReachesTheProgramExactlyAsTyped) {
     struct Case {
         const char* typed;
         const char* shown;  // what the console shows in answer
+        // The typed line as the console shows it once ended, when that is not as typed.
+        const char* ended = nullptr;
     };
     const Case cases[] = {
         // Backslashes are kept.
@@ -402,6 +404,10 @@ TEST(TerminalSession, ATypedLineReachesTheProgramExactlyAsTyped) {
         // what is wrong with it.
         {"set B4 = \"end\\\"", "TokenScanner found unterminated string\n"},
         {"set B5 = \"open", "TokenScanner found unterminated string\n"},
+        // A direction override shows in the console's form once the line is ended, as the
+        // program's answer shows it.
+        {"set B6 = \"a\u202Eb\"", "   B6 = a\\342\\200\\256b\n",
+         "set B6 = \"a\\342\\200\\256b\""},
     };
     pane.enter("set A1 = 5");
     for (const Case& c : cases) {
@@ -411,7 +417,8 @@ TEST(TerminalSession, ATypedLineReachesTheProgramExactlyAsTyped) {
         std::string cell = std::string(c.typed).substr(4, 2);
         pane.enter("get " + cell);
         ASSERT_TRUE(pane.waitForText("Cells that directly depend on " + cell)) << pane.last;
-        EXPECT_NE(pane.last.find(std::string("Enter command: ") + c.typed + "\n"),
+        EXPECT_NE(pane.last.find(std::string("Enter command: ") + (c.ended ? c.ended : c.typed) +
+                                 "\n"),
                   std::string::npos)
             << pane.last;
         EXPECT_NE(pane.last.find(c.shown), std::string::npos) << pane.last;

@@ -142,8 +142,11 @@ public final class TerminalConsole extends Console {
                 synchronized (tty.lock) {
                     // The line reader showed the line where the console is: on the normal
                     // screen only when that is where it was edited.
-                    text.record(Text.forConsole(bytes) + "\n",
-                            screen == null || screen.linesOnNormalScreen());
+                    String shown = Text.forConsole(bytes);
+                    text.record(shown + "\n", screen == null || screen.linesOnNormalScreen());
+                    if (screen != null && !shown.equals(line)) {
+                        screen.typedLineEnded();
+                    }
                 }
                 typed.add(bytes);
             }

@@ -87,6 +87,12 @@ final class ConsoleArea {
         return rows(new int[] {0}, true);
     }
 
+    /** What to write to draw the rows again from the text's end, as they are placed. */
+    String again() {
+        back = 0;
+        return rows(new int[] {0}, true);
+    }
+
     /** What to write so that text printed now shows wrapped (see SessionText.continuation). */
     String continuation(String printed) {
         return text.continuation(printed, columns);

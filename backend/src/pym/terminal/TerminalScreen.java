@@ -337,6 +337,22 @@ public final class TerminalScreen {
         }
     }
 
+    /**
+     * A typed line has just been ended and recorded in the console's text in the console's
+     * form, which differs from how the line editor showed it as typed (called under the
+     * terminal's lock): while the picture shows, the console's rows are drawn again from that
+     * text, so that the ended line shows in the same form as on every other console. The
+     * cursor is left at the start of the row below, where the line editor left it.
+     */
+    public void typedLineEnded() {
+        assert locks.mayTake(tty.lock);
+        synchronized (tty.lock) {
+            if (showing) {
+                tty.writeRaw(bytes(console.again()));
+            }
+        }
+    }
+
     /** Moves the view in the direction given (see PictureView.scroll). */
     private void scroll(int down, int right) {
         assert locks.mayTake(model.lock);
