@@ -590,6 +590,9 @@ public final class Tty {
             reader.callWidget(resize ? REDRAW_RESIZED : REDRAW);
         } catch (IllegalStateException e) {
             // No line is being edited.
+        } catch (RuntimeException e) {
+            // A line starting or ending as the size changes: the reader has no display to
+            // draw on, and the next line is drawn whole at the new size anyway.
         }
     }
 
