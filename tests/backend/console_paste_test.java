@@ -28,11 +28,12 @@ final class ConsolePasteTest {
     /** A guard against a hang, not a measure of speed. */
     private static final long WAIT_SECONDS = 60;
     private static final JLabel ELSEWHERE = new JLabel();
+    private static SwingConsole console;
 
     private ConsolePasteTest() {}
 
     public static void main(String[] args) throws Exception {
-        SwingConsole console = SwingConsole.open("paste", () -> {});
+        console = SwingConsole.open("paste", () -> {});
         ExecutorService reader = Executors.newSingleThreadExecutor(r -> {
             Thread t = new Thread(r, "reader");
             t.setDaemon(true);
@@ -99,7 +100,27 @@ final class ConsolePasteTest {
         check("a typed direction override shown as octal", true,
                 shown[0].contains("set B2 = \"\\342\\200\\25612\"\n")
                         && !shown[0].contains("\u202E"));
+        // Text the program prints while a line is being typed leaves the caret where it was in
+        // that line: a key that moved it (Ctrl-A) still counts for what is typed next.
+        paste("A3 = 6");
+        SwingUtilities.invokeAndWait(() -> console.type(key(KeyEvent.VK_A,
+                InputEvent.CTRL_DOWN_MASK)));
+        console.print("Enter command: ".getBytes(StandardCharsets.UTF_8));
+        SwingUtilities.invokeAndWait(() -> {});
+        paste("set ");
+        SwingUtilities.invokeAndWait(() -> console.type(key(KeyEvent.VK_ENTER, 0)));
+        line = reader.submit(console::readLine).get(WAIT_SECONDS, TimeUnit.SECONDS);
+        check("a line edited while the program printed", "set A3 = 6",
+                new String(line, StandardCharsets.UTF_8));
         finish();
+    }
+
+    /** Pastes the text into the console (Ctrl-V), as typed at the caret. */
+    private static void paste(String text) throws Exception {
+        Toolkit.getDefaultToolkit().getSystemClipboard()
+                .setContents(new StringSelection(text), null);
+        SwingUtilities.invokeAndWait(() -> console.type(key(KeyEvent.VK_V,
+                InputEvent.CTRL_DOWN_MASK)));
     }
 
     /** A key pressed in another window, with the modifiers given. */

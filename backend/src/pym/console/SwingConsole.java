@@ -482,6 +482,11 @@ public final class SwingConsole extends Console implements Desktop.ConsoleWindow
     protected void show(String text) {
         SwingUtilities.invokeLater(() -> {
             reveal();
+            // A caret in the line being typed stays where it is in that line (the user may
+            // have moved it there while the program was printing); anywhere else it goes to
+            // the end, where the text shows.
+            int caret = area.getCaretPosition();
+            boolean inLine = caret >= inputStart;
             writing = true;
             try {
                 area.getDocument().insertString(inputStart, text, null);
@@ -491,7 +496,8 @@ public final class SwingConsole extends Console implements Desktop.ConsoleWindow
             } finally {
                 writing = false;
             }
-            area.setCaretPosition(area.getDocument().getLength());
+            area.setCaretPosition(inLine ? caret + text.length()
+                    : area.getDocument().getLength());
         });
     }
 
