@@ -12,9 +12,9 @@ import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import java.util.function.BooleanSupplier;
 import org.jline.terminal.Attributes;
-import org.jline.terminal.Size;
 import pym.console.TerminalConsole;
 import pym.model.Model;
+import pym.test.TestPty;
 import pym.wire.LockOrder;
 import pym.wire.Trace;
 import pym.wire.Wire;
@@ -42,57 +42,6 @@ final class TerminalEndingsTest {
         noEndReturnsBeforeTheSettingsAreBack();
         aLineTypedAsTheSessionIsSuspendedReachesTheNormalScreen();
         finish();
-    }
-
-    /**
-     * The terminal's settings in memory; a change waits, while hold is set, until it is
-     * released (a slow stty).
-     */
-    private static final class TestPty implements org.jline.terminal.spi.Pty {
-        private Attributes settings;
-        private final Size size;
-        volatile CountDownLatch hold;
-        final CountDownLatch holding = new CountDownLatch(1);
-
-        TestPty(Attributes settings, int columns, int rows) {
-            this.settings = new Attributes(settings);
-            this.size = new Size(columns, rows);
-        }
-
-        @Override public java.io.InputStream getMasterInput() {
-            return java.io.InputStream.nullInputStream();
-        }
-        @Override public OutputStream getMasterOutput() {
-            return OutputStream.nullOutputStream();
-        }
-        @Override public java.io.InputStream getSlaveInput() {
-            return java.io.InputStream.nullInputStream();
-        }
-        @Override public OutputStream getSlaveOutput() {
-            return OutputStream.nullOutputStream();
-        }
-        @Override public synchronized Attributes getAttr() {
-            return new Attributes(settings);
-        }
-        @Override public void setAttr(Attributes a) throws IOException {
-            CountDownLatch h = hold;
-            if (h != null) {
-                holding.countDown();
-                try {
-                    h.await(GUARD_SECONDS, TimeUnit.SECONDS);
-                } catch (InterruptedException e) {
-                    throw new java.io.InterruptedIOException();
-                }
-            }
-            synchronized (this) {
-                settings = new Attributes(a);
-            }
-        }
-        @Override public Size getSize() {
-            return size;
-        }
-        @Override public void setSize(Size s) {}
-        @Override public void close() {}
     }
 
     /** A shell's settings: a line at a time, echoed, with signal keys. */

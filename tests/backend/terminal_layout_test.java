@@ -6,13 +6,13 @@ import java.io.FileInputStream;
 import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
 import org.jline.terminal.Attributes;
-import org.jline.terminal.Size;
 import org.jline.terminal.Terminal;
 import pym.model.Colors;
 import pym.model.Fonts;
 import pym.model.Shape;
 import pym.picture.TextPicture;
 import pym.test.Drawings;
+import pym.test.TestPty;
 import pym.wire.LockOrder;
 import pym.wire.Text;
 import pym.wire.Trace;
@@ -307,40 +307,6 @@ final class TerminalLayoutTest {
     }
 
     /**
-     * The sheet's colours at each depth. The nearest palette entries worked out by hand: the
-     * grey ramp's values are 8 + 10 n (entry 232 + n), the cube's levels 0, 95, 135, 175, 215,
-     * 255 (entry 16 + 36 r + 6 g + b), the basic colours xterm's.
-     */
-    /** A pseudo-terminal that keeps the settings it is given and is 24 rows of 80 columns. */
-    private static final class TestPty implements org.jline.terminal.spi.Pty {
-        private Attributes settings = new Attributes();
-
-        @Override public java.io.InputStream getMasterInput() {
-            return java.io.InputStream.nullInputStream();
-        }
-        @Override public OutputStream getMasterOutput() {
-            return OutputStream.nullOutputStream();
-        }
-        @Override public java.io.InputStream getSlaveInput() {
-            return java.io.InputStream.nullInputStream();
-        }
-        @Override public OutputStream getSlaveOutput() {
-            return OutputStream.nullOutputStream();
-        }
-        @Override public synchronized Attributes getAttr() {
-            return new Attributes(settings);
-        }
-        @Override public synchronized void setAttr(Attributes a) {
-            settings = new Attributes(a);
-        }
-        @Override public Size getSize() {
-            return new Size(80, 24);
-        }
-        @Override public void setSize(Size size) {}
-        @Override public void close() {}
-    }
-
-    /**
      * The terminal's locks (the line reader's output, the device, the writer's queue) in the
      * order of the session: taken out of it, an assertion says which; in it, the bytes reach
      * the device.
@@ -351,7 +317,7 @@ final class TerminalLayoutTest {
                 new Trace(null));
         wire.useLockOrder(locks);
         ByteArrayOutputStream device = new ByteArrayOutputStream();
-        Tty tty = new Tty(wire, locks, new TestPty(), new Attributes(),
+        Tty tty = new Tty(wire, locks, new TestPty(new Attributes(), 80, 24), new Attributes(),
                 new FileInputStream("/dev/null"), device, "xterm");
         java.io.PrintWriter editor = tty.reader().getTerminal().writer();
         Runnable drain = () -> {
@@ -401,6 +367,11 @@ final class TerminalLayoutTest {
                 failureOf(() -> tty.reader().getTerminal().raise(Terminal.Signal.INT)));
     }
 
+    /**
+     * The sheet's colours at each depth. The nearest palette entries worked out by hand: the
+     * grey ramp's values are 8 + 10 n (entry 232 + n), the cube's levels 0, 95, 135, 175, 215,
+     * 255 (entry 16 + 36 r + 6 g + b), the basic colours xterm's.
+     */
     private static void coloursBecomeTheNearestTheTerminalHas() {
         Object[][] cases = {
             // #CCCCCC: grey 208 (232 + 20) is 4 away per channel, the cube's 215 is 11 away.
