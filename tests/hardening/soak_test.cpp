@@ -201,7 +201,12 @@ TEST(Soak, ThousandsOfCommandsAgainstTheRealBackEnd) {
         LATE_SAVE, late.programKb, late.backEndKb, late.backEndHeapKb);
     std::fflush(stdout);
 
-    ASSERT_EQ(saves, ROUNDS / SAVE_EVERY) << "saves seen while the session ran";
+    std::string shown = session.transcript();
+    ASSERT_EQ(saves, ROUNDS / SAVE_EVERY)
+        << "saves seen while the session ran; it ended with status " << session.exitStatus()
+        << " and the console's last lines\n"
+        << shown.substr(shown.size() > 2000 ? shown.size() - 2000 : 0) << "\nstandard error:\n"
+        << session.standardError();
     ASSERT_GT(warm.programKb, 0);
     ASSERT_GT(late.programKb, 0);
     // Flat: the program holds at most a few hundred cells; it may not grow by a megabyte.
