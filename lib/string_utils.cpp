@@ -1,5 +1,6 @@
 #include "lib/string_utils.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -93,6 +94,20 @@ std::string realToExactString(double d) {
 }
 
 double stringToReal(const std::string& str) {
+    // A plain number (a reply's width, a formula's literal) is converted directly: the same
+    // correctly rounded value as the stream gives, at a fraction of its cost. Anything else
+    // (blanks, a sign of +, a value out of range) goes through the stream, which has the
+    // last word on what is accepted.
+    const char* first = str.data();
+    const char* last = first + str.size();
+    const char* digits = first != last && *first == '-' ? first + 1 : first;
+    if (digits != last && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
+        double value;
+        std::from_chars_result r = std::from_chars(first, last, value);
+        if (r.ec == std::errc() && r.ptr == last) {
+            return value;
+        }
+    }
     std::istringstream& in = conversionStream(str);
     double value;
     in >> value;

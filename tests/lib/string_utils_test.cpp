@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "lib/error.h"
 #include "tests/support/test_helpers.h"
@@ -70,6 +75,72 @@ TEST(StringToRealTest, RejectsWithMessageHoldingTheText) {
         SCOPED_TRACE(text);
         EXPECT_EQ(failureOf([&] { stringToReal(text); }),
                   std::string("stringToReal: Illegal floating-point format (") + text + ")");
+    }
+}
+
+// Plain numbers take a shorter way than the stream: every form gives the stream's value, or
+// its failure.
+TEST(StringToRealTest, AgreesWithTheStreamOnEveryForm) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "0.000",
+                                      "5.",
+                                      ".5",
+                                      "-.5",
+                                      "1.e5",
+                                      "2E-07",
+                                      "1e+05",
+                                      "007",
+                                      "-12.25",
+                                      "4.9e-324",
+                                      "1e-320",
+                                      "2.2250738585072014e-308",
+                                      "1.7976931348623157e308",
+                                      "1.7976931348623159e308",
+                                      "1e400",
+                                      "-1e400",
+                                      "0.1000000000000000055511151231257827",
+                                      "123456789012345678901234567890",
+                                      "1e",
+                                      "1e+",
+                                      "--1",
+                                      "-",
+                                      ".",
+                                      "-.",
+                                      ".e5",
+                                      "1.5.2",
+                                      "inf",
+                                      "nan",
+                                      "-inf",
+                                      "0x10",
+                                      "1,5",
+                                      "1_000"};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 2000; i++) {
+        uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d)) {
+            continue;
+        }
+        char buffer[64];
+        const char* formats[] = {"%.17g", "%g", "%e", "%.3f"};
+        std::snprintf(buffer, sizeof buffer, formats[i % 4], d);
+        texts.push_back(buffer);
+        std::snprintf(buffer, sizeof buffer, "%.6g", static_cast<double>(random() % 100000) / 7);
+        texts.push_back(buffer);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::istringstream in(text);
+        double expected = 0;
+        bool accepted = static_cast<bool>(in >> expected) && (in >> std::ws).eof();
+        if (!accepted) {
+            EXPECT_THROW(stringToReal(text), ErrorException);
+            continue;
+        }
+        double got = stringToReal(text);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " against " << expected;
     }
 }
 
@@ -164,8 +235,10 @@ TEST(RealToExactStringTest, FewestDigitsThatReadBack) {
 }
 
 TEST(RealToExactStringTest, ReadsBackExactlyAndKeepsSixDigitTexts) {
-    const double values[] = {1234567.891, 0.1 + 0.2, 1.0 / 3, 1e-300, 6.02214076e23,
-                             std::numeric_limits<double>::denorm_min(), 987654.3210123};
+    const double values[] = {1234567.891,   0.1 + 0.2,
+                             1.0 / 3,       1e-300,
+                             6.02214076e23, std::numeric_limits<double>::denorm_min(),
+                             987654.3210123};
     for (double d : values) {
         SCOPED_TRACE(realToExactString(d));
         EXPECT_EQ(stringToReal(realToExactString(d)), d);
@@ -228,7 +301,9 @@ TEST(WriteEscapedQuotedTest, EscapeTable) {
         {"'", "\"'\""},
         // A digit after an escape stays a character of its own.
         {"\"123\"", "\"\\042123\\042\""},
-        {"\x01" "7", "\"\\0017\""},
+        {"\x01"
+         "7",
+         "\"\\0017\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
