@@ -83,7 +83,11 @@ public final class Win {
         for (Picture p : pictures) {
             p.draw(s);
         }
-        touch(Model.bounds(s));
+        // The area is only worked out for someone to tell (a label's is measured): a session
+        // without a screen draws its whole start without any watcher.
+        if (!watchers.isEmpty()) {
+            touch(Model.bounds(s));
+        }
     }
 
     /**
