@@ -81,6 +81,27 @@ public final class SessionPicture implements Picture {
         drawer.queue(this);
     }
 
+    /**
+     * Draws the batches handed over so far; on the drawing thread, after making the character
+     * cells if there are none yet, without the picture's lock, which the requests may need
+     * meanwhile (the cells are made blank, as a picture cleared meanwhile is).
+     */
+    void drawOnThread() {
+        if (!madeAlready()) {
+            TextPicture fresh = newText();
+            synchronized (this) {
+                if (text == null) {
+                    text = fresh;
+                }
+            }
+        }
+        drawBatches();
+    }
+
+    private synchronized boolean madeAlready() {
+        return text != null;
+    }
+
     /** Draws the batches handed over so far. */
     synchronized void drawBatches() {
         ArrayList<Shape> batch;
@@ -94,10 +115,14 @@ public final class SessionPicture implements Picture {
 
     private TextPicture made() {
         if (text == null) {
-            double cell = Fonts.metrics(Fonts.get(CELL_FONT)).charWidth('M');
-            text = new TextPicture(width, height, cell);
+            text = newText();
         }
         return text;
+    }
+
+    private TextPicture newText() {
+        double cell = Fonts.metrics(Fonts.get(CELL_FONT)).charWidth('M');
+        return new TextPicture(width, height, cell);
     }
 
     /** The text picture with everything drawn so far on it. Called with the model locked. */

@@ -9,10 +9,10 @@ import pym.wire.Processors;
 /**
  * The plain pictures of a piped session's windows (see SessionPicture) and the one thread that
  * draws their held shapes in batches. Where the back end's processors leave one for it
- * (Processors), the drawing starts with the first batch, so that the end of a short session
- * does not wait for it; elsewhere it starts once the program has asked for its first typed
- * line, since the start needs every processor it can get (or once a picture holds too many
- * shapes).
+ * (Processors), the drawing starts with the first window, which it makes the character cells
+ * of, so that the end of a short session does not wait for it; elsewhere it starts once the
+ * program has asked for its first typed line, since the start needs every processor it can get
+ * (or once a picture holds too many shapes).
  */
 public final class SessionPictures {
     /** A window and its picture, in creation order. */
@@ -37,8 +37,17 @@ public final class SessionPictures {
         return new SessionPicture(this, width, height);
     }
 
+    /**
+     * Registers a window's picture. Where the drawing goes along with the start, the drawing
+     * thread makes the picture's character cells at once, which takes a few milliseconds that
+     * the first batch would otherwise wait for.
+     */
     public void add(Win window, SessionPicture picture) {
         windows.add(new Shown(window, picture));
+        if (along) {
+            startDrawing();
+            queue(picture);
+        }
     }
 
     boolean drawing() {
@@ -71,7 +80,7 @@ public final class SessionPictures {
             public void run() {
                 try {
                     while (true) {
-                        work.take().drawBatches();
+                        work.take().drawOnThread();
                     }
                 } catch (InterruptedException e) {
                     // The back end is ending.
