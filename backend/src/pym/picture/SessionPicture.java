@@ -30,6 +30,12 @@ public final class SessionPicture implements Picture {
     private static final String CELL_FONT = "Courier-PLAIN-12";
     /** Shapes held before they are handed to the drawing thread. */
     private static final int BATCH = 128;
+    /**
+     * The same where the drawing goes along with the start on a processor of its own: fewer,
+     * so that it starts soon after the first shapes and keeps up with them, and little is
+     * left to draw when a short session ends.
+     */
+    private static final int ALONG_BATCH = 32;
     /** Shapes held at most before the drawing starts. */
     private static final int HELD_LIMIT = 4096;
 
@@ -67,7 +73,8 @@ public final class SessionPicture implements Picture {
             }
         } else if (s.visible && (s.filled || s.kind == Shape.Kind.LABEL)) {
             held.add(s.paintedCopy());
-            if (held.size() >= (drawer.drawing() || drawer.drawsAlong() ? BATCH : HELD_LIMIT)) {
+            int limit = drawer.drawsAlong() ? ALONG_BATCH : drawer.drawing() ? BATCH : HELD_LIMIT;
+            if (held.size() >= limit) {
                 drawer.startDrawing();
                 handOver();
             }
