@@ -58,7 +58,20 @@ final class SessionEnd {
         if (closing.getAndSet(true)) {
             return;
         }
-        Thread t = new Thread(() -> {
+        new LastWindow().start();
+    }
+
+    /**
+     * Ends the session after the last window has gone. A class of its own, not a lambda: a
+     * short session reaches this first, and linking a lambda would hold its end up.
+     */
+    private final class LastWindow extends Thread {
+        LastWindow() {
+            super("last window");
+        }
+
+        @Override
+        public void run() {
             finish();
             if (consoleFailed()) {
                 ending.halt(session.console().failureStatus());
@@ -74,8 +87,7 @@ final class SessionEnd {
                 // Ends now.
             }
             ending.halt(0);
-        }, "last window");
-        t.start();
+        }
     }
 
     /**
