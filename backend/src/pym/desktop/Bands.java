@@ -6,6 +6,7 @@ import java.awt.image.BufferedImage;
 import java.awt.image.DataBufferInt;
 import pym.model.Picture;
 import pym.model.Shape;
+import pym.picture.FrozenBands;
 
 /**
  * The frozen bands of a real window, found as the terminal's picture finds its own: the pixel
@@ -17,7 +18,6 @@ import pym.model.Shape;
  * is half made is read again after it, since every change is told to the frame afterwards.
  */
 final class Bands implements Picture {
-    private static final int WHITE = 0xFFFFFF;
     private final int width;
     private final int height;
     private final int[] pixels;
@@ -73,39 +73,6 @@ final class Bands implements Picture {
      * never filled, or when the fills are all of one colour.
      */
     int[] find() {
-        int corner = pixels[0] & 0xFFFFFF;
-        if (corner == WHITE || width < 2 || height < 2) {
-            return new int[] {0, 0};
-        }
-        int top = 0;
-        while (top < height && rowIs(top, corner)) {
-            top++;
-        }
-        int left = 0;
-        while (left < width && columnIs(left, corner)) {
-            left++;
-        }
-        if (top == height || left == width) {
-            return new int[] {0, 0};
-        }
-        return new int[] {top, left};
-    }
-
-    private boolean rowIs(int y, int rgb) {
-        for (int x = 0, at = y * width; x < width; x++, at++) {
-            if ((pixels[at] & 0xFFFFFF) != rgb) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    private boolean columnIs(int x, int rgb) {
-        for (int y = 0, at = x; y < height; y++, at += width) {
-            if ((pixels[at] & 0xFFFFFF) != rgb) {
-                return false;
-            }
-        }
-        return true;
+        return FrozenBands.find(width, height, (x, y) -> pixels[y * width + x] & 0xFFFFFF);
     }
 }

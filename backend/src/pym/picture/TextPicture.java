@@ -528,47 +528,9 @@ public final class TextPicture implements Picture {
             return;
         }
         bandsVersion = version;
-        topBand = 0;
-        leftBand = 0;
-        int n = rows.size();
-        if (n < 2 || columns < 2) {
-            return;
-        }
-        int corner = backgroundAt(0, 0);
-        if (corner == WHITE) {
-            return;
-        }
-        int top = 0;
-        while (top < n && rowIs(top, corner)) {
-            top++;
-        }
-        int left = 0;
-        while (left < columns && columnIs(left, corner)) {
-            left++;
-        }
-        // A picture that is all one colour has no bands.
-        if (top < n && left < columns) {
-            topBand = top;
-            leftBand = left;
-        }
-    }
-
-    private boolean rowIs(int row, int rgb) {
-        for (int c = 0; c < columns; c++) {
-            if (backgroundAt(row, c) != rgb) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    private boolean columnIs(int column, int rgb) {
-        for (int r = 0; r < rows.size(); r++) {
-            if (backgroundAt(r, column) != rgb) {
-                return false;
-            }
-        }
-        return true;
+        int[] bands = FrozenBands.find(columns, rows.size(), (c, r) -> backgroundAt(r, c));
+        topBand = bands[0];
+        leftBand = bands[1];
     }
 
     /** The latest filled shape that holds the point, or null. */
