@@ -26,6 +26,7 @@ socket=cellvane-bench-loads-$$
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
 mkdir -p "$dir/spreadsheets"
 cp "$build/cellvane" "$build/pym.jar" "$dir/"
+source "$root/tests/backend/bench_sheet.sh"
 
 # The 420 cells in row order (A1, B1, ..., L1, A2, ...); cell k refers to cells k + 1 and k + 2.
 awk 'function name(k) { return sprintf("%c%d", 65 + k % 12, 1 + int(k / 12)) }
@@ -79,24 +80,6 @@ pipedLoad() {
   waitFor "Loaded file" 1
   echo $((($(now) - started) / 1000000))
   stop
-}
-
-# Milliseconds of the load of the file typed into the program in a 200 x 50 tmux pane, by the
-# back end's trace: from the typed line's result to the next prompt's request.
-terminalLoad() {
-  rm -f "$dir/done" "$dir/trace"
-  tmux -L "$socket" new-session -d -s bench -x 200 -y 50 \
-    "cd '$dir' && unset DISPLAY; JDK_JAVA_OPTIONS='-Dpym.trace=trace' ./cellvane; touch done; sleep 1"
-  tmux -L "$socket" send-keys -t bench "load $1" Enter 'quit' Enter
-  for _ in $(seq 1 6000); do
-    [ -e "$dir/done" ] && break
-    sleep 0.1
-  done
-  awk '$2 == "<" && $3 == "result:load" { start = $1 }
-       start && $2 == ">" && $3 == "PYMConsole.getLine()" { print int(($1 - start) / 1000); exit }' \
-    "$dir/trace"
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  sleep 0.3
 }
 
 verdict() { awk -v value="$1" -v target="$2" 'BEGIN { print (value <= target ? "within" : "over") }'; }

@@ -20,36 +20,17 @@ cp "$build/cellvane" "$build/pym.jar" "$dir/"
 source "$root/tests/backend/bench_sheet.sh"
 writeFullSheet "$dir/spreadsheets/full.txt"
 
-# Milliseconds of the load in one session in a 200 x 50 pane; the lines are typed ahead.
-session() {
-  local options=$1
-  rm -f "$dir/done" "$dir/trace"
-  tmux -L "$socket" new-session -d -s bench -x 200 -y 50 \
-    "cd '$dir' && unset DISPLAY; JDK_JAVA_OPTIONS='-Dpym.trace=trace $options' ./cellvane; \
-     touch done; sleep 1"
-  tmux -L "$socket" send-keys -t bench 'load full.txt' Enter 'quit' Enter
-  for _ in $(seq 1 600); do
-    [ -e "$dir/done" ] && break
-    sleep 0.1
-  done
-  awk '$2 == "<" && $3 == "result:load" { start = $1 }
-       start && $2 == ">" && $3 == "PYMConsole.getLine()" { print int(($1 - start) / 1000); exit }' \
-    "$dir/trace"
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  sleep 0.3
-}
-
 median() {
   sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-session "" > /dev/null  # warms the file cache
+terminalLoad full.txt > /dev/null  # warms the file cache
 # The two kinds alternate, so that a change in the machine's load falls on both alike.
 : > "$dir/with"
 : > "$dir/without"
 for i in $(seq 1 "$runs"); do
-  session "" >> "$dir/with"
-  session "-Dpym.terminal=false" >> "$dir/without"
+  terminalLoad full.txt >> "$dir/with"
+  terminalLoad full.txt -Dpym.terminal=false >> "$dir/without"
 done
 with=$(median < "$dir/with")
 without=$(median < "$dir/without")
