@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -38,30 +39,28 @@ TEST(OsProcessors, AReadThatLooksFirstGetsWhatComesBeforeDuringAndAfterTheLook) 
     size_t got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 1000);
     EXPECT_EQ(std::string(buffer, got), "before");
 
+    // Reads with a look of lookMicros while another thread, after delayMs, does what comes.
+    auto readWhile = [&](int delayMs, const std::function<void()>& comes, int lookMicros) {
+        std::thread other([&] {
+            pauseMs(delayMs);
+            comes();
+        });
+        size_t n = osReadSome(pipe.readEnd, buffer, sizeof buffer, lookMicros);
+        other.join();
+        return std::string(buffer, n);
+    };
     // A look of up to ten seconds, the bytes after a few milliseconds.
-    std::thread during([&pipe] {
-        pauseMs(20);
-        test_helpers::writeAll(pipe.writeEnd, "during");
-    });
-    got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 10000000);
-    during.join();
-    EXPECT_EQ(std::string(buffer, got), "during");
-
+    EXPECT_EQ(readWhile(
+                  20, [&] { test_helpers::writeAll(pipe.writeEnd, "during"); }, 10000000),
+              "during");
     // A look of a microsecond, the bytes long after it.
-    std::thread after([&pipe] {
-        pauseMs(100);
-        test_helpers::writeAll(pipe.writeEnd, "after");
-    });
-    got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 1);
-    after.join();
-    EXPECT_EQ(std::string(buffer, got), "after");
-
-    std::thread end([&pipe] {
-        pauseMs(20);
-        osClose(pipe.writeEnd);
-    });
-    got = osReadSome(pipe.readEnd, buffer, sizeof buffer, 10000000);
-    end.join();
+    EXPECT_EQ(readWhile(
+                  100, [&] { test_helpers::writeAll(pipe.writeEnd, "after"); }, 1),
+              "after");
+    // The end of the pipe while it looks.
+    got = readWhile(
+              20, [&] { osClose(pipe.writeEnd); }, 10000000)
+              .size();
     EXPECT_EQ(got, 0u);
     osClose(pipe.readEnd);
 }
