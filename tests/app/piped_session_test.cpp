@@ -28,9 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 using harness::PROMPT;
 using harness::WELCOME;
+using test_helpers::characters;
 using test_helpers::readFile;
 using test_helpers::splitLines;
 using test_helpers::TempFolder;
+using test_helpers::TextRun;
+using test_helpers::textRuns;
 using test_helpers::writeFile;
 
 const std::string ELLIPSIS = "\u2026";
@@ -96,18 +99,6 @@ std::vector<std::string> pictureAfter(const std::string& output, const std::stri
         output.compare(transcript.size(), 1, "\n") != 0)
         return {};
     return splitLines(output.substr(transcript.size() + 1));
-}
-
-// The line's characters, each one UTF-8 sequence: the picture's columns count characters.
-std::vector<std::string> characters(const std::string& line) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < line.size(); i++) {
-        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80 && !out.empty())
-            out.back() += line[i];
-        else
-            out.push_back(std::string(1, line[i]));
-    }
-    return out;
 }
 
 // The text under each column letter of the picture's header row: the letters stand in the
@@ -300,29 +291,6 @@ TEST(PipedSession, OnOneProcessorTheSessionIsTheSameAsOnAll) {
 }
 
 // The words of a picture line and where each starts and ends, in characters.
-struct Word {
-    size_t first;
-    size_t last;
-    std::string text;
-};
-
-std::vector<Word> wordsOf(const std::string& line) {
-    std::vector<std::string> cells = characters(line);
-    std::vector<Word> words;
-    for (size_t c = 0; c < cells.size();) {
-        if (cells[c] == " ") {
-            c++;
-            continue;
-        }
-        Word w{c, c, ""};
-        while (c < cells.size() && cells[c] != " ") {
-            w.text += cells[c];
-            w.last = c++;
-        }
-        words.push_back(w);
-    }
-    return words;
-}
 
 // Each cell's text keeps to its own columns, a blank before the next, shortened with an
 // ellipsis where it does not fit them; direction overrides show as the console shows control
@@ -350,13 +318,13 @@ TEST(PipedSession, TheSheetsTextsStayApartAndShowInTheOrderTheyAreHeld) {
     ASSERT_TRUE(grid.complete()) << run.standardOutput;
     // Twelve texts, apart, each under its own letter (its end at or after the letter and
     // before the next one, its start after the one before), whole or shortened.
-    std::vector<Word> letters = wordsOf(lines[0]);
-    std::vector<Word> shown = wordsOf(grid.rowLine(1));
+    std::vector<TextRun> letters = textRuns(lines[0]);
+    std::vector<TextRun> shown = textRuns(grid.rowLine(1));
     ASSERT_EQ(letters.size(), 12u) << lines[0];
     ASSERT_EQ(shown.size(), 13u) << grid.rowLine(1);
     for (size_t c = 0; c < 12; c++) {
         SCOPED_TRACE(letters[c].text + "1");
-        const Word& cell = shown[c + 1];
+        const TextRun& cell = shown[c + 1];
         EXPECT_GE(cell.last, letters[c].first) << grid.rowLine(1);
         EXPECT_TRUE(c + 1 == 12 || cell.last < letters[c + 1].first) << grid.rowLine(1);
         EXPECT_TRUE(c == 0 || cell.first > letters[c - 1].first) << grid.rowLine(1);
@@ -370,7 +338,7 @@ TEST(PipedSession, TheSheetsTextsStayApartAndShowInTheOrderTheyAreHeld) {
     // the wider text it measured); nothing of it as it is.
     EXPECT_NE(run.standardOutput.find("   A3 = \\342\\200\\25612\n"), std::string::npos)
         << run.standardOutput;
-    std::vector<Word> row3 = wordsOf(grid.rowLine(3));
+    std::vector<TextRun> row3 = textRuns(grid.rowLine(3));
     ASSERT_EQ(row3.size(), 2u) << grid.rowLine(3);
     EXPECT_EQ(row3[1].text, "\\342\\200\\256" + ELLIPSIS);
     EXPECT_EQ(run.standardOutput.find("\xE2\x80\xAE"), std::string::npos) << run.standardOutput;

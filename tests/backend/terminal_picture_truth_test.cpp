@@ -26,46 +26,13 @@ bool pictureShown(const std::string& s) {
     return s.find("Enter command:") != std::string::npos && inView(s, 1) && !hintLine(s).empty();
 }
 
-// The line's characters, one UTF-8 sequence each: each takes one column here.
-std::vector<std::string> characters(const std::string& line) {
-    std::vector<std::string> out;
-    for (size_t i = 0; i < line.size(); i++) {
-        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80 && !out.empty()) {
-            out.back() += line[i];
-        } else {
-            out.push_back(std::string(1, line[i]));
-        }
-    }
-    return out;
-}
-
-struct TextRun {
-    size_t first;  // columns
-    size_t last;
-    std::string text;
-};
+using test_helpers::TextRun;
 
 // The runs of characters that are not blank, after the row number.
 std::vector<TextRun> valuesOf(const std::string& line) {
-    std::vector<std::string> cells = characters(line);
-    std::vector<TextRun> runs;
-    size_t c = 0;
-    bool number = true;
-    while (c < cells.size()) {
-        if (cells[c] == " ") {
-            c++;
-            continue;
-        }
-        TextRun run{c, c, ""};
-        while (c < cells.size() && cells[c] != " ") {
-            run.text += cells[c];
-            run.last = c++;
-        }
-        if (number) {
-            number = false;  // the row's own number
-        } else {
-            runs.push_back(run);
-        }
+    std::vector<TextRun> runs = test_helpers::textRuns(line);
+    if (!runs.empty()) {
+        runs.erase(runs.begin());  // the row's own number
     }
     return runs;
 }

@@ -157,6 +157,44 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+// A line's characters, one UTF-8 sequence each: a text picture gives each one column.
+inline std::vector<std::string> characters(const std::string& line) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < line.size(); i++) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80 && !out.empty())
+            out.back() += line[i];
+        else
+            out.push_back(std::string(1, line[i]));
+    }
+    return out;
+}
+
+// A run of characters that are not blank, and the columns of its first and last.
+struct TextRun {
+    size_t first;
+    size_t last;
+    std::string text;
+};
+
+// The runs of characters that are not blank in a line of a text picture, in order.
+inline std::vector<TextRun> textRuns(const std::string& line) {
+    std::vector<std::string> cells = characters(line);
+    std::vector<TextRun> runs;
+    for (size_t c = 0; c < cells.size();) {
+        if (cells[c] == " ") {
+            c++;
+            continue;
+        }
+        TextRun run{c, c, ""};
+        while (c < cells.size() && cells[c] != " ") {
+            run.text += cells[c];
+            run.last = c++;
+        }
+        runs.push_back(run);
+    }
+    return runs;
+}
+
 // Makes a fresh, empty folder under the temporary folder, named the prefix, a dash and six
 // random characters. Throws std::system_error when it cannot.
 std::filesystem::path makeTempFolder(const std::string& prefix);
