@@ -235,10 +235,8 @@ TEST(RealToExactStringTest, FewestDigitsThatReadBack) {
 }
 
 TEST(RealToExactStringTest, ReadsBackExactlyAndKeepsSixDigitTexts) {
-    const double values[] = {1234567.891,   0.1 + 0.2,
-                             1.0 / 3,       1e-300,
-                             6.02214076e23, std::numeric_limits<double>::denorm_min(),
-                             987654.3210123};
+    const double values[] = {1234567.891, 0.1 + 0.2, 1.0 / 3, 1e-300, 6.02214076e23,
+                             std::numeric_limits<double>::denorm_min(), 987654.3210123};
     for (double d : values) {
         SCOPED_TRACE(realToExactString(d));
         EXPECT_EQ(stringToReal(realToExactString(d)), d);
@@ -301,9 +299,7 @@ TEST(WriteEscapedQuotedTest, EscapeTable) {
         {"'", "\"'\""},
         // A digit after an escape stays a character of its own.
         {"\"123\"", "\"\\042123\\042\""},
-        {"\x01"
-         "7",
-         "\"\\0017\""},
+        {"\x01" "7", "\"\\0017\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
