@@ -40,7 +40,7 @@ TEST(OsProcessors, AReadThatLooksFirstGetsWhatComesBeforeDuringAndAfterTheLook) 
     EXPECT_EQ(std::string(buffer, got), "before");
 
     // Reads with a look of lookMicros while another thread, after delayMs, does what comes.
-    auto readWhile = [&](int delayMs, const std::function<void()>& comes, int lookMicros) {
+    auto readWhile = [&](int delayMs, int lookMicros, const std::function<void()>& comes) {
         std::thread other([&] {
             pauseMs(delayMs);
             comes();
@@ -50,17 +50,12 @@ TEST(OsProcessors, AReadThatLooksFirstGetsWhatComesBeforeDuringAndAfterTheLook) 
         return std::string(buffer, n);
     };
     // A look of up to ten seconds, the bytes after a few milliseconds.
-    EXPECT_EQ(readWhile(
-                  20, [&] { test_helpers::writeAll(pipe.writeEnd, "during"); }, 10000000),
+    EXPECT_EQ(readWhile(20, 10000000, [&] { test_helpers::writeAll(pipe.writeEnd, "during"); }),
               "during");
     // A look of a microsecond, the bytes long after it.
-    EXPECT_EQ(readWhile(
-                  100, [&] { test_helpers::writeAll(pipe.writeEnd, "after"); }, 1),
-              "after");
+    EXPECT_EQ(readWhile(100, 1, [&] { test_helpers::writeAll(pipe.writeEnd, "after"); }), "after");
     // The end of the pipe while it looks.
-    got = readWhile(
-              20, [&] { osClose(pipe.writeEnd); }, 10000000)
-              .size();
+    got = readWhile(20, 10000000, [&] { osClose(pipe.writeEnd); }).size();
     EXPECT_EQ(got, 0u);
     osClose(pipe.readEnd);
 }
