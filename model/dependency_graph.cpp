@@ -52,9 +52,3 @@ bool DependencyGraph::reaches(const std::vector<int>& cells, int target) const {
     marks.clear();
     return found;
 }
-
-void DependencyGraph::clear() {
-    size_t cells = precedents.size();
-    precedents = std::vector<std::vector<int>>(cells);
-    dependents = std::vector<std::vector<int>>(cells);
-}

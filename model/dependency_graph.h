@@ -56,9 +56,6 @@ class DependencyGraph {
     // once (it marks the cells it searched in a list of its own).
     bool reaches(const std::vector<int>& cells, int target) const;
 
-    // Removes every reference, giving back their memory.
-    void clear();
-
   private:
     std::vector<std::vector<int>> precedents;  // by cell number
     std::vector<std::vector<int>> dependents;  // by cell number

@@ -141,13 +141,8 @@ void SSModel::applySheet(StagedSheet sheet) {
     Map<std::string, double> valuesBefore = values;
     std::vector<std::string> shownBefore = shownTexts;
     try {
-        // As clearSheet shows it, in ascending name order.
-        for (int cell = 0; cell < cellIndex.size(); cell++) {
-            if (!formulasBefore->byCell[cell])
-                continue;
-            show(cell, "", false);
-            values.remove(cellIndex.name(cell));
-        }
+        // As clearSheet shows it.
+        showEmptied(*formulasBefore);
         formulas = std::move(sheet.formulas);
         showLoadedCells(sheet.lastLines);
         if (sheet.erasedByFailure >= 0)

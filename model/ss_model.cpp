@@ -50,15 +50,17 @@ void SSModel::installFormula(int cell, std::unique_ptr<Expression> exp) {
 }
 
 void SSModel::clearSheet() {
+    showEmptied(*formulas);
+    formulas = std::make_unique<SheetFormulas>(cellIndex.size());
+}
+
+void SSModel::showEmptied(const SheetFormulas& f) {
     for (int cell = 0; cell < cellIndex.size(); cell++) {
-        if (!formulas->byCell[cell])
+        if (!f.byCell[cell])
             continue;
         show(cell, "", false);
-        formulas->byCell[cell].reset();
-        // An emptied cell reads 0, like one that never had a formula.
         values.remove(cellIndex.name(cell));
     }
-    formulas->graph.clear();
 }
 
 void SSModel::show(int cell, const std::string& text, bool flash) {

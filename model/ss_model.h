@@ -161,6 +161,9 @@ class SSModel {
 
     // Hands text to the display and notes it as what the cell shows.
     void show(int cell, const std::string& text, bool flash);
+    // Shows every cell that has a formula in f as empty, without a flash, in ascending name
+    // order, and forgets its value: an emptied cell reads 0, like one that never had a formula.
+    void showEmptied(const SheetFormulas& f);
     // Recomputes the cell, then every cell that depends on it, in the recalculation order.
     void recalculateCell(int cell);
     // Computes, stores and shows the value of one cell that has a formula.
