@@ -41,18 +41,19 @@ final class Bands implements Picture {
 
     @Override
     public void draw(Shape s) {
-        draw(s, 0, 0);
+        s.eachDrawn(0, 0, drawOne);
     }
 
-    private void draw(Shape s, double ox, double oy) {
-        if (!s.visible) {
-            return;
+    /** A class, not a lambda: drawing is on the start path. */
+    private final Shape.Drawn drawOne = new Shape.Drawn() {
+        @Override
+        public void at(Shape s, double ox, double oy) {
+            drawOne(s, ox, oy);
         }
-        if (s.kind == Shape.Kind.COMPOUND) {
-            for (Shape c : s.children) {
-                draw(c, ox + s.x, oy + s.y);
-            }
-        } else if (s.filled && s.hasInside()) {
+    };
+
+    private void drawOne(Shape s, double ox, double oy) {
+        if (s.filled && s.hasInside()) {
             Color fill = s.filledColor();
             if (s.kind == Shape.Kind.RECT || s.kind == Shape.Kind.RECT_3D) {
                 // The pixels the window's picture fills, without the outline around them.
@@ -73,6 +74,11 @@ final class Bands implements Picture {
      * never filled, or when the fills are all of one colour.
      */
     int[] find() {
-        return FrozenBands.find(width, height, (x, y) -> pixels[y * width + x] & 0xFFFFFF);
+        return FrozenBands.find(width, height, new FrozenBands.Colours() {
+            @Override
+            public int at(int x, int y) {
+                return pixels[y * width + x] & 0xFFFFFF;
+            }
+        });
     }
 }

@@ -172,6 +172,29 @@ public final class Shape {
         return path;
     }
 
+    /** What is done with each shape that a drawing of a shape reaches (see eachDrawn). */
+    public interface Drawn {
+        /** The shape, drawn at its place moved by (ox, oy): the places of its compounds. */
+        void at(Shape s, double ox, double oy);
+    }
+
+    /**
+     * Calls drawn for this shape, moved by (ox, oy), when it is visible and not a compound,
+     * and for each visible shape inside it when it is a visible compound, in drawing order.
+     */
+    public void eachDrawn(double ox, double oy, Drawn drawn) {
+        if (!visible) {
+            return;
+        }
+        if (kind == Kind.COMPOUND) {
+            for (Shape c : children) {
+                c.eachDrawn(ox + x, oy + y, drawn);
+            }
+        } else {
+            drawn.at(this, ox, oy);
+        }
+    }
+
     /** Whether its outline has an inside that filling gives a colour (a line's has none). */
     public boolean hasInside() {
         return kind != Kind.LINE && outline(0, 0) != null;

@@ -334,19 +334,20 @@ public final class TextPicture implements Picture {
     /** Adds what one drawn object shows. */
     @Override
     public void draw(Shape s) {
-        draw(s, 0, 0);
+        s.eachDrawn(0, 0, drawOne);
         version++;
     }
 
-    private void draw(Shape s, double ox, double oy) {
-        if (!s.visible) {
-            return;
+    /** A class, not a lambda: drawing is on the start path. */
+    private final Shape.Drawn drawOne = new Shape.Drawn() {
+        @Override
+        public void at(Shape s, double ox, double oy) {
+            drawOne(s, ox, oy);
         }
-        if (s.kind == Shape.Kind.COMPOUND) {
-            for (Shape c : s.children) {
-                draw(c, ox + s.x, oy + s.y);
-            }
-        } else if (s.kind == Shape.Kind.LABEL) {
+    };
+
+    private void drawOne(Shape s, double ox, double oy) {
+        if (s.kind == Shape.Kind.LABEL) {
             label(s, s.x + ox, s.y + oy);
         } else if (s.filled && s.hasInside()) {
             fill(s.outline(s.x + ox, s.y + oy), s.filledColor());
@@ -528,7 +529,12 @@ public final class TextPicture implements Picture {
             return;
         }
         bandsVersion = version;
-        int[] bands = FrozenBands.find(columns, rows.size(), (c, r) -> backgroundAt(r, c));
+        int[] bands = FrozenBands.find(columns, rows.size(), new FrozenBands.Colours() {
+            @Override
+            public int at(int column, int row) {
+                return backgroundAt(row, column);
+            }
+        });
         topBand = bands[0];
         leftBand = bands[1];
     }
